@@ -1,0 +1,59 @@
+// The run time of the module: every static object of the system is constructed
+// in the fixed start-up order when a plug-in call starts the run time and
+// destroyed in reverse when it stops, so each call sequence starts from fresh
+// defaults with the same registry orders. Module load constructs none of them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <utility>
+
+class TRunTime {
+ public:
+  // Constructs the static objects in start-up order. On failure the objects
+  // already built are destroyed again and the exception passes on.
+  static void Start();
+  // Destroys everything registered, newest first.
+  static void Stop();
+  static bool Started();
+  // Registers a destruction to run at Stop (objects created on first use
+  // during a call register here, so they go before the static objects).
+  static void AtStop(std::function<void()> destroy);
+  // How often the run time started and stopped in this process.
+  static int32_t StartCount();
+  static int32_t StopCount();
+};
+
+// Storage for one static object of the system, constructed at run-time start.
+template <class T>
+class TStatic {
+ public:
+  TStatic() = default;
+  TStatic(const TStatic&) = delete;
+  TStatic& operator=(const TStatic&) = delete;
+
+  template <class... A>
+  T& Construct(A&&... args) {
+    new (fStorage) T(std::forward<A>(args)...);
+    fLive = true;
+    TRunTime::AtStop([this] { Destroy(); });
+    return Get();
+  }
+  void Destroy() {
+    if (!fLive) return;
+    fLive = false;
+    Get().~T();
+  }
+  bool Live() const { return fLive; }
+  T& Get() { return *std::launder(reinterpret_cast<T*>(fStorage)); }
+  T* operator->() { return &Get(); }
+  T& operator*() { return Get(); }
+
+ private:
+  alignas(T) unsigned char fStorage[sizeof(T)];
+  bool fLive = false;
+};
+
+// The start-up order of the system's static objects: each area adds its own.
+void ConstructStaticObjects();

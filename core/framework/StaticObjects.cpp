@@ -1,0 +1,15 @@
+// The system's static objects in start-up order. Registries link new objects
+// at the front, so this order fixes the tool and preference registry orders
+// and with them the record order of the preferences and workspace files.
+#include "core/framework/Application.h"
+#include "core/framework/RunTime.h"
+
+namespace {
+TStatic<TTessaryApplication> gApplication;
+}  // namespace
+
+void ConstructStaticObjects() {
+  gApplication.Construct();
+  // The framework's initialisation ends by handing over to the application.
+  TheApplication->InitInstance();
+}

@@ -1,0 +1,56 @@
+#include "core/framework/Messages.h"
+
+#include "core/framework/Application.h"
+#include "core/host/PlugIn.h"
+
+#include <windows.h>
+
+namespace {
+char gStringBuffer[256];  // shared by every caller, user-interface thread only
+}  // namespace
+
+void ShowMessage(const std::string& text, int32_t kind) {
+  FreeEmergencyReserve();
+  UINT icon = kind == kMessageError     ? MB_ICONSTOP
+              : kind == kMessageWarning ? MB_ICONEXCLAMATION
+                                        : MB_ICONINFORMATION;
+  HWND owner = nullptr;
+  bool standIn = false;
+  if (TheApplication && TheApplication->MainWindow()) {
+    owner = static_cast<HWND>(TheApplication->MainWindow());
+  } else {
+    // Without a main window the desktop's topmost window owns the box.
+    owner = GetTopWindow(GetDesktopWindow());
+    standIn = TheApplication != nullptr;
+    if (standIn) TheApplication->SetMainWindow(owner);
+  }
+  int answer = MessageBoxA(owner, text.c_str(), LoadResString(1031, 0).c_str(), MB_OK | icon);
+  if (standIn) TheApplication->SetMainWindow(nullptr);
+  if (answer != IDOK)
+    for (int i = 0; i < 7; ++i) MessageBeep(MB_ICONEXCLAMATION);
+  AllocateEmergencyReserve();
+}
+
+std::string LoadResString(int32_t base, int32_t offset) {
+  int n = LoadStringA(static_cast<HINSTANCE>(ModuleHandle), UINT(base + offset), gStringBuffer,
+                      int(sizeof gStringBuffer));
+  if (n <= 0) return std::string();
+  return std::string(gStringBuffer, size_t(n));
+}
+
+int32_t GetTildeKey() {
+  UINT vk = MapVirtualKeyA(0x29, 1 /* MAPVK_VSC_TO_VK */);
+  return vk ? int32_t(vk) : 27;
+}
+
+char KeyCharacter(int32_t virtualKey, uint32_t modifiers) {
+  BYTE state[256] = {};
+  if (modifiers & 4) state[VK_SHIFT] = 0x80;
+  if (modifiers & 8) state[VK_CONTROL] = 0x80;
+  if (modifiers & 32) state[VK_MENU] = 0x80;
+  if (modifiers & 2) state[VK_RBUTTON] = 0x80;
+  if (modifiers & 128) state[VK_CAPITAL] = 1;
+  WORD out[2] = {0, 0};
+  int n = ToAscii(UINT(virtualKey), 0, state, out, 0);
+  return n == 1 ? char(out[0] & 0xFF) : 0;
+}

@@ -1,0 +1,312 @@
+#include "core/host/PlugIn.h"
+
+#include "core/framework/Application.h"
+#include "core/framework/Exceptions.h"
+#include "core/framework/HostErrors.h"
+#include "core/framework/Messages.h"
+#include "core/framework/RunTime.h"
+#include "core/host/DocumentChannels.h"
+#include "core/host/HostServices.h"
+
+#include <new>
+#include <stdexcept>
+
+void* ModuleHandle = nullptr;
+bool RunTimeStarted = false;
+bool PlugInFinished = true;  // the first call of the module starts afresh
+int32_t PlugInKind = 0;
+THostCallbacks HostCallbacks;
+host::FilterRecord* FilterRecordPtr = nullptr;
+host::PISelectionParams* SelectionRecordPtr = nullptr;
+VRect FilterRect = {0, 0, 0, 0};
+VPoint DocumentOrigin = {0, 0};
+int32_t DocumentImageMode = 0;
+int32_t DocumentChannelCount = 0;
+void* EmergencyReserve = nullptr;
+
+namespace {
+
+size_t gReserveSize = 0;
+
+void* DefaultReserveAllocator(size_t size) { return ::operator new(size); }
+
+// Image modes each plug-in accepts.
+bool FilterAcceptsMode(int32_t mode) {
+  switch (mode) {
+    case 1: case 3: case 4: case 8: case 9: case 10: case 11: case 12: case 13: return true;
+    default: return false;
+  }
+}
+bool SelectionAcceptsMode(int32_t mode) { return mode != 8 && FilterAcceptsMode(mode); }
+
+[[noreturn]] void ThrowStringError(int32_t row) { throw std::runtime_error(LoadResString(row, 0)); }
+
+void SetWatchSuspension() {
+  if (HostCallbacks.propertyProcs && HostCallbacks.propertyProcs->setPropertyProc)
+    (void)HostCallbacks.propertyProcs->setPropertyProc(HostCallbacks.hostSig,
+                                                       host::propWatchSuspension, 0, 1, nullptr);
+}
+
+int16_t Low16(int32_t v) { return int16_t(uint16_t(uint32_t(v) & 0xFFFFu)); }
+
+}  // namespace
+
+TReserveAllocator EmergencyReserveAllocator = DefaultReserveAllocator;
+
+// ---------------------------------------------------------------------------
+// Emergency reserve
+
+void FreeEmergencyReserve() {
+  if (!EmergencyReserve) return;
+  ::operator delete(EmergencyReserve);
+  EmergencyReserve = nullptr;
+  gReserveSize = 0;
+}
+
+void AllocateEmergencyReserve() {
+  FreeEmergencyReserve();
+  size_t size = 131072;
+  while (size >= 4096) {
+    try {
+      EmergencyReserve = EmergencyReserveAllocator(size);
+      gReserveSize = size;
+      return;
+    } catch (const std::bad_alloc&) {
+      size = size * 3 / 4;
+    }
+  }
+}
+
+size_t EmergencyReserveSize() { return EmergencyReserve ? gReserveSize : 0; }
+
+// ---------------------------------------------------------------------------
+// Run time
+
+void StartRunTime() {
+  if (!RunTimeStarted) {
+    TRunTime::Start();
+    RunTimeStarted = true;
+  }
+}
+
+void StopRunTime() {
+  if (PlugInFinished && RunTimeStarted) {
+    TRunTime::Stop();
+    RunTimeStarted = false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Shared entry
+
+void TPlugIn::About() { ShowMessage(LoadResString(1000, 0), kMessageInformation); }
+
+void TPlugIn::Main(int16_t selector, void* parameterBlock, intptr_t* /*data*/, int16_t* result) {
+  if (selector == 0) {
+    About();
+    return;
+  }
+  SetParameterBlock(parameterBlock);
+  if (IsHostInsufficient()) {
+    *result = host::errPlugInHostInsufficient;
+    SetParameterBlock(nullptr);
+    return;
+  }
+  int16_t r = 1;
+  try {
+    StartRunTime();
+    AllocateEmergencyReserve();
+    try {
+      DocumentImageMode = HostCallbacks.documentInfo ? HostCallbacks.documentInfo->imageMode
+                                                     : GetDocumentModeProperty();
+      DocumentChannelCount =
+          (DocumentImageMode >= 0 && DocumentImageMode < 14) ? ChannelsPerMode[DocumentImageMode] : 0;
+      r = Low16(DoSelector(selector));
+    } catch (const XPlugInError& e) {
+      if (e.Code() != 0) ReportException(e, kMessageInformation);
+      r = Low16(e.Code());
+    } catch (const std::exception& e) {
+      ReportException(e, kMessageWarning);
+      r = 1;
+    } catch (...) {
+      ReportUnknownException();
+      r = 1;
+    }
+  } catch (const std::exception& e) {
+    // The run time itself could not start: nothing of the call ran.
+    ReportException(e, kMessageWarning);
+    r = 1;
+  } catch (...) {
+    ReportUnknownException();
+    r = 1;
+  }
+  if (r != 0) PlugInFinished = true;
+  *result = r;
+  FreeEmergencyReserve();
+  try {
+    StopRunTime();
+  } catch (...) {
+  }
+  SetParameterBlock(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Filter
+
+void ComputeFilterRect(const host::FilterRecord& rec, VRect& filterRect, VPoint& origin) {
+  // All arithmetic on the record's 16-bit fields, sign-extended afterwards.
+  int16_t a = int16_t(rec.filterRect.top - rec.floatCoord.v);
+  int16_t b = int16_t(rec.filterRect.left - rec.floatCoord.h);
+  int16_t wTop = a, wLeft = b;
+  int16_t wBottom = int16_t(a + rec.wholeSize.v), wRight = int16_t(b + rec.wholeSize.h);
+  int16_t fTop = rec.filterRect.top > wTop ? rec.filterRect.top : wTop;
+  int16_t fLeft = rec.filterRect.left > wLeft ? rec.filterRect.left : wLeft;
+  int16_t fBottom = rec.filterRect.bottom < wBottom ? rec.filterRect.bottom : wBottom;
+  int16_t fRight = rec.filterRect.right < wRight ? rec.filterRect.right : wRight;
+  origin = {int32_t(int16_t(fTop - a)), int32_t(int16_t(fLeft - b))};
+  filterRect = {0, 0, int32_t(fBottom) - int32_t(fTop), int32_t(fRight) - int32_t(fLeft)};
+}
+
+void TFilter::SetParameterBlock(void* block) {
+  FilterRecordPtr = static_cast<host::FilterRecord*>(block);
+  if (!FilterRecordPtr) return;
+  host::FilterRecord& r = *FilterRecordPtr;
+  HostCallbacks.hostSig = r.hostSig;
+  HostCallbacks.advanceState = r.advanceState;
+  HostCallbacks.colorServices = r.colorServices;
+  HostCallbacks.processEvent = r.processEvent;
+  HostCallbacks.displayPixels = r.displayPixels;
+  HostCallbacks.abortProc = r.abortProc;
+  HostCallbacks.progressProc = r.progressProc;
+  HostCallbacks.bufferProcs = r.bufferProcs;
+  HostCallbacks.channelPortProcs = r.channelPortProcs;
+  HostCallbacks.documentInfo = r.documentInfo;
+  HostCallbacks.propertyProcs = r.propertyProcs;
+  HostCallbacks.handleProcs = r.handleProcs;
+  HostCallbacks.basicSuite = r.sSPBasic;
+  HostCallbacks.getProperty = r.propertyProcs && r.propertyProcs->getPropertyProc
+                                  ? r.propertyProcs->getPropertyProc
+                                  : r.getPropertyObsolete;
+  ComputeFilterRect(r, FilterRect, DocumentOrigin);
+  PlugInKind = kPlugInKindFilter;
+  r.inputPadding = -1;
+  r.outputPadding = -1;
+  r.maskPadding = -1;
+}
+
+bool TFilter::IsHostInsufficient() {
+  return HostCallbacks.hostSig == host::FourCC("PSAd") || !HostCallbacks.progressProc ||
+         !HostCallbacks.advanceState || !HostCallbacks.displayPixels || !HostCallbacks.bufferProcs;
+}
+
+int32_t TFilter::DoSelector(int16_t selector) {
+  switch (selector) {
+    case 1: PlugInFinished = false; return Parameters();
+    case 2: return Prepare();
+    case 3: PlugInFinished = false; return Start();
+    case 4: PlugInFinished = false; return Continue();
+    case 5: PlugInFinished = true; return Finish();
+    default: PlugInFinished = true; return host::filterBadParameters;
+  }
+}
+
+namespace {
+void EmptyFilterRects() {
+  host::FilterRecord& r = *FilterRecordPtr;
+  r.inRect.right = r.inRect.left;
+  r.outRect.right = r.outRect.left;
+  r.maskRect.right = r.maskRect.left;
+}
+}  // namespace
+
+int32_t TTessaryFilter::Prepare() {
+  if (!FilterAcceptsMode(DocumentImageMode)) ThrowStringError(1005);
+  if (!GetMaskChannel()) ThrowStringError(1011);
+  FilterRecordPtr->bufferSpace = 262144;
+  return 0;
+}
+
+int32_t TTessaryFilter::Start() {
+  SetWatchSuspension();
+  int32_t result = TTessaryApplication::RunInteraction();
+  EmptyFilterRects();
+  return result;
+}
+
+int32_t TTessaryFilter::Continue() {
+  EmptyFilterRects();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Selection plug-ins
+
+void TSelection::SetParameterBlock(void* block) {
+  SelectionRecordPtr = static_cast<host::PISelectionParams*>(block);
+  if (!SelectionRecordPtr) return;
+  host::PISelectionParams& r = *SelectionRecordPtr;
+  HostCallbacks.hostSig = r.hostSig;
+  HostCallbacks.advanceState = nullptr;
+  HostCallbacks.colorServices = r.colorServices;
+  HostCallbacks.processEvent = r.processEvent;
+  HostCallbacks.displayPixels = r.displayPixels;
+  HostCallbacks.abortProc = r.abortProc;
+  HostCallbacks.progressProc = r.progressProc;
+  HostCallbacks.bufferProcs = r.bufferProcs;
+  HostCallbacks.channelPortProcs = r.channelPortProcs;
+  HostCallbacks.documentInfo = r.documentInfo;
+  HostCallbacks.propertyProcs = r.propertyProcs;
+  HostCallbacks.handleProcs = r.handleProcs;
+  HostCallbacks.basicSuite = r.sSPBasic;
+  HostCallbacks.getProperty = r.propertyProcs ? r.propertyProcs->getPropertyProc : nullptr;
+  DocumentOrigin = {0, 0};
+  if (r.documentInfo) {
+    const host::HVRect& b = r.documentInfo->bounds;
+    FilterRect = {b.top, b.left, b.bottom, b.right};
+  } else {
+    FilterRect = {0, 0, 0, 0};
+  }
+  PlugInKind = kPlugInKindSelection;
+  // Writing the document's selection channel writes the new selection.
+  if (r.documentInfo && r.documentInfo->selection && r.documentInfo->selection->maxVersion >= 1 &&
+      !r.documentInfo->selection->writePort && r.newSelection)
+    r.documentInfo->selection->writePort = r.newSelection->port;
+}
+
+bool TSelection::IsHostInsufficient() {
+  return !HostCallbacks.documentInfo || HostCallbacks.hostSig == host::FourCC("PSAd") ||
+         !HostCallbacks.getProperty || !HostCallbacks.progressProc || !HostCallbacks.displayPixels ||
+         !HostCallbacks.bufferProcs || !SelectionRecordPtr->newSelection;
+}
+
+int32_t TSelection::DoSelector(int16_t selector) {
+  PlugInFinished = true;
+  if (selector == 1) return Execute();
+  return host::selectionBadParameters;
+}
+
+int32_t TTessarySelection::Execute() {
+  if (!SelectionAcceptsMode(DocumentImageMode)) ThrowStringError(1005);
+  SetWatchSuspension();
+  // The wait cursor and the copy of the existing selection into the output
+  // channel come with the channel images; the run itself is behind its seam.
+  return TTessaryApplication::RunInteraction();
+}
+
+// ---------------------------------------------------------------------------
+// Entries
+
+void TessaryFilterEntry(int16_t selector, void* block, intptr_t* data, int16_t* result) {
+  TTessaryFilter plugIn;
+  plugIn.Main(selector, block, data, result);
+}
+
+void TessarySelectionEntry(int16_t selector, void* block, intptr_t* data, int16_t* result) {
+  TTessarySelection plugIn;
+  plugIn.Main(selector, block, data, result);
+}
+
+void MakeWorkPathSelectionEntry(int16_t selector, void* block, intptr_t* data, int16_t* result) {
+  TMakeWorkPathSelection plugIn;
+  plugIn.Main(selector, block, data, result);
+}

@@ -1,0 +1,44 @@
+// The module's exports and its entry point. Everything the host calls catches
+// everything: an exception that left here would end the host process.
+#include "core/host/PlugIn.h"
+
+#include <windows.h>
+
+extern "C" {
+
+__declspec(dllexport) void TESSARYFILTER(int16_t selector, void* block, intptr_t* data,
+                                         int16_t* result) {
+  try {
+    TessaryFilterEntry(selector, block, data, result);
+  } catch (...) {
+    if (result) *result = 1;
+  }
+}
+
+__declspec(dllexport) void TESSARYSELECTION(int16_t selector, void* block, intptr_t* data,
+                                            int16_t* result) {
+  try {
+    TessarySelectionEntry(selector, block, data, result);
+  } catch (...) {
+    if (result) *result = 1;
+  }
+}
+
+__declspec(dllexport) void MAKEWORKPATHSELECTION(int16_t selector, void* block, intptr_t* data,
+                                                 int16_t* result) {
+  try {
+    MakeWorkPathSelectionEntry(selector, block, data, result);
+  } catch (...) {
+    if (result) *result = 1;
+  }
+}
+
+// Loading the module starts nothing: the static objects are built by the run
+// time at the first plug-in call, not by the system loader.
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) ModuleHandle = instance;
+  else if (reason == DLL_PROCESS_DETACH) ModuleHandle = nullptr;
+  return TRUE;
+}
+
+}  // extern "C"

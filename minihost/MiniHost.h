@@ -1,0 +1,108 @@
+// Our mini host: the host side of the plug-in interface over an in-memory
+// document. Tests use it in-process (natively and under Wine); the Windows
+// host program uses it to run the real module on an image file.
+//
+// Every service can be left out (to make the host insufficient) and the
+// buffer procedures can be made to fail on demand.
+#pragma once
+
+#include "core/host/HostApi.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace minihost {
+
+// Which services the host gives the plug-in.
+struct THostServices {
+  host::OSType signature = host::FourCC("8BIM");
+  bool abortProc = true;
+  bool progressProc = true;
+  bool advanceState = true;
+  bool colorServices = true;
+  bool processEvent = true;
+  bool displayPixels = true;
+  bool bufferProcs = true;
+  bool handleProcs = true;
+  bool propertyProcs = true;
+  bool channelPortProcs = true;
+  bool documentInfo = true;
+  bool basicSuite = true;
+  bool newSelection = true;           // selection record's new-selection channel
+  bool obsoleteGetProperty = false;   // the filter record's older get-property
+};
+
+// The document the host has open.
+struct TDocument {
+  int32_t mode = host::plugInModeRGBColor;
+  int32_t depth = 8;
+  int32_t width = 64;
+  int32_t height = 48;
+  std::string title = "Untitled-1";
+  // Which channel the filter may write its mask into.
+  bool targetLayerMask = false;
+  bool targetTransparency = true;
+  bool targetAlpha = false;
+  bool hasSelection = false;
+  int32_t targetLayerIndex = 0;
+};
+
+// The host's filter record geometry (16-bit fields as the host gives them).
+struct TFilterGeometry {
+  host::Rect16 filterRect{0, 0, 48, 64};
+  host::Point16 floatCoord{0, 0};
+  host::Point16 wholeSize{48, 64};
+};
+
+class THost {
+ public:
+  THost();
+  ~THost();
+  THost(const THost&) = delete;
+  THost& operator=(const THost&) = delete;
+
+  // The host whose callbacks are live (the newest one).
+  static THost* Current();
+
+  THostServices services;
+  TDocument document;
+  TFilterGeometry geometry;
+
+  // Builds the filter record, the selection record and the document
+  // descriptor afresh from the services and the document.
+  void Build();
+  host::FilterRecord& Filter() { return *fFilter; }
+  host::PISelectionParams& Selection() { return *fSelection; }
+  host::ReadImageDocumentDesc& DocumentInfo() { return *fDocumentInfo; }
+
+  // One call of a plug-in entry; the result cell starts at `untouched`, so a
+  // test can see whether the plug-in wrote it.
+  static constexpr int16_t kUntouched = 0x7A7A;
+  int16_t CallFilter(host::PlugInEntryProc entry, int16_t selector);
+  int16_t CallSelection(host::PlugInEntryProc entry, int16_t selector);
+
+  // Recorded host activity.
+  int32_t watchSuspensionSets = 0;
+  std::vector<host::OSType> propertiesAsked;
+
+  // Buffer procedures: buffers live, and allocation failures on demand.
+  int32_t LiveBuffers() const;
+  int32_t bufferAllocations = 0;
+  int32_t failBufferAllocationsFrom = -1;  // allocation number from which all fail; -1 never
+  host::OSErr bufferFailure = host::memFullErr;
+
+  // Handles given out and not disposed.
+  int32_t LiveHandles() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> fImpl;
+  host::FilterRecord* fFilter;
+  host::PISelectionParams* fSelection;
+  host::ReadImageDocumentDesc* fDocumentInfo;
+};
+
+}  // namespace minihost

@@ -1,0 +1,41 @@
+// Captures every message box shown on this thread while it lives: records its
+// text and kind (0 error, 1 warning, 2 information, -1 no icon) and closes it,
+// so that no test and no demo run waits on a modal box.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace minihost {
+
+struct TCapturedBox {
+  std::string text;
+  std::string title;
+  int32_t kind;
+};
+
+class TMessageBoxCapture {
+ public:
+  TMessageBoxCapture();
+  ~TMessageBoxCapture();
+  TMessageBoxCapture(const TMessageBoxCapture&) = delete;
+  TMessageBoxCapture& operator=(const TMessageBoxCapture&) = delete;
+
+  const std::vector<TCapturedBox>& Boxes() const { return fBoxes; }
+  void Clear() { fBoxes.clear(); }
+  // Dialogs that are not message boxes (a file dialog, say) go here; without a
+  // handler they are cancelled.
+  std::function<void(void* dialog)> otherDialog;
+
+  static TMessageBoxCapture* Current();
+  void OnActivate(void* window);
+
+ private:
+  void* fHook = nullptr;
+  TMessageBoxCapture* fPrevious = nullptr;
+  std::vector<TCapturedBox> fBoxes;
+};
+
+}  // namespace minihost

@@ -1,0 +1,229 @@
+// Resource generator: writes the binary resources that a resource script cannot
+// spell comfortably (plug-in property lists, scripting terminology, and later
+// cursors and bitmaps) into the folder given on the command line. Built and run
+// on the build machine, so it uses only the standard library.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& b, uint16_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void Put32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+void Put16BE(Bytes& b, uint16_t v) {
+  b.push_back(uint8_t(v >> 8));
+  b.push_back(uint8_t(v));
+}
+void Put32BE(Bytes& b, uint32_t v) {
+  for (int i = 3; i >= 0; --i) b.push_back(uint8_t(v >> (8 * i)));
+}
+constexpr uint32_t Code(const char (&s)[5]) {
+  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
+         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
+}
+
+// One property of a property list: vendor, key, id, length, data padded to 4.
+struct Property {
+  uint32_t key;
+  Bytes data;
+};
+
+Bytes PascalString(const std::string& s) {
+  Bytes b;
+  b.push_back(uint8_t(s.size()));
+  b.insert(b.end(), s.begin(), s.end());
+  return b;
+}
+Bytes CString(const std::string& s) {
+  Bytes b(s.begin(), s.end());
+  b.push_back(0);
+  return b;
+}
+Bytes Int32(uint32_t v) {
+  Bytes b;
+  Put32(b, v);
+  return b;
+}
+
+// Windows property lists start with a 16-bit resource version 1, then the
+// list version 0 and the property count, all little-endian.
+Bytes PropertyList(const std::vector<Property>& props) {
+  Bytes b;
+  Put16(b, 1);
+  Put32(b, 0);
+  Put32(b, uint32_t(props.size()));
+  for (const Property& p : props) {
+    Put32(b, Code("8BIM"));
+    Put32(b, p.key);
+    Put32(b, 0);
+    uint32_t padded = (uint32_t(p.data.size()) + 3) & ~3u;
+    Put32(b, padded);
+    b.insert(b.end(), p.data.begin(), p.data.end());
+    b.resize(b.size() + (padded - p.data.size()), 0);
+  }
+  return b;
+}
+
+// Supported modes: one flag per host image mode, mode 0 in the top bit.
+Bytes ModeFlags(std::initializer_list<int> modes) {
+  uint16_t flags = 0;
+  for (int m : modes) flags |= uint16_t(0x8000u >> m);
+  Bytes b;
+  Put16BE(b, flags);
+  b.push_back(0);
+  b.push_back(0);
+  return b;
+}
+
+// Terminology reference: version, class, event, terminology id, scope text.
+Bytes HasTerminology(uint32_t eventId, uint32_t termId, const std::string& scope) {
+  Bytes b;
+  Put32(b, 1);
+  Put32(b, Code("vq40"));
+  Put32(b, eventId);
+  Put32(b, termId);
+  Bytes s = CString(scope);
+  b.insert(b.end(), s.begin(), s.end());
+  return b;
+}
+
+// Filter case information: seven cases of {input handling, output handling,
+// flags, reserved}. Every case filters the data as it stands and copies the
+// source into the destination, since the plug-in writes through the channel ports.
+Bytes FilterCaseInfo() {
+  Bytes b;
+  for (int i = 0; i < 7; ++i) {
+    b.push_back(1);  // straight data in
+    b.push_back(1);  // straight data out
+    b.push_back(1);  // copy source to destination
+    b.push_back(0);
+  }
+  return b;
+}
+
+constexpr uint32_t kVersion = 0x00040000;  // interface version 4.0
+
+Bytes FilterList() {
+  return PropertyList({
+      {Code("kind"), Int32(Code("8BFM"))},
+      {Code("vers"), Int32(kVersion)},
+      {Code("wx86"), CString("TESSARYFILTER")},
+      {Code("name"), PascalString("Tessary 4.1...")},
+      {Code("catg"), PascalString("Quorvel")},
+      {Code("mode"), ModeFlags({1, 3, 4, 8, 9, 10, 11, 12, 13})},
+      {Code("enbl"), CString("PSHOP_ImageDepth == 16 ||PSHOP_ImageDepth == 8")},
+      {Code("fici"), FilterCaseInfo()},
+      {Code("hstm"), HasTerminology(Code("vq40"), 16000, "Tessary 4.1 Filter")},
+  });
+}
+
+Bytes SelectionList(const std::string& name, const std::string& entry, uint32_t eventId,
+                    uint32_t termId, const std::string& scope) {
+  return PropertyList({
+      {Code("kind"), Int32(Code("8BSM"))},
+      {Code("vers"), Int32(kVersion)},
+      {Code("wx86"), CString(entry)},
+      {Code("name"), PascalString(name)},
+      {Code("catg"), PascalString("Quorvel")},
+      {Code("mode"), ModeFlags({1, 3, 4, 9, 10, 11, 12, 13})},
+      {Code("hstm"), HasTerminology(eventId, termId, scope)},
+  });
+}
+
+// Scripting terminology in the host's big-endian format: version, language,
+// one suite holding one event with the direct parameter '#ImR'.
+void PutPascal(Bytes& b, const std::string& s) {
+  b.push_back(uint8_t(s.size()));
+  b.insert(b.end(), s.begin(), s.end());
+}
+void Align2(Bytes& b) {
+  if (b.size() & 1) b.push_back(0);
+}
+Bytes Terminology(const std::string& suiteName, const std::string& eventName, uint32_t eventId,
+                  bool settingsName) {
+  Bytes b;
+  b.push_back(1);  // major version
+  b.push_back(0);  // minor version
+  Put16BE(b, 0);   // language English
+  Put16BE(b, 0);   // script Roman
+  Put16BE(b, 1);   // one suite
+  PutPascal(b, suiteName);
+  PutPascal(b, "");
+  Align2(b);
+  Put32BE(b, Code("vq40"));  // suite id
+  Put16BE(b, 1);             // level
+  Put16BE(b, 1);             // version
+  Put16BE(b, 1);             // one event
+  PutPascal(b, eventName);
+  PutPascal(b, "");
+  Align2(b);
+  Put32BE(b, Code("vq40"));  // event class
+  Put32BE(b, eventId);       // event id
+  Put32BE(b, Code("null"));  // reply type
+  PutPascal(b, "");
+  Align2(b);
+  Put16BE(b, 0);
+  Put32BE(b, Code("#ImR"));  // direct parameter type
+  PutPascal(b, "");
+  Align2(b);
+  Put16BE(b, 0xB000);  // optional direct parameter
+  Put16BE(b, settingsName ? 1 : 0);
+  if (settingsName) {
+    PutPascal(b, "Settings Name");
+    Align2(b);
+    Put32BE(b, Code("Nm  "));
+    Put32BE(b, Code("TEXT"));
+    PutPascal(b, "");
+    Align2(b);
+    Put16BE(b, 0x0000);
+  }
+  Put16BE(b, 0);  // classes
+  Put16BE(b, 0);  // comparison operators
+  Put16BE(b, 0);  // enumerations
+  return b;
+}
+
+bool Write(const std::string& dir, const std::string& name, const Bytes& b) {
+  std::string path = dir + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "resgen: cannot write %s\n", path.c_str());
+    return false;
+  }
+  bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) std::fprintf(stderr, "resgen: short write to %s\n", path.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: resgen <output folder>\n");
+    return 2;
+  }
+  std::string dir = argv[1];
+  bool ok = true;
+  ok &= Write(dir, "pipl_filter.bin", FilterList());
+  ok &= Write(dir, "pipl_select.bin",
+              SelectionList("Tessary 4.1 Select...", "TESSARYSELECTION", Code("vq40"), 16001,
+                            "Tessary 4.1 Select"));
+  ok &= Write(dir, "pipl_workpath.bin",
+              SelectionList("Tessary 4.1 Make Work Path...", "MAKEWORKPATHSELECTION",
+                            Code("vq40"), 16002, "Tessary 4.1 Make Work Path"));
+  ok &= Write(dir, "aete_filter.bin", Terminology("Tessary", "Tessary 4.1", Code("vq40"), true));
+  ok &= Write(dir, "aete_select.bin",
+              Terminology("Tessary Select", "Tessary 4.1 Select", Code("vq40"), false));
+  ok &= Write(dir, "aete_workpath.bin",
+              Terminology("Tessary Work Path", "Tessary 4.1 Make Work Path", Code("vq40"), false));
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Sourced by the scripts that run Windows programs: a Wine prefix inside the
+# build folder, a persistent wineserver booted before anything runs (so Wine's
+# service processes never hold a test runner's pipes), and Xvfb when there is
+# no display. Call wine_stop when done.
+# Usage: source scripts/wine-env.sh <build folder>
+
+wine_build_dir=$(cd "$1" && pwd)
+export WINEPREFIX="$wine_build_dir/wineprefix"
+export WINEARCH=win32
+export WINEDEBUG=-all
+# No Mono or Gecko offers in a fresh prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+wine_xvfb_pid=""
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 120); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      wine_xvfb_pid=$!
+      export DISPLAY=":$n"
+      break
+    fi
+  done
+  for _ in $(seq 1 50); do
+    [ -e "/tmp/.X11-unix/${DISPLAY#:}" ] && break
+    sleep 0.1
+  done
+fi
+
+wineserver -p >/dev/null 2>&1 || true
+wineboot -i >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+wineserver -p >/dev/null 2>&1 || true
+
+wine_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$wine_xvfb_pid" ]; then kill "$wine_xvfb_pid" 2>/dev/null || true; fi
+}
