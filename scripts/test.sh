@@ -21,6 +21,8 @@ cmake --build build/win -j"$jobs"
 echo "== Windows tests under Wine"
 source "$root/scripts/wine-env.sh" build/win
 status=0
-(cd build/win && ctest --output-on-failure -j4) || status=$?
+# One at a time: a box without a main window is owned by the desktop's topmost
+# window, which must not be another test program's box.
+(cd build/win && ctest --output-on-failure -j1) || status=$?
 wine_stop
 exit $status

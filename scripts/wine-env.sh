@@ -28,10 +28,14 @@ if [ -z "${DISPLAY:-}" ]; then
   done
 fi
 
+# The persistent server needs the prefix folder to exist; the boot then starts
+# Wine's services under that server, away from any caller's pipes.
+mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 || true
-wineboot -i >/dev/null 2>&1 || true
-wineserver -w >/dev/null 2>&1 || true
-wineserver -p >/dev/null 2>&1 || true
+wineboot -i </dev/null >/dev/null 2>&1 || true
+# Xvfb has no window manager: unmanaged windows keep Wine from waiting two
+# seconds for a window manager's answer each time a window goes away.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
 
 wine_stop() {
   wineserver -k >/dev/null 2>&1 || true

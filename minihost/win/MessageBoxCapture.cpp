@@ -56,10 +56,13 @@ int32_t KindOfIcon(HICON icon) {
   return -1;
 }
 
-LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
+// Every dialog is seen right after its WM_INITDIALOG, when its controls and
+// texts are in place; activation is not reliable without a window manager.
+LRESULT CALLBACK CallWndRetProc(int code, WPARAM wParam, LPARAM lParam) {
   try {
-    if (code == HCBT_ACTIVATE && gCurrent)
-      gCurrent->OnActivate(reinterpret_cast<void*>(wParam));
+    const auto* m = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && m && m->message == WM_INITDIALOG && gCurrent)
+      gCurrent->OnActivate(m->hwnd);
   } catch (...) {
     // Nothing may leave a hook procedure.
   }
@@ -69,7 +72,7 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
 
 TMessageBoxCapture::TMessageBoxCapture() : fPrevious(gCurrent) {
   gCurrent = this;
-  fHook = SetWindowsHookExA(WH_CBT, &CbtProc, nullptr, GetCurrentThreadId());
+  fHook = SetWindowsHookExA(WH_CALLWNDPROCRET, &CallWndRetProc, nullptr, GetCurrentThreadId());
 }
 
 TMessageBoxCapture::~TMessageBoxCapture() {

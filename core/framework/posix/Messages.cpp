@@ -15,7 +15,7 @@ struct Row {
 };
 const Row kRows[] = {
 #define TESSARY_STRING(id, text) {id, text},
-#include "resources/StringRows.h"
+#include "resources/StringRows.inc"
 #undef TESSARY_STRING
 };
 }  // namespace

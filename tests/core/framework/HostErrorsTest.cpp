@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -92,6 +94,7 @@ TEST(Reports, AllocationFailuresShowTheOutOfMemoryTextByTypeOrText) {
   ReportException(std::runtime_error("plain failure"), kMessageInformation);
   ReportUnknownException();
   std::vector<TShownBox> shown = boxes.Take();
+  for (const TShownBox& b : shown) std::printf("box %d: %s\n", int(b.kind), b.text.c_str());
   ASSERT_EQ(shown.size(), 6u);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(shown[i].text, oom) << "report " << i;
@@ -113,7 +116,10 @@ TEST(Strings, MissingRowIsEmptyAndRowsAreCutAt255) {
 
 TEST(OSErrors, TextComesFromTheSystemAndIsEmptyForUnknownCodes) {
   std::string missing = XOSError(2).what();
-  EXPECT_NE(missing.find("file"), std::string::npos) << missing;
+  for (char& c : missing) c = char(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(missing.find("not found") != std::string::npos ||
+              missing.find("cannot find") != std::string::npos)
+      << missing;
   EXPECT_STREQ(XOSError(-50).what(), "");
   EXPECT_EQ(XCancel().Code(), 1223);
   XFileError f(5);
