@@ -90,13 +90,19 @@ void TMessageBoxCapture::OnActivate(void* window) {
   SetPropA(w, "TessaryCaptured", reinterpret_cast<HANDLE>(1));
   BoxParts parts;
   EnumChildWindows(w, &OnChild, reinterpret_cast<LPARAM>(&parts));
-  if (parts.hasInput || (!GetDlgItem(w, IDOK) && !GetDlgItem(w, IDCANCEL))) {
+  if (parts.hasInput) {
     if (otherDialog) otherDialog(w);
     else PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
     return;
   }
   fBoxes.push_back({parts.text, TextOf(w), parts.hasIcon ? KindOfIcon(parts.icon) : -1});
-  PostMessageA(w, WM_COMMAND, GetDlgItem(w, IDOK) ? IDOK : IDCANCEL, 0);
+  // The answer that changes least: OK, else Cancel, else No, else Yes.
+  for (int answer : {IDOK, IDCANCEL, IDNO, IDYES}) {
+    if (GetDlgItem(w, answer)) {
+      PostMessageA(w, WM_COMMAND, WPARAM(answer), 0);
+      return;
+    }
+  }
 }
 
 }  // namespace minihost

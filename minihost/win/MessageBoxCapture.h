@@ -1,6 +1,7 @@
 // Captures every message box shown on this thread while it lives: records its
-// text and kind (0 error, 1 warning, 2 information, -1 no icon) and closes it,
-// so that no test and no demo run waits on a modal box.
+// text and kind (0 error, 1 warning, 2 information, -1 no icon) and closes it
+// with the answer that changes least (OK, else Cancel, No, Yes), so that no
+// test and no demo run waits on a modal box.
 #pragma once
 
 #include <cstdint>

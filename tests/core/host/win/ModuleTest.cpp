@@ -1,0 +1,125 @@
+// The real module, loaded the way a host loads it: plug-ins found from their
+// property lists, entries called through the mini host.
+#include "minihost/MiniHost.h"
+#include "minihost/win/PlugInModule.h"
+#include "tests/support/Boxes.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+using minihost::THost;
+
+namespace {
+
+class Module : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sModule = new minihost::TPlugInModule;
+    std::string error;
+    ASSERT_TRUE(sModule->Load("Tessary.8bf", error)) << error;
+  }
+  static void TearDownTestSuite() {
+    delete sModule;
+    sModule = nullptr;
+  }
+  static host::PlugInEntryProc Entry(const char* name) {
+    const minihost::TLoadedPlugIn* p = sModule->Find(name);
+    return p ? p->entry : nullptr;
+  }
+  static std::string ModuleString(UINT id) {
+    char text[256] = {};
+    int n = LoadStringA(static_cast<HMODULE>(sModule->Handle()), id, text, sizeof text);
+    return std::string(text, n > 0 ? size_t(n) : 0);
+  }
+  static minihost::TPlugInModule* sModule;
+  TBoxWatch boxes;
+};
+minihost::TPlugInModule* Module::sModule = nullptr;
+
+constexpr const char* kFilterName = "Tessary 4.1...";
+constexpr const char* kSelectName = "Tessary 4.1 Select...";
+constexpr const char* kWorkPathName = "Tessary 4.1 Make Work Path...";
+
+TEST_F(Module, ListsThreePlugInsFromItsPropertyLists) {
+  ASSERT_EQ(sModule->PlugIns().size(), 3u);
+  for (const char* name : {kFilterName, kSelectName, kWorkPathName}) {
+    const minihost::TLoadedPlugIn* p = sModule->Find(name);
+    ASSERT_NE(p, nullptr) << name;
+    EXPECT_NE(p->entry, nullptr) << name;
+    EXPECT_EQ(p->info.category, "Quorvel") << name;
+  }
+  EXPECT_EQ(sModule->Find(kFilterName)->info.entryPoint, "TESSARYFILTER");
+  EXPECT_EQ(sModule->Find(kSelectName)->info.entryPoint, "TESSARYSELECTION");
+  EXPECT_EQ(sModule->Find(kWorkPathName)->info.entryPoint, "MAKEWORKPATHSELECTION");
+  EXPECT_NE(GetProcAddress(static_cast<HMODULE>(sModule->Handle()), "HostWndProc"), nullptr);
+}
+
+TEST_F(Module, RefusesAnAdobeStyleHostSignatureForEveryPlugInAndSelector) {
+  THost h;
+  h.services.signature = host::FourCC("PSAd");
+  h.Build();
+  for (int16_t s : {1, 2, 3, 4, 5, 7}) EXPECT_EQ(h.CallFilter(Entry(kFilterName), s), -30900) << s;
+  for (const char* name : {kSelectName, kWorkPathName})
+    for (int16_t s : {1, 2}) EXPECT_EQ(h.CallSelection(Entry(name), s), -30900) << name << s;
+}
+
+TEST_F(Module, AnswersSelectorsByTheirTables) {
+  THost h;
+  EXPECT_EQ(h.CallFilter(Entry(kFilterName), 7), -30100);
+  EXPECT_EQ(h.CallSelection(Entry(kSelectName), 2), -30700);
+  EXPECT_EQ(h.CallSelection(Entry(kWorkPathName), 2), -30700);
+  EXPECT_EQ(h.CallFilter(Entry(kFilterName), 1), 0);
+  EXPECT_EQ(h.CallFilter(Entry(kFilterName), 2), 0);
+  EXPECT_EQ(h.Filter().bufferSpace, 262144);
+  EXPECT_EQ(h.CallFilter(Entry(kFilterName), 4), 0);
+  EXPECT_EQ(h.CallFilter(Entry(kFilterName), 5), 0);
+  EXPECT_TRUE(boxes.Take().empty());
+}
+
+TEST_F(Module, AboutShowsItsBoxAndLeavesTheResultUntouched) {
+  THost h;
+  EXPECT_EQ(h.CallFilter(Entry(kFilterName), 0), THost::kUntouched);
+  EXPECT_EQ(h.CallSelection(Entry(kSelectName), 0), THost::kUntouched);
+  EXPECT_EQ(h.CallSelection(Entry(kWorkPathName), 0), THost::kUntouched);
+  std::vector<TShownBox> shown = boxes.Take();
+  ASSERT_EQ(shown.size(), 2u);  // Make Work Path has no about box
+  for (const TShownBox& b : shown) {
+    EXPECT_EQ(b.kind, 2);
+    EXPECT_EQ(b.text, ModuleString(1000));
+  }
+}
+
+TEST_F(Module, DuotoneIsRefusedByTheSelectionWithAWarningAndAcceptedByTheFilter) {
+  THost h;
+  h.document.mode = host::plugInModeDuotone;
+  h.Build();
+  EXPECT_EQ(h.CallFilter(Entry(kFilterName), 2), 0);
+  EXPECT_EQ(h.CallFilter(Entry(kFilterName), 5), 0);
+  EXPECT_TRUE(boxes.Take().empty());
+  EXPECT_EQ(h.CallSelection(Entry(kSelectName), 1), 1);
+  std::vector<TShownBox> shown = boxes.Take();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, 1);
+  EXPECT_EQ(shown[0].text, ModuleString(1005));
+  EXPECT_FALSE(shown[0].text.empty());
+
+  h.document.mode = host::plugInModeIndexedColor;
+  h.Build();
+  EXPECT_EQ(h.CallFilter(Entry(kFilterName), 2), 1);
+  shown = boxes.Take();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, ModuleString(1005));
+}
+
+TEST_F(Module, InteractiveRunIsNotClaimedYet) {
+  // The work window is behind a seam: start and execute report that.
+  THost h;
+  EXPECT_EQ(h.CallFilter(Entry(kFilterName), 2), 0);
+  EXPECT_EQ(h.CallFilter(Entry(kFilterName), 3), 1);
+  EXPECT_EQ(h.CallSelection(Entry(kSelectName), 1), 1);
+  EXPECT_EQ(boxes.Take().size(), 2u);
+  EXPECT_EQ(h.watchSuspensionSets, 2);
+}
+
+}  // namespace
