@@ -2,6 +2,7 @@
 // the module exports, so both builds check the selector, result and
 // run-time rules.
 #include "core/framework/Application.h"
+#include "core/framework/Exceptions.h"
 #include "core/framework/Messages.h"
 #include "core/framework/RunTime.h"
 #include "core/host/PlugIn.h"
@@ -210,6 +211,22 @@ TEST_F(PlugInEntry, ModeComesFromThePropertyWithoutDocumentDescriptor) {
   EXPECT_EQ(DocumentImageMode, host::plugInModeIndexedColor);
   ASSERT_FALSE(h.propertiesAsked.empty());
   EXPECT_EQ(h.propertiesAsked.front(), host::propImageMode);
+}
+
+TEST_F(PlugInEntry, HostErrorsBecomeAnInformationBoxAndTheirSystemCode) {
+  // No document and no way to ask for the mode: the host call fails with -50,
+  // which maps to the system's 87 and its text.
+  THost h;
+  h.services.documentInfo = false;
+  h.services.propertyProcs = false;
+  h.Build();
+  EXPECT_EQ(h.CallFilter(kFilter, 2), 87);
+  std::vector<TShownBox> shown = boxes.Take();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, kMessageInformation);
+  EXPECT_EQ(shown[0].text, XOSError(87).what());
+  EXPECT_FALSE(shown[0].text.empty());
+  EXPECT_FALSE(RunTimeStarted);
 }
 
 TEST_F(PlugInEntry, FilterWithoutAMaskChannelFailsWithString1011) {
