@@ -1,0 +1,77 @@
+#include "minihost/ImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+std::string Scratch(const char* name) { return testing::TempDir() + name; }
+
+TEST(ImageFiles, RoundTripEveryModelAtBothDepths) {
+  struct Case {
+    const char* model;
+    bool alpha;
+    int32_t depth;
+  } cases[] = {{"GRAYSCALE", false, 8}, {"RGB", true, 8},  {"CMYK", false, 16},
+               {"LAB", false, 16},      {"RGB", false, 16}, {"GRAYSCALE", true, 16}};
+  for (const Case& c : cases) {
+    minihost::TImageFile img;
+    img.width = 5;
+    img.height = 3;
+    img.depth = c.depth;
+    img.colourModel = c.model;
+    img.colourChannels = std::string(c.model) == "CMYK" ? 4 : std::string(c.model) == "GRAYSCALE" ? 1 : 3;
+    img.hasAlpha = c.alpha;
+    img.samples.resize(size_t(15 * img.Channels()));
+    for (size_t i = 0; i < img.samples.size(); ++i)
+      img.samples[i] = uint16_t((i * 37 + 11) % (c.depth == 8 ? 256 : 65536));
+    std::string error;
+    std::string path = Scratch("roundtrip.pam");
+    ASSERT_TRUE(minihost::WriteImageFile(path, img, error)) << error;
+    minihost::TImageFile back;
+    ASSERT_TRUE(minihost::ReadImageFile(path, back, error)) << c.model << ": " << error;
+    EXPECT_EQ(back.colourModel, img.colourModel) << c.model;
+    EXPECT_EQ(back.hasAlpha, c.alpha) << c.model;
+    EXPECT_EQ(back.depth, c.depth) << c.model;
+    EXPECT_EQ(back.samples, img.samples) << c.model << " " << c.depth;
+  }
+}
+
+TEST(ImageFiles, DamagedFilesAreRefusedWithAReason) {
+  const char* bodies[] = {
+      "",
+      "P3\n1 1\n255\n0 0 0\n",
+      "P7\nWIDTH 2\nHEIGHT 2\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\n",
+      "P7\nWIDTH 2\nHEIGHT 2\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\nabc",
+      "P7\nWIDTH 2\nHEIGHT 2\nDEPTH 2\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n",
+      "P7\nWIDTH 2\nHEIGHT 2\nDEPTH 1\nMAXVAL 1023\nTUPLTYPE GRAYSCALE\nENDHDR\n",
+      "P7\nWIDTH -2\nHEIGHT 2\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n",
+      "P6\n2 x\n255\n",
+  };
+  std::string path = Scratch("damaged.pam");
+  for (const char* body : bodies) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(body, f);
+    std::fclose(f);
+    minihost::TImageFile img;
+    std::string error;
+    EXPECT_FALSE(minihost::ReadImageFile(path, img, error)) << body;
+    EXPECT_FALSE(error.empty()) << body;
+  }
+  minihost::TImageFile img;
+  std::string error;
+  EXPECT_FALSE(minihost::ReadImageFile(Scratch("no such file.pam"), img, error));
+}
+
+TEST(ImageFiles, SixteenBitSamplesScaleToTheHostRangeAndBack) {
+  struct Case {
+    uint16_t file, host;
+  } cases[] = {{0, 0}, {1, 1}, {2, 1}, {32767, 16384}, {65534, 32767}, {65535, 32768}};
+  for (const Case& c : cases) EXPECT_EQ(minihost::FileToHost16(c.file), c.host) << c.file;
+  for (uint32_t h = 0; h <= 32768; ++h)
+    ASSERT_EQ(minihost::FileToHost16(minihost::HostToFile16(uint16_t(h))), h) << h;
+}
+
+}  // namespace
