@@ -3,13 +3,21 @@
 // and with them the record order of the preferences and workspace files.
 #include "core/framework/Application.h"
 #include "core/framework/RunTime.h"
+#include "core/framework/SettingsParameters.h"
+#include "paths/PathPreference.h"
 
 namespace {
 TStatic<TTessaryApplication> gApplication;
 }  // namespace
 
 void ConstructStaticObjects() {
+  // 'SolC', 'QuiC', 'KepC', 'DrpC' go here once the colour services link.
+  ConstructPathPreference();
   gApplication.Construct();
+  ConstructDecontaminate();
+  ConstructThresholdTransition();
+  ConstructEyedropperOption();
+  ConstructHighlighterSize();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();
 }
