@@ -195,6 +195,8 @@ void TFilter::SetParameterBlock(void* block) {
 }
 
 bool TFilter::IsHostInsufficient() {
+  // A host that passes no record gives us nothing to work with.
+  if (!FilterRecordPtr) return true;
   return HostCallbacks.hostSig == host::FourCC("PSAd") || !HostCallbacks.progressProc ||
          !HostCallbacks.advanceState || !HostCallbacks.displayPixels || !HostCallbacks.bufferProcs;
 }
@@ -274,6 +276,7 @@ void TSelection::SetParameterBlock(void* block) {
 }
 
 bool TSelection::IsHostInsufficient() {
+  if (!SelectionRecordPtr) return true;
   return !HostCallbacks.documentInfo || HostCallbacks.hostSig == host::FourCC("PSAd") ||
          !HostCallbacks.getProperty || !HostCallbacks.progressProc || !HostCallbacks.displayPixels ||
          !HostCallbacks.bufferProcs || !SelectionRecordPtr->newSelection;

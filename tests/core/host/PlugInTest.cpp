@@ -99,6 +99,16 @@ TEST_F(PlugInEntry, InsufficientHostsGetMinus30900WithoutRunTime) {
   EXPECT_EQ(DocumentImageMode, host::plugInModeGrayScale);
 }
 
+TEST_F(PlugInEntry, MissingParameterBlockIsAnInsufficientHost) {
+  for (host::PlugInEntryProc entry : {kFilter, kSelect, kWorkPath}) {
+    int16_t result = 0;
+    intptr_t data = 0;
+    entry(2, nullptr, &data, &result);
+    EXPECT_EQ(result, -30900);
+  }
+  EXPECT_FALSE(RunTimeStarted);
+}
+
 TEST_F(PlugInEntry, UnknownSelectorsAndFinishedFlagStopTheRunTime) {
   THost h;
   EXPECT_EQ(h.CallFilter(kFilter, 7), -30100);
