@@ -1,6 +1,11 @@
 #include "minihost/MiniHost.h"
 
+#include "minihost/ColourModel.h"
+#include "minihost/PixelMapDrawing.h"
+
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
 #include <set>
 
@@ -20,6 +25,14 @@ namespace minihost {
 
 namespace {
 THost* gCurrent = nullptr;
+
+struct TFailPlan {
+  int32_t skip = 0;
+  int32_t times = 0;
+  int32_t code = 0;
+};
+
+constexpr host::SPErr kSuiteParm = host::FourCC("Parm");
 }  // namespace
 
 struct THost::Impl {
@@ -33,8 +46,30 @@ struct THost::Impl {
   host::SPBasicSuite basicSuite{};
   host::ReadChannelDesc layerMask{}, transparency{}, alpha{}, selectionChannel{};
   host::WriteChannelDesc newSelection{};
+  host::PSChannelPortsSuite1 portsSuite{};
+  host::PSColorSpaceSuite1 colourSpaceSuite{};
   std::set<host::BufferRecord*> buffers;
   std::set<host::HandleRecord*> handles;
+  TFailPlan plans[size_t(ECallback::kCount)];
+  int32_t calls[size_t(ECallback::kCount)] = {};
+  std::map<std::string, int32_t> suiteUses;
+  std::vector<std::unique_ptr<TChannel>> documentChannels;
+  std::vector<std::unique_ptr<TChannel>> plugInPorts;
+
+  // Counts the call; non-zero when it is to fail.
+  static int32_t Failing(ECallback which) {
+    Impl& m = *gCurrent->fImpl;
+    ++m.calls[size_t(which)];
+    TFailPlan& p = m.plans[size_t(which)];
+    if (p.times <= 0) return 0;
+    if (p.skip > 0) {
+      --p.skip;
+      return 0;
+    }
+    --p.times;
+    return p.code ? p.code : -1;
+  }
+  static TChannel* Port(host::PIChannelPort port) { return gCurrent->Channel(port); }
 
   ~Impl() {
     for (auto* b : buffers) delete b;
@@ -45,16 +80,60 @@ struct THost::Impl {
   static host::Boolean HOSTAPI Abort() { return 0; }
   static void HOSTAPI Progress(int32_t, int32_t) {}
   static host::OSErr HOSTAPI AdvanceState() { return host::noErr; }
-  static host::OSErr HOSTAPI ColorServices(host::ColorServicesInfo*) { return host::paramErr; }
+  static host::OSErr HOSTAPI ColorServices(host::ColorServicesInfo* info) {
+    try {
+      if (int32_t e = Failing(ECallback::kColourServices)) return host::OSErr(e);
+      if (!info || info->infoSize != int32_t(sizeof(host::ColorServicesInfo))) return host::paramErr;
+      THost* h = gCurrent;
+      h->colourRequests.push_back(*info);
+      if (info->selector == host::plugIncolorServicesConvertColor)
+        return ConvertColourComponents(info->sourceSpace, info->resultSpace, info->colorComponents);
+      if (info->selector != host::plugIncolorServicesChooseColor) return host::paramErr;
+      const uint8_t* prompt = info->selectorParameter.pickerPrompt;
+      h->pickerPrompts.push_back(prompt ? std::string(reinterpret_cast<const char*>(prompt) + 1,
+                                                      prompt[0])
+                                        : std::string());
+      if (h->pickerAnswers.empty()) return host::userCanceledErr;
+      std::optional<std::array<int16_t, 4>> answer = h->pickerAnswers.front();
+      h->pickerAnswers.pop_front();
+      if (!answer) return host::userCanceledErr;
+      std::copy(answer->begin(), answer->end(), info->colorComponents);
+      return host::noErr;
+    } catch (...) {
+      return host::memFullErr;
+    }
+  }
   static void HOSTAPI ProcessEvent(void*) {}
-  static host::OSErr HOSTAPI DisplayPixels(const host::PSPixelMap*, const host::HVRect*, int32_t,
-                                           int32_t, void*) {
-    return host::noErr;
+  static host::OSErr HOSTAPI DisplayPixels(const host::PSPixelMap* map, const host::HVRect* rect,
+                                           int32_t row, int32_t col, void* context) {
+    try {
+      if (int32_t e = Failing(ECallback::kDisplayPixels)) return host::OSErr(e);
+      if (!map || !rect) return host::paramErr;
+      TDisplayCall call{};
+      // Version 1 maps end before the overlay fields: read no further.
+      std::memcpy(&call.map, map,
+                  map->version >= 2 ? sizeof(host::PSPixelMap)
+                                    : offsetof(host::PSPixelMap, pixelOverlays));
+      call.hasMask = map->masks != nullptr;
+      if (call.hasMask) call.mask = *map->masks;
+      if (map->version >= 2)
+        for (const host::PSPixelOverlay* o = map->pixelOverlays; o; o = o->next)
+          call.overlays.push_back(o);
+      call.sourceRect = *rect;
+      call.destinationRow = row;
+      call.destinationColumn = col;
+      call.context = context;
+      gCurrent->displays.push_back(call);
+      return DrawPixelMap(call.map, *rect, row, col, context);
+    } catch (...) {
+      return host::memFullErr;
+    }
   }
 
   static host::OSErr HOSTAPI AllocateBuffer(int32_t size, host::BufferID* id) {
     THost* h = gCurrent;
     *id = nullptr;
+    if (int32_t e = Failing(ECallback::kAllocateBuffer)) return host::OSErr(e);
     int32_t n = h->bufferAllocations++;
     if (h->failBufferAllocationsFrom >= 0 && n >= h->failBufferAllocationsFrom)
       return h->bufferFailure;
@@ -71,6 +150,7 @@ struct THost::Impl {
   }
   static host::Ptr HOSTAPI LockBuffer(host::BufferID id, host::Boolean) {
     if (!id) return nullptr;
+    if (Failing(ECallback::kLockBuffer)) return nullptr;
     ++id->locks;  // locks nest
     return id->data.data();
   }
@@ -86,6 +166,18 @@ struct THost::Impl {
 
   static host::Handle HOSTAPI NewHandle(int32_t size) {
     if (size < 0) return nullptr;
+    if (Failing(ECallback::kNewHandle)) return nullptr;
+    try {
+      auto* r = new host::HandleRecord;
+      r->data.resize(size_t(size));
+      gCurrent->fImpl->handles.insert(r);
+      return r;
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  // The host's own handles (the title) do not count as the plug-in's calls.
+  static host::Handle MakeHandle(int32_t size) {
     try {
       auto* r = new host::HandleRecord;
       r->data.resize(size_t(size));
@@ -124,6 +216,7 @@ struct THost::Impl {
                                          intptr_t* simple, host::Handle* complex) {
     THost* h = gCurrent;
     h->propertiesAsked.push_back(key);
+    if (int32_t e = Failing(ECallback::kGetProperty)) return host::OSErr(e);
     if (key == host::propImageMode) {
       if (simple) *simple = h->document.mode;
       return host::noErr;
@@ -135,7 +228,7 @@ struct THost::Impl {
     }
     if (key == host::propTitle) {
       if (!complex) return host::paramErr;
-      host::Handle t = NewHandle(int32_t(h->document.title.size()));
+      host::Handle t = MakeHandle(int32_t(h->document.title.size()));
       if (!t) return host::memFullErr;
       std::memcpy(t->data.data(), h->document.title.data(), h->document.title.size());
       *complex = t;  // the text without terminator
@@ -145,6 +238,7 @@ struct THost::Impl {
   }
   static host::OSErr HOSTAPI SetProperty(host::OSType, host::OSType key, int32_t, intptr_t,
                                          host::Handle) {
+    if (int32_t e = Failing(ECallback::kSetProperty)) return host::OSErr(e);
     if (key == host::propWatchSuspension) {
       ++gCurrent->watchSuspensionSets;
       return host::noErr;
@@ -152,11 +246,173 @@ struct THost::Impl {
     return host::paramErr;
   }
 
-  static host::SPErr HOSTAPI AcquireSuite(const char*, int32_t, const void** suite) {
-    if (suite) *suite = nullptr;
+  // The suite table for a name and version, null when the host has none.
+  static const void* Suite(const char* name, int32_t version) {
+    Impl& m = *gCurrent->fImpl;
+    if (!name) return nullptr;
+    if (std::strcmp(name, host::kPSChannelPortsSuite) == 0 &&
+        version == host::kPSChannelPortsSuiteVersion3)
+      return &m.portsSuite;
+    if (std::strcmp(name, host::kPSColorSpaceSuite) == 0 &&
+        version == host::kPSColorSpaceSuiteVersion1)
+      return &m.colourSpaceSuite;
+    return nullptr;
+  }
+  static host::SPErr HOSTAPI AcquireSuite(const char* name, int32_t version, const void** suite) {
+    try {
+      if (suite) *suite = nullptr;
+      THost* h = gCurrent;
+      host::SPErr r = Failing(ECallback::kAcquireSuite);
+      const void* table = r ? nullptr : Suite(name, version);
+      if (!r && !table) r = host::FourCC("!IMP");
+      if (!r && !suite) r = kSuiteParm;
+      if (!r) {
+        *suite = table;
+        ++h->fImpl->suiteUses[name];
+      }
+      h->suiteCalls.push_back({true, name ? name : "", version, r});
+      return r;
+    } catch (...) {
+      return host::kSPOutOfMemoryError;
+    }
+  }
+  static host::SPErr HOSTAPI ReleaseSuite(const char* name, int32_t version) {
+    try {
+      THost* h = gCurrent;
+      host::SPErr r = Failing(ECallback::kReleaseSuite);
+      if (!r) {
+        auto u = name && Suite(name, version) ? h->fImpl->suiteUses.find(name)
+                                              : h->fImpl->suiteUses.end();
+        if (u == h->fImpl->suiteUses.end() || u->second <= 0) r = kSuiteParm;
+        else --u->second;
+      }
+      h->suiteCalls.push_back({false, name ? name : "", version, r});
+      return r;
+    } catch (...) {
+      return host::kSPOutOfMemoryError;
+    }
+  }
+
+  // -- channel ports ------------------------------------------------------------
+  static host::SPErr HOSTAPI CountLevels(host::PIChannelPort port, int32_t* count) {
+    if (int32_t e = Failing(ECallback::kPortCountLevels)) return e;
+    TChannel* c = Port(port);
+    if (!c || !count) return kSuiteParm;
+    *count = c->LevelCount();
+    return host::kSPNoError;
+  }
+  static host::SPErr HOSTAPI GetDepth(host::PIChannelPort port, int32_t level, int32_t* depth) {
+    if (int32_t e = Failing(ECallback::kPortDepth)) return e;
+    TChannel* c = Port(port);
+    if (!c || !depth || level < 0 || level >= c->LevelCount()) return kSuiteParm;
+    *depth = c->Depth();
+    return host::kSPNoError;
+  }
+  static host::SPErr HOSTAPI GetDataBounds(host::PIChannelPort port, int32_t level,
+                                           host::HVRect* bounds) {
+    if (int32_t e = Failing(ECallback::kPortDataBounds)) return e;
+    TChannel* c = Port(port);
+    if (!c || !bounds || level < 0 || level >= c->LevelCount()) return kSuiteParm;
+    *bounds = c->LevelBounds(level);
+    return host::kSPNoError;
+  }
+  static host::SPErr HOSTAPI GetWriteLimit(host::PIChannelPort port, int32_t level,
+                                           host::HVRect* bounds) {
+    if (int32_t e = Failing(ECallback::kPortWriteLimit)) return e;
+    TChannel* c = Port(port);
+    if (!c || !bounds || level != 0) return kSuiteParm;
+    *bounds = c->Bounds();
+    return host::kSPNoError;
+  }
+  static host::SPErr HOSTAPI GetTilingGrid(host::PIChannelPort port, int32_t level,
+                                           host::HVPoint* origin, host::HVPoint* size) {
+    if (int32_t e = Failing(ECallback::kPortTilingGrid)) return e;
+    TChannel* c = Port(port);
+    if (!c || level < 0 || level >= c->LevelCount()) return kSuiteParm;
+    if (origin) *origin = {0, 0};
+    if (size) *size = c->TileSize();  // every level keeps the base tile size
+    return host::kSPNoError;
+  }
+  static host::SPErr HOSTAPI GetDependentLayers(host::PIChannelPort, int32_t, int32_t*) {
     return host::FourCC("!IMP");
   }
-  static host::SPErr HOSTAPI ReleaseSuite(const char*, int32_t) { return host::kSPNoError; }
+  static host::SPErr HOSTAPI ReadPixels(host::PIChannelPort port, int32_t level, host::HVRect* rect,
+                                        const host::PixelMemoryDesc* to) {
+    if (int32_t e = Failing(ECallback::kPortRead)) return e;
+    TChannel* c = Port(port);
+    if (!c || !rect || !to) return kSuiteParm;
+    return c->Read(level, *rect, *to);
+  }
+  static host::SPErr HOSTAPI WritePixels(host::PIChannelPort port, host::HVRect* rect,
+                                         const host::PixelMemoryDesc* from) {
+    if (int32_t e = Failing(ECallback::kPortWrite)) return e;
+    TChannel* c = Port(port);
+    if (!c || !rect || !from) return kSuiteParm;
+    return c->Write(*rect, *from);
+  }
+  static host::SPErr HOSTAPI ReadScaled(host::PIChannelPort port, host::HVRect* rect,
+                                        const host::PSScaling* scaling,
+                                        const host::PixelMemoryDesc* to) {
+    if (int32_t e = Failing(ECallback::kPortReadScaled)) return e;
+    TChannel* c = Port(port);
+    if (!c || !rect || !scaling || !to) return kSuiteParm;
+    return c->ReadScaled(*rect, *scaling, *to);
+  }
+  static host::SPErr HOSTAPI FindSource(host::PIChannelPort port, const host::HVRect* rect,
+                                        const host::PSScaling* scaling, int32_t,
+                                        int32_t* level, host::HVRect* sourceRect,
+                                        host::PSScaling* sourceScaling) {
+    if (int32_t e = Failing(ECallback::kPortFindSource)) return e;
+    TChannel* c = Port(port);
+    if (!c || !rect || !scaling || !level) return kSuiteParm;
+    *level = c->SourceLevel(*scaling);
+    if (sourceRect) *sourceRect = c->LevelBounds(*level);
+    if (sourceScaling) *sourceScaling = *scaling;
+    return host::kSPNoError;
+  }
+  static host::SPErr HOSTAPI NewPort(host::PIChannelPort* port, const host::HVRect* rect,
+                                     int32_t depth, host::Boolean) {
+    try {
+      if (port) *port = nullptr;
+      if (int32_t e = Failing(ECallback::kPortNew)) return e;
+      if (!port || !rect || (depth != 1 && depth != 8 && depth != 16)) return kSuiteParm;
+      Impl& m = *gCurrent->fImpl;
+      m.plugInPorts.push_back(std::make_unique<TChannel>(*rect, depth));
+      *port = m.plugInPorts.back()->Port();
+      return host::kSPNoError;
+    } catch (const std::bad_alloc&) {
+      return host::kSPOutOfMemoryError;
+    } catch (...) {
+      return kSuiteParm;
+    }
+  }
+  static host::SPErr HOSTAPI DisposePort(host::PIChannelPort* port) {
+    if (int32_t e = Failing(ECallback::kPortDispose)) return e;
+    if (!port) return kSuiteParm;
+    Impl& m = *gCurrent->fImpl;
+    auto i = std::find_if(m.plugInPorts.begin(), m.plugInPorts.end(),
+                          [&](const std::unique_ptr<TChannel>& c) { return c->Port() == *port; });
+    if (i == m.plugInPorts.end()) return kSuiteParm;  // not ours to dispose, or gone already
+    m.plugInPorts.erase(i);
+    *port = nullptr;
+    return host::kSPNoError;
+  }
+
+  // -- colour space ---------------------------------------------------------------
+  static host::SPErr HOSTAPI Convert8to16(const uint8_t* in, uint16_t* out, int16_t count) {
+    gCurrent->conversions.push_back({true, in, out, count});
+    if (int32_t e = Failing(ECallback::kConvert8To16)) return e;
+    if (count < 0 || (count > 0 && (!in || !out))) return kSuiteParm;
+    for (int16_t i = 0; i < count; ++i) out[i] = Sample8To16(in[i]);
+    return host::kSPNoError;
+  }
+  static host::SPErr HOSTAPI Convert16to8(const uint16_t* in, uint8_t* out, int16_t count) {
+    gCurrent->conversions.push_back({false, in, out, count});
+    if (int32_t e = Failing(ECallback::kConvert16To8)) return e;
+    if (count < 0 || (count > 0 && (!in || !out))) return kSuiteParm;
+    for (int16_t i = 0; i < count; ++i) out[i] = Sample16To8(in[i]);
+    return host::kSPNoError;
+  }
   static int32_t HOSTAPI IsEqual(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
   static host::SPErr HOSTAPI AllocateBlock(int32_t size, void** block) {
     *block = ::operator new(size_t(size), std::nothrow);
@@ -187,6 +443,37 @@ THost* THost::Current() { return gCurrent; }
 int32_t THost::LiveBuffers() const { return int32_t(fImpl->buffers.size()); }
 int32_t THost::LiveHandles() const { return int32_t(fImpl->handles.size()); }
 
+int32_t THost::BufferLocks(host::BufferID id) const {
+  return fImpl->buffers.count(id) ? id->locks : 0;
+}
+
+void THost::FailCalls(ECallback which, int32_t code, int32_t times, int32_t skip) {
+  fImpl->plans[size_t(which)] = {skip, times, code};
+}
+
+int32_t THost::Calls(ECallback which) const { return fImpl->calls[size_t(which)]; }
+
+int32_t THost::SuiteUses(const std::string& name) const {
+  auto u = fImpl->suiteUses.find(name);
+  return u == fImpl->suiteUses.end() ? 0 : u->second;
+}
+
+TChannel& THost::NewChannel(const host::HVRect& bounds, int32_t depth, host::HVPoint tileSize,
+                            uint16_t fill) {
+  fImpl->documentChannels.push_back(std::make_unique<TChannel>(bounds, depth, tileSize, fill));
+  return *fImpl->documentChannels.back();
+}
+
+TChannel* THost::Channel(host::PIChannelPort port) const {
+  if (!port) return nullptr;
+  for (const auto* list : {&fImpl->documentChannels, &fImpl->plugInPorts})
+    for (const auto& c : *list)
+      if (c->Port() == port) return c.get();
+  return nullptr;
+}
+
+int32_t THost::LivePlugInPorts() const { return int32_t(fImpl->plugInPorts.size()); }
+
 void THost::Build() {
   gCurrent = this;
   Impl& m = *fImpl;
@@ -201,11 +488,23 @@ void THost::Build() {
   m.channelPortProcs = {1, 3, nullptr, nullptr, nullptr};
   m.basicSuite = {&Impl::AcquireSuite, &Impl::ReleaseSuite,   &Impl::IsEqual, &Impl::AllocateBlock,
                   &Impl::FreeBlock,    &Impl::ReallocateBlock, &Impl::Undefined};
+  m.portsSuite = {&Impl::CountLevels,   &Impl::GetDepth,           &Impl::GetDataBounds,
+                  &Impl::GetWriteLimit, &Impl::GetTilingGrid,      &Impl::GetDependentLayers,
+                  &Impl::ReadPixels,    &Impl::WritePixels,        &Impl::ReadScaled,
+                  &Impl::FindSource,    &Impl::NewPort,            &Impl::DisposePort};
+  m.colourSpaceSuite = host::PSColorSpaceSuite1{};
+  m.colourSpaceSuite.Convert8to16 = &Impl::Convert8to16;
+  m.colourSpaceSuite.Convert16to8 = &Impl::Convert16to8;
 
   // Document descriptor and its channels.
   host::HVRect bounds{0, 0, document.height, document.width};
-  auto channel = [&](host::ReadChannelDesc& c, bool target, const char* name) {
+  m.documentChannels.clear();
+  auto channel = [&](host::ReadChannelDesc& c, bool target, const char* name, uint16_t fill,
+                     bool writable) {
+    TChannel& data = NewChannel(bounds, document.depth, {64, 64}, fill);
     c = host::ReadChannelDesc{};
+    c.port = data.Port();
+    c.writePort = writable ? data.Port() : nullptr;
     c.minVersion = 0;
     c.maxVersion = 1;
     c.bounds = bounds;
@@ -215,10 +514,11 @@ void THost::Build() {
     c.shown = 1;
     c.name = name;
   };
-  channel(m.layerMask, document.targetLayerMask, "Layer Mask");
-  channel(m.transparency, document.targetTransparency, "Transparency");
-  channel(m.alpha, document.targetAlpha, "Alpha 1");
-  channel(m.selectionChannel, false, "Selection");
+  const uint16_t full = document.depth == 16 ? 32768 : 255;
+  channel(m.layerMask, document.targetLayerMask, "Layer Mask", full, true);
+  channel(m.transparency, document.targetTransparency, "Transparency", full, true);
+  channel(m.alpha, document.targetAlpha, "Alpha 1", 0, true);
+  channel(m.selectionChannel, false, "Selection", 0, false);
 
   host::ReadImageDocumentDesc& d = m.documentInfo;
   d = host::ReadImageDocumentDesc{};
@@ -239,6 +539,7 @@ void THost::Build() {
   m.newSelection.depth = document.depth;
   m.newSelection.tileSize = {64, 64};
   m.newSelection.name = "New Selection";
+  m.newSelection.port = NewChannel(bounds, document.depth).Port();
 
   // Filter record.
   host::FilterRecord& f = m.filter;

@@ -7,13 +7,72 @@
 #pragma once
 
 #include "core/host/HostApi.h"
+#include "minihost/Channel.h"
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace minihost {
+
+// The callbacks that can be made to fail on demand.
+enum class ECallback : int32_t {
+  kAcquireSuite,
+  kReleaseSuite,
+  kPortCountLevels,
+  kPortDepth,
+  kPortDataBounds,
+  kPortWriteLimit,
+  kPortTilingGrid,
+  kPortRead,
+  kPortWrite,
+  kPortReadScaled,
+  kPortFindSource,
+  kPortNew,
+  kPortDispose,
+  kConvert8To16,
+  kConvert16To8,
+  kColourServices,
+  kDisplayPixels,
+  kGetProperty,
+  kSetProperty,
+  kAllocateBuffer,
+  kLockBuffer,
+  kNewHandle,
+  kCount
+};
+
+struct TSuiteCall {
+  bool acquire;
+  std::string name;
+  int32_t version;
+  host::SPErr result;
+};
+
+// One call of a colour-space sample conversion.
+struct TConversionCall {
+  bool to16;
+  const void* source;
+  void* destination;
+  int16_t count;
+};
+
+// One display-pixels call as the host saw it. The mask record is copied; the
+// overlay chain is kept as the pointers it was made of.
+struct TDisplayCall {
+  host::PSPixelMap map;
+  bool hasMask;
+  host::PSPixelMask mask;
+  std::vector<const host::PSPixelOverlay*> overlays;
+  host::HVRect sourceRect;
+  int32_t destinationRow;
+  int32_t destinationColumn;
+  void* context;
+};
 
 // Which services the host gives the plug-in.
 struct THostServices {
@@ -95,6 +154,41 @@ class THost {
 
   // Handles given out and not disposed.
   int32_t LiveHandles() const;
+  // Current lock depth of a buffer (locks nest).
+  int32_t BufferLocks(host::BufferID id) const;
+
+  // Failing on demand: after `skip` more successful calls, the next `times`
+  // calls of the callback fail with `code` (a buffer lock or a new handle
+  // gives null instead).
+  void FailCalls(ECallback which, int32_t code, int32_t times = 1, int32_t skip = 0);
+  int32_t Calls(ECallback which) const;
+
+  // The basic suite gives the channel-ports suite (version 3) and the
+  // colour-space suite (version 1); uses are counted per name.
+  int32_t SuiteUses(const std::string& name) const;
+  std::vector<TSuiteCall> suiteCalls;
+
+  // Colour-space sample conversions, one record a call.
+  std::vector<TConversionCall> conversions;
+
+  // Colour services: every request as it arrived, and the picker's prompts.
+  // Each picker call takes the next scripted answer (in the request's result
+  // space); an empty answer, or none left, is the user cancelling.
+  std::vector<host::ColorServicesInfo> colourRequests;
+  std::vector<std::string> pickerPrompts;
+  std::deque<std::optional<std::array<int16_t, 4>>> pickerAnswers;
+
+  // Channels behind the channel-ports suite. Document channels are made by
+  // Build (layer mask and transparency full, alpha and selections empty);
+  // the plug-in's own ports come from the suite's New and go at Dispose.
+  TChannel& NewChannel(const host::HVRect& bounds, int32_t depth,
+                       host::HVPoint tileSize = {64, 64}, uint16_t fill = 0);
+  TChannel* Channel(host::PIChannelPort port) const;  // null for an unknown port
+  int32_t LivePlugInPorts() const;
+
+  // Display-pixels calls, oldest first. In the Windows build the host also
+  // draws each map into the device context.
+  std::vector<TDisplayCall> displays;
 
   struct Impl;
 

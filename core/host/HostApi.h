@@ -339,6 +339,57 @@ struct SPBasicSuite {
   SPErr(HOSTAPI* Undefined)();
 };
 
+// Suites acquired through the basic suite, by these exact names.
+constexpr const char* kPSChannelPortsSuite = "Photoshop ChannelPorts Suite for Plug-ins";
+constexpr int32_t kPSChannelPortsSuiteVersion3 = 3;
+constexpr const char* kPSColorSpaceSuite = "Photoshop ColorSpace Suite for Plug-ins";
+constexpr int32_t kPSColorSpaceSuiteVersion1 = 1;
+
+// Channel ports, version 3, in the host's slot order. Rectangles and points
+// are the host's 32-bit {top, left, bottom, right} and {v, h}.
+struct PSChannelPortsSuite1 {
+  SPErr(HOSTAPI* CountLevels)(PIChannelPort port, int32_t* count);
+  SPErr(HOSTAPI* GetDepth)(PIChannelPort port, int32_t level, int32_t* depth);
+  SPErr(HOSTAPI* GetDataBounds)(PIChannelPort port, int32_t level, HVRect* bounds);
+  SPErr(HOSTAPI* GetWriteLimit)(PIChannelPort port, int32_t level, HVRect* writeBounds);
+  SPErr(HOSTAPI* GetTilingGrid)(PIChannelPort port, int32_t level, HVPoint* tileOrigin,
+                                HVPoint* tileSize);
+  SPErr(HOSTAPI* GetDependentLayers)(PIChannelPort port, int32_t level, int32_t* dependency);
+  SPErr(HOSTAPI* ReadPixelsFromLevel)(PIChannelPort port, int32_t level, HVRect* rect,
+                                      const PixelMemoryDesc* destination);
+  SPErr(HOSTAPI* WritePixelsToBaseLevel)(PIChannelPort port, HVRect* rect,
+                                         const PixelMemoryDesc* source);
+  SPErr(HOSTAPI* ReadScaledPixels)(PIChannelPort port, HVRect* readRect, const PSScaling* scaling,
+                                   const PixelMemoryDesc* destination);
+  SPErr(HOSTAPI* FindSourceForScaledRead)(PIChannelPort port, const HVRect* readRect,
+                                          const PSScaling* scaling, int32_t destinationDepth,
+                                          int32_t* sourceLevel, HVRect* sourceRect,
+                                          PSScaling* sourceScaling);
+  SPErr(HOSTAPI* New)(PIChannelPort* port, const HVRect* rect, int32_t depth, Boolean globalScope);
+  SPErr(HOSTAPI* Dispose)(PIChannelPort* port);
+};
+
+// Colour space, version 1, in the host's slot order; the module uses only the
+// sample conversions (16-bit samples 0..32768), the others keep their slots.
+struct PSColorSpaceSuite1 {
+  SPErr(HOSTAPI* Make)(void** colorID);
+  SPErr(HOSTAPI* Delete)(void** colorID);
+  SPErr(HOSTAPI* StuffComponents)(void* colorID, int16_t space, uint8_t c0, uint8_t c1, uint8_t c2,
+                                  uint8_t c3);
+  SPErr(HOSTAPI* ExtractComponents)(void* colorID, int16_t space, uint8_t* c0, uint8_t* c1,
+                                    uint8_t* c2, uint8_t* c3, Boolean* inGamut);
+  SPErr(HOSTAPI* StuffXYZ)(void* colorID, void* xyz);
+  SPErr(HOSTAPI* ExtractXYZ)(void* colorID, void* xyz);
+  SPErr(HOSTAPI* Convert8)(int16_t inputSpace, int16_t outputSpace, void* colours, int16_t count);
+  SPErr(HOSTAPI* Convert16)(int16_t inputSpace, int16_t outputSpace, void* colours, int16_t count);
+  SPErr(HOSTAPI* GetNativeSpace)(void* colorID, int16_t* nativeSpace);
+  SPErr(HOSTAPI* IsBookColor)(void* colorID, Boolean* isBookColor);
+  SPErr(HOSTAPI* ExtractColorName)(void* colorID, void** colorName);
+  SPErr(HOSTAPI* PickColor)(void** colorID, const void* prompt);
+  SPErr(HOSTAPI* Convert8to16)(const uint8_t* input, uint16_t* output, int16_t count);
+  SPErr(HOSTAPI* Convert16to8)(const uint16_t* input, uint8_t* output, int16_t count);
+};
+
 struct FilterRecord {
   int32_t serialNumber;
   TestAbortProc abortProc;

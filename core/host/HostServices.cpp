@@ -1,6 +1,7 @@
 #include "core/host/HostServices.h"
 
 #include "core/framework/HostErrors.h"
+#include "core/framework/RunTime.h"
 #include "core/host/PlugIn.h"
 
 #include <stdexcept>
@@ -15,4 +16,52 @@ int32_t GetDocumentModeProperty() {
   CheckHostResult(HostCallbacks.getProperty(HostCallbacks.hostSig, host::propImageMode, 0, &value,
                                             nullptr));
   return int32_t(value);
+}
+
+namespace {
+// The title of the current run: valid while the run time that read it lives.
+std::string gTitle;
+int32_t gTitleRun = -1;
+}  // namespace
+
+std::string ReadDocumentTitle() {
+  if (!HostCallbacks.getProperty) throw XPlugInError(host::paramErr);
+  host::Handle handle = nullptr;
+  CheckHostResult(HostCallbacks.getProperty(HostCallbacks.hostSig, host::propTitle, 0, nullptr,
+                                            &handle));
+  if (!handle) return std::string();
+  host::HandleProcs* procs = HostCallbacks.handleProcs;
+  std::string title;
+  try {
+    if (procs && procs->getSizeProc && procs->lockProc) {
+      int32_t size = procs->getSizeProc(handle);
+      const char* text = procs->lockProc(handle, 0);
+      if (text && size > 0) title.assign(text, size_t(size));
+      if (procs->unlockProc) procs->unlockProc(handle);
+    }
+  } catch (...) {
+    if (procs && procs->disposeProc) procs->disposeProc(handle);
+    throw;
+  }
+  if (procs && procs->disposeProc) procs->disposeProc(handle);
+  return title;
+}
+
+const std::string& GetDocumentTitle() {
+  int32_t run = TRunTime::Started() ? TRunTime::StartCount() : -1;
+  if (run < 0 || run != gTitleRun) {
+    gTitle = ReadDocumentTitle();
+    gTitleRun = run;
+  }
+  return gTitle;
+}
+
+int16_t GetTargetLayerIndexProperty(int32_t& index) {
+  host::PropertyProcs* procs = HostCallbacks.propertyProcs;
+  if (!procs || !procs->getPropertyProc) return host::paramErr;
+  intptr_t value = 0;
+  int16_t result =
+      procs->getPropertyProc(host::kPhotoshopSignature, host::propTargetLayerIndex, 0, &value, nullptr);
+  if (result == 0) index = int32_t(value);
+  return result;
 }

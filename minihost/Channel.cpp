@@ -1,0 +1,188 @@
+#include "minihost/Channel.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace minihost {
+
+namespace {
+int32_t FloorDiv(int32_t a, int32_t b) {
+  int32_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+bool Empty(const host::HVRect& r) { return r.bottom <= r.top || r.right <= r.left; }
+host::HVRect Intersect(const host::HVRect& a, const host::HVRect& b) {
+  return {std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+          std::min(a.right, b.right)};
+}
+constexpr host::SPErr kParm = host::FourCC("Parm");
+}  // namespace
+
+// (v * 32768 + 127) / 255 and (v * 255 + 16384) / 32768: nearest, halves up.
+uint16_t Sample8To16(uint8_t v) { return uint16_t((uint32_t(v) * 32768u + 127u) / 255u); }
+uint8_t Sample16To8(uint16_t v) {
+  uint32_t c = v > 32768 ? 32768u : v;
+  return uint8_t((c * 255u + 16384u) / 32768u);
+}
+
+uint16_t LoadSample(const host::PixelMemoryDesc& d, int32_t row, int32_t column) {
+  int64_t bit = int64_t(row) * d.rowBits + int64_t(column) * d.colBits + d.bitOffset;
+  const uint8_t* p = static_cast<const uint8_t*>(d.data) + (bit >> 3);
+  if (d.depth == 1) return (*p >> (7 - (bit & 7))) & 1;
+  if (d.depth == 8) return *p;
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+void StoreSample(const host::PixelMemoryDesc& d, int32_t row, int32_t column, uint16_t value) {
+  int64_t bit = int64_t(row) * d.rowBits + int64_t(column) * d.colBits + d.bitOffset;
+  uint8_t* p = static_cast<uint8_t*>(d.data) + (bit >> 3);
+  if (d.depth == 1) {
+    uint8_t m = uint8_t(0x80u >> (bit & 7));
+    *p = value ? uint8_t(*p | m) : uint8_t(*p & ~m);
+  } else if (d.depth == 8) {
+    *p = uint8_t(value);
+  } else {
+    std::memcpy(p, &value, 2);
+  }
+}
+
+TChannel::TChannel(const host::HVRect& bounds, int32_t depth, host::HVPoint tileSize,
+                   uint16_t fill)
+    : fBounds(bounds), fDepth(depth), fTileSize(tileSize) {
+  if (fTileSize.v < 1) fTileSize.v = 1;
+  if (fTileSize.h < 1) fTileSize.h = 1;
+  if (!Empty(bounds)) {
+    fFirstTileV = FloorDiv(bounds.top, fTileSize.v);
+    fFirstTileH = FloorDiv(bounds.left, fTileSize.h);
+    fTilesDown = FloorDiv(bounds.bottom - 1, fTileSize.v) - fFirstTileV + 1;
+    fTilesAcross = FloorDiv(bounds.right - 1, fTileSize.h) - fFirstTileH + 1;
+  }
+  fTiles.assign(size_t(fTilesDown) * size_t(fTilesAcross),
+                std::vector<uint16_t>(size_t(fTileSize.v) * size_t(fTileSize.h), fill));
+}
+
+uint16_t* TChannel::At(int32_t v, int32_t h) {
+  return const_cast<uint16_t*>(static_cast<const TChannel*>(this)->At(v, h));
+}
+
+const uint16_t* TChannel::At(int32_t v, int32_t h) const {
+  if (v < fBounds.top || v >= fBounds.bottom || h < fBounds.left || h >= fBounds.right)
+    return nullptr;
+  int32_t tv = FloorDiv(v, fTileSize.v), th = FloorDiv(h, fTileSize.h);
+  const std::vector<uint16_t>& tile =
+      fTiles[size_t(tv - fFirstTileV) * size_t(fTilesAcross) + size_t(th - fFirstTileH)];
+  return &tile[size_t(v - tv * fTileSize.v) * size_t(fTileSize.h) + size_t(h - th * fTileSize.h)];
+}
+
+uint16_t TChannel::Sample(int32_t v, int32_t h) const {
+  const uint16_t* p = At(v, h);
+  return p ? *p : 0;
+}
+
+void TChannel::SetSample(int32_t v, int32_t h, uint16_t value) {
+  if (uint16_t* p = At(v, h)) *p = value;
+}
+
+void TChannel::Fill(uint16_t value) {
+  for (auto& t : fTiles) std::fill(t.begin(), t.end(), value);
+}
+
+int32_t TChannel::LevelCount() const {
+  int32_t side = std::max(fBounds.bottom - fBounds.top, fBounds.right - fBounds.left);
+  int32_t n = 1;
+  while (side > 1) {
+    side = (side + 1) / 2;
+    ++n;
+  }
+  return n;
+}
+
+host::HVRect TChannel::LevelBounds(int32_t level) const {
+  int32_t step = 1 << level;
+  return {FloorDiv(fBounds.top, step), FloorDiv(fBounds.left, step),
+          FloorDiv(fBounds.bottom + step - 1, step), FloorDiv(fBounds.right + step - 1, step)};
+}
+
+uint16_t TChannel::LevelSample(int32_t level, int32_t v, int32_t h) const {
+  return Sample(v * (1 << level), h * (1 << level));
+}
+
+int32_t TChannel::SourceLevel(const host::PSScaling& s) const {
+  int64_t srcH = s.sourceRect.bottom - s.sourceRect.top, srcW = s.sourceRect.right - s.sourceRect.left;
+  int64_t dstH = s.destinationRect.bottom - s.destinationRect.top;
+  int64_t dstW = s.destinationRect.right - s.destinationRect.left;
+  if (dstH <= 0 || dstW <= 0) return 0;
+  int32_t level = 0;
+  while (level + 1 < LevelCount() && (dstH << (level + 1)) <= srcH && (dstW << (level + 1)) <= srcW)
+    ++level;
+  return level;
+}
+
+uint16_t TChannel::ScaledSample(const host::PSScaling& s, int32_t v, int32_t h) const {
+  int64_t srcH = s.sourceRect.bottom - s.sourceRect.top, srcW = s.sourceRect.right - s.sourceRect.left;
+  int64_t dstH = s.destinationRect.bottom - s.destinationRect.top;
+  int64_t dstW = s.destinationRect.right - s.destinationRect.left;
+  int32_t sv = s.sourceRect.top + int32_t(((2 * int64_t(v - s.destinationRect.top) + 1) * srcH) / (2 * dstH));
+  int32_t sh = s.sourceRect.left + int32_t(((2 * int64_t(h - s.destinationRect.left) + 1) * srcW) / (2 * dstW));
+  int32_t level = SourceLevel(s);
+  return LevelSample(level, FloorDiv(sv, 1 << level), FloorDiv(sh, 1 << level));
+}
+
+bool TChannel::Converts(int32_t memoryDepth) const {
+  if (memoryDepth == fDepth) return true;
+  return (memoryDepth == 8 || memoryDepth == 16) && (fDepth == 8 || fDepth == 16);
+}
+
+uint16_t TChannel::ToMemory(uint16_t sample, int32_t memoryDepth) const {
+  if (memoryDepth == fDepth) return sample;
+  return memoryDepth == 16 ? Sample8To16(uint8_t(sample)) : Sample16To8(sample);
+}
+
+uint16_t TChannel::FromMemory(uint16_t value, int32_t memoryDepth) const {
+  if (memoryDepth == fDepth) return value;
+  return fDepth == 16 ? Sample8To16(uint8_t(value)) : Sample16To8(value);
+}
+
+host::SPErr TChannel::Read(int32_t level, host::HVRect& rect, const host::PixelMemoryDesc& to) const {
+  if (level < 0 || level >= LevelCount() || !to.data || !Converts(to.depth)) return kParm;
+  rect = Intersect(rect, LevelBounds(level));
+  if (Empty(rect)) {
+    rect.bottom = rect.top;
+    rect.right = rect.left;
+    return host::kSPNoError;
+  }
+  for (int32_t v = rect.top; v < rect.bottom; ++v)
+    for (int32_t h = rect.left; h < rect.right; ++h)
+      StoreSample(to, v - rect.top, h - rect.left, ToMemory(LevelSample(level, v, h), to.depth));
+  return host::kSPNoError;
+}
+
+host::SPErr TChannel::Write(const host::HVRect& rect, const host::PixelMemoryDesc& from) {
+  if (!from.data || !Converts(from.depth)) return kParm;
+  host::HVRect r = Intersect(rect, fBounds);
+  for (int32_t v = r.top; v < r.bottom; ++v)
+    for (int32_t h = r.left; h < r.right; ++h)
+      SetSample(v, h, FromMemory(LoadSample(from, v - rect.top, h - rect.left), from.depth));
+  return host::kSPNoError;
+}
+
+host::SPErr TChannel::ReadScaled(host::HVRect& rect, const host::PSScaling& scaling,
+                                 const host::PixelMemoryDesc& to) const {
+  if (!to.data || !Converts(to.depth) || Empty(scaling.destinationRect) ||
+      Empty(scaling.sourceRect))
+    return kParm;
+  rect = Intersect(rect, scaling.destinationRect);
+  if (Empty(rect)) {
+    rect.bottom = rect.top;
+    rect.right = rect.left;
+    return host::kSPNoError;
+  }
+  for (int32_t v = rect.top; v < rect.bottom; ++v)
+    for (int32_t h = rect.left; h < rect.right; ++h)
+      StoreSample(to, v - rect.top, h - rect.left, ToMemory(ScaledSample(scaling, v, h), to.depth));
+  return host::kSPNoError;
+}
+
+}  // namespace minihost
