@@ -1,7 +1,7 @@
 // Resource generator: writes the binary resources that a resource script cannot
-// spell comfortably (plug-in property lists, scripting terminology, and later
-// cursors and bitmaps) into the folder given on the command line. Built and run
-// on the build machine, so it uses only the standard library.
+// spell comfortably (plug-in property lists, scripting terminology, the
+// cursors and the pattern bitmap) into the folder given on the command line.
+// Built and run on the build machine, so it uses only the standard library.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -191,6 +191,148 @@ Bytes Terminology(const std::string& suiteName, const std::string& eventName, ui
   return b;
 }
 
+// ---- Cursors and bitmaps ----
+
+// A 1-bit image with a mask, top row first: 0 transparent, 1 black, 2 white.
+struct Picture {
+  int width, height;
+  std::vector<uint8_t> px;
+  Picture(int w, int h) : width(w), height(h), px(size_t(w) * h, 0) {}
+  void Set(int x, int y, uint8_t v) {
+    if (x >= 0 && y >= 0 && x < width && y < height) px[size_t(y) * width + x] = v;
+  }
+};
+
+// Digits 0..9 in a 3 x 5 font, one row of three bits per entry, top first.
+const uint8_t kDigits[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 3, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+};
+
+// Placeholder cursor: a black cross with a white halo centred on the hot
+// spot, and the id in black digits on a white label in the bottom right, so
+// that every cursor is distinct and shows where it points.
+Picture CursorPicture(int id, int hotX, int hotY) {
+  Picture p(32, 32);
+  for (int d = -6; d <= 6; ++d) {
+    for (int s = -1; s <= 1; ++s) {
+      p.Set(hotX + d, hotY + s, 2);
+      p.Set(hotX + s, hotY + d, 2);
+    }
+  }
+  for (int d = -5; d <= 5; ++d) {
+    p.Set(hotX + d, hotY, 1);
+    p.Set(hotX, hotY + d, 1);
+  }
+  std::string digits = std::to_string(id);
+  int left = 32 - int(digits.size()) * 4 - 1, top = 24;
+  for (int y = top; y < 32; ++y)
+    for (int x = left; x < 32; ++x) p.Set(x, y, 2);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    const uint8_t* rows = kDigits[digits[i] - '0'];
+    for (int r = 0; r < 5; ++r)
+      for (int c = 0; c < 3; ++c)
+        if (rows[r] & (4 >> c)) p.Set(left + 1 + int(i) * 4 + c, top + 1 + r, 1);
+  }
+  return p;
+}
+
+// Rows of a 1-bit bitmap, bottom-up, padded to 32 bits; bit set where keep().
+template <class F>
+void PutBitRows(Bytes& b, int width, int height, F keep) {
+  int stride = ((width + 31) / 32) * 4;
+  for (int y = height - 1; y >= 0; --y) {
+    Bytes row(size_t(stride), 0);
+    for (int x = 0; x < width; ++x)
+      if (keep(x, y)) row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+    b.insert(b.end(), row.begin(), row.end());
+  }
+}
+
+void PutMonoInfoHeader(Bytes& b, int width, int height, uint32_t imageBytes) {
+  Put32(b, 40);
+  Put32(b, uint32_t(width));
+  Put32(b, uint32_t(height));
+  Put16(b, 1);  // planes
+  Put16(b, 1);  // bits per pixel
+  Put32(b, 0);  // uncompressed
+  Put32(b, imageBytes);
+  Put32(b, 0);
+  Put32(b, 0);
+  Put32(b, 2);  // colours used
+  Put32(b, 0);
+  Put32(b, 0x00000000);  // black
+  Put32(b, 0x00FFFFFF);  // white
+}
+
+// A .cur file of one 32 x 32 monochrome image: the colour rows (white where
+// 2) and then the mask rows (set where transparent); the header gives twice
+// the height for the two.
+Bytes CursorFile(const Picture& p, int hotX, int hotY) {
+  Bytes image;
+  int rowBytes = ((p.width + 31) / 32) * 4;
+  uint32_t bits = uint32_t(rowBytes * p.height * 2);
+  PutMonoInfoHeader(image, p.width, p.height * 2, bits);
+  auto at = [&](int x, int y) { return p.px[size_t(y) * p.width + x]; };
+  PutBitRows(image, p.width, p.height, [&](int x, int y) { return at(x, y) == 2; });
+  PutBitRows(image, p.width, p.height, [&](int x, int y) { return at(x, y) == 0; });
+  Bytes b;
+  Put16(b, 0);
+  Put16(b, 2);  // cursor
+  Put16(b, 1);
+  b.push_back(uint8_t(p.width));
+  b.push_back(uint8_t(p.height));
+  b.push_back(2);  // colours
+  b.push_back(0);
+  Put16(b, uint16_t(hotX));
+  Put16(b, uint16_t(hotY));
+  Put32(b, uint32_t(image.size()));
+  Put32(b, 6 + 16);
+  b.insert(b.end(), image.begin(), image.end());
+  return b;
+}
+
+// A .bmp file of a 1-bit bitmap with every bit set (the pattern brush).
+Bytes SolidMonoBitmapFile(int width, int height) {
+  Bytes info;
+  int rowBytes = ((width + 31) / 32) * 4;
+  uint32_t bits = uint32_t(rowBytes * height);
+  PutMonoInfoHeader(info, width, height, bits);
+  PutBitRows(info, width, height, [](int, int) { return true; });
+  Bytes b;
+  b.push_back('B');
+  b.push_back('M');
+  Put32(b, uint32_t(14 + info.size()));
+  Put32(b, 0);
+  Put32(b, 14 + 40 + 8);
+  b.insert(b.end(), info.begin(), info.end());
+  return b;
+}
+
+struct CursorRow {
+  int id, hotX, hotY;
+};
+const CursorRow kCursors[] = {
+#define TESSARY_CURSOR(id, x, y) {id, x, y},
+#include "../CursorRows.inc"
+#undef TESSARY_CURSOR
+};
+
+bool Write(const std::string& dir, const std::string& name, const Bytes& b);
+
+bool WriteCursors(const std::string& dir) {
+  bool ok = true;
+  std::string script = "// Written by the resource generator from CursorRows.inc.\n";
+  for (const CursorRow& c : kCursors) {
+    std::string name = "cur_" + std::to_string(c.id) + ".cur";
+    ok &= Write(dir, name, CursorFile(CursorPicture(c.id, c.hotX, c.hotY), c.hotX, c.hotY));
+    script += std::to_string(c.id) + " CURSOR \"" + name + "\"\n";
+  }
+  ok &= Write(dir, "cursors_gen.rc", Bytes(script.begin(), script.end()));
+  ok &= Write(dir, "bmp_138.bmp", SolidMonoBitmapFile(8, 8));
+  return ok;
+}
+
 bool Write(const std::string& dir, const std::string& name, const Bytes& b) {
   std::string path = dir + "/" + name;
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -225,5 +367,6 @@ int main(int argc, char** argv) {
               Terminology("Tessary Select", "Tessary 4.1 Select", Code("vq40"), false));
   ok &= Write(dir, "aete_workpath.bin",
               Terminology("Tessary Work Path", "Tessary 4.1 Make Work Path", Code("vq40"), false));
+  ok &= WriteCursors(dir);
   return ok ? 0 : 1;
 }
