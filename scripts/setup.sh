@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need on a Debian machine, only when missing.
-# Usage: scripts/setup.sh [bench]   (bench adds what the benchmarks need)
+# Usage: scripts/setup.sh [bench|fuzz]   (what the benchmarks or the fuzz targets need)
 set -euo pipefail
 
 need=()
@@ -11,6 +11,7 @@ want cmake ninja-build g++ make libgtest-dev googletest \
      g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 \
      wine xvfb xauth
 if [ "${1:-}" = bench ]; then want libbenchmark-dev libopencv-dev; fi
+if [ "${1:-}" = fuzz ]; then want clang; fi
 
 i386=0
 if ! dpkg --print-foreign-architectures | grep -qx i386; then i386=1; fi
