@@ -58,13 +58,10 @@ void FDocument::DoAction(FAction* action) {
 void FDocument::RecordAction(FAction* action) {
   if (!action) return;
   std::unique_ptr<FAction> owned(action);
-  while (fHistory.size() > fPosition) {
-    // Only an action recorded from inside an undo step's Apply can meet a
-    // redo action that must not go; refusing beats looping or dangling.
-    if (IsBeingApplied(fHistory.size() - 1))
-      throw std::logic_error("an action was recorded while an undo step was being applied");
-    DropNewestAction();
-  }
+  // Undo and Redo hold the place of the action they apply; a record from
+  // inside that Apply would move the history under them.
+  if (fApplying) throw std::logic_error("an action was recorded while an undo step was being applied");
+  while (fHistory.size() > fPosition) DropNewestAction();
   fHistory.push_back(action);
   owned.release();
   fPosition = fHistory.size();

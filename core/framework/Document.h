@@ -29,6 +29,7 @@ class FDocument {
   void DoAction(FAction* action);
   // Records an action whose effect has already taken place; touches neither
   // the document nor the modified flag. Takes ownership as DoAction does.
+  // Refused (std::logic_error) while Undo or Redo is applying an action.
   void RecordAction(FAction* action);
 
   bool CanUndo() const;

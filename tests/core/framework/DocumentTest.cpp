@@ -169,6 +169,27 @@ TEST_F(UndoHistory, FailedDoActionDestroysTheActionOnceAndKeepsTheHistory) {
   EXPECT_FALSE(doc.modified);
 }
 
+// An action done from inside an undo step's Apply is applied but cannot be
+// recorded: it is destroyed once, and the flag still reports its change.
+TEST_F(UndoHistory, ActionDoneDuringAnUndoStepIsRefusedButMarksTheChange) {
+  TTestDoc doc;
+  doc.DoAction(Make("a", kLeaveModified));
+  doc.Undo();
+  auto* a = static_cast<TTestAction*>(doc.ActionAt(0));
+  a->duringApply = [&] { doc.DoAction(Make("inner", kModified, false, 4)); };
+  log.clear();
+  EXPECT_THROW(doc.Redo(), std::logic_error);
+  EXPECT_EQ(log, "a inner ~inner ");
+  EXPECT_EQ(channel, 4u);
+  EXPECT_TRUE(doc.modified);
+  EXPECT_EQ(doc.HistoryLength(), 1u);
+  EXPECT_EQ(doc.Position(), 0u);
+  a->duringApply = nullptr;
+  log.clear();
+  EXPECT_NO_THROW(doc.RecordAction(Make("after")));
+  EXPECT_EQ(log, "~a ") << "recording works again once the step is over";
+}
+
 TEST_F(UndoHistory, UndoThatFailsKeepsFlagActionAndPosition) {
   TTestDoc doc;
   doc.DoAction(Make("a"));
