@@ -230,7 +230,7 @@ struct THost::Impl {
       if (!complex) return host::paramErr;
       host::Handle t = MakeHandle(int32_t(h->document.title.size()));
       if (!t) return host::memFullErr;
-      std::memcpy(t->data.data(), h->document.title.data(), h->document.title.size());
+      std::copy(h->document.title.begin(), h->document.title.end(), t->data.begin());
       *complex = t;  // the text without terminator
       return host::noErr;
     }
