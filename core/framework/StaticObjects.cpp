@@ -11,7 +11,7 @@ TStatic<TTessaryApplication> gApplication;
 }  // namespace
 
 void ConstructStaticObjects() {
-  // 'SolC', 'QuiC', 'KepC', 'DrpC' go here once the colour services link.
+  ConstructColourParameters();
   ConstructPathPreference();
   gApplication.Construct();
   ConstructDecontaminate();

@@ -1,5 +1,6 @@
 #include "core/framework/Parameter.h"
 #include "core/framework/RunTime.h"
+#include "core/host/PlugIn.h"
 #include "paths/PathPreference.h"
 #include "tests/support/PreferenceFiles.h"
 
@@ -12,6 +13,8 @@ const std::string kSignature = "Tessary 4.0.1";
 class PathPreferences : public testing::Test {
  protected:
   void SetUp() override {
+    // No callbacks of an earlier host: the static objects look at them.
+    HostCallbacks = THostCallbacks{};
     TRunTime::Start();
     fFolder = TestFileFolder("tessary-paths-prefs");
   }
