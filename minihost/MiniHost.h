@@ -178,9 +178,10 @@ class THost {
   std::vector<std::string> pickerPrompts;
   std::deque<std::optional<std::array<int16_t, 4>>> pickerAnswers;
 
-  // Channels behind the channel-ports suite. Document channels are made by
-  // Build (layer mask and transparency full, alpha and selections empty);
-  // the plug-in's own ports come from the suite's New and go at Dispose.
+  // Channels behind the channel-ports suite. Build makes the document's
+  // channels afresh (layer mask and transparency full, alpha and selections
+  // empty) and drops those made before it; NewChannel adds more. The
+  // plug-in's own ports come from the suite's New and go at its Dispose.
   TChannel& NewChannel(const host::HVRect& bounds, int32_t depth,
                        host::HVPoint tileSize = {64, 64}, uint16_t fill = 0);
   TChannel* Channel(host::PIChannelPort port) const;  // null for an unknown port
