@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 
 // An operating-system error code; what() is the system's text for it.
 class XOSError : public std::exception {
@@ -34,32 +35,35 @@ class XCancel : public XOSError {
   XCancel() : XOSError(kCode) {}
 };
 
-// A rectangle or region that an operation cannot work with.
-class XGeometryError : public std::exception {
+// A failed region call of the system, with its last-error code (0 when a
+// region cannot be created at all); what() is the system's text for it.
+class XGeometryError : public XOSError {
  public:
-  const char* what() const noexcept override { return "Geometry error"; }
+  explicit XGeometryError(int32_t code) : XOSError(code) {}
 };
 
-// A lock that a tiled image cannot give (a cross-tile lock is open, or the
-// rectangle is empty after clipping).
-class XLock : public std::exception {
+// A lock that a tiled image cannot give (a cross-tile lock is open, the
+// rectangle is empty after clipping, or a bitmap lock spans tiles).
+class XLock : public std::runtime_error {
  public:
-  const char* what() const noexcept override { return "Image lock error"; }
+  XLock() : std::runtime_error("Lock exception") {}
 };
 
-// A tile that has no buffer: it carries the tile's uniform value.
-class XUnmapped : public std::exception {
+// A lock without allocation met a tile without storage. It carries the
+// tile's uniform value, one sample per channel (8-bit samples widened), 0
+// beyond the channel count; readers use it as the piece's pixels.
+class XUnmapped : public XLock {
  public:
-  explicit XUnmapped(uint32_t value) : fValue(value) {}
-  uint32_t Value() const { return fValue; }
-  const char* what() const noexcept override { return "Unmapped tile"; }
+  XUnmapped(uint16_t v0, uint16_t v1, uint16_t v2, uint16_t v3) : fValues{v0, v1, v2, v3} {}
+  const uint16_t* Values() const { return fValues; }
+  uint16_t Value(int32_t channel) const { return fValues[channel]; }
 
  private:
-  uint32_t fValue;
+  uint16_t fValues[4];
 };
 
-// A padded fetch that cannot pad the way it was asked to.
-class XPadding : public std::exception {
+// A padded read that was told to refuse a rectangle reaching beyond the image.
+class XPadding : public std::runtime_error {
  public:
-  const char* what() const noexcept override { return "Padding error"; }
+  XPadding() : std::runtime_error("Padding exception") {}
 };
