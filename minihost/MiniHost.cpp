@@ -222,7 +222,7 @@ struct THost::Impl {
       return host::noErr;
     }
     if (key == host::propTargetLayerIndex) {
-      if (signature != host::kPhotoshopSignature) return host::paramErr;
+      if (signature != host::kVendorSignature) return host::paramErr;
       if (simple) *simple = h->document.targetLayerIndex;
       return host::noErr;
     }

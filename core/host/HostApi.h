@@ -94,7 +94,7 @@ enum : int16_t {
 };
 
 // Property keys.
-constexpr OSType kPhotoshopSignature = FourCC("8BIM");
+constexpr OSType kVendorSignature = FourCC("8BIM");
 constexpr OSType propTitle = FourCC("titl");
 constexpr OSType propImageMode = FourCC("mode");
 constexpr OSType propTargetLayerIndex = FourCC("tgly");

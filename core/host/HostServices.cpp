@@ -61,7 +61,7 @@ int16_t GetTargetLayerIndexProperty(int32_t& index) {
   if (!procs || !procs->getPropertyProc) return host::paramErr;
   intptr_t value = 0;
   int16_t result =
-      procs->getPropertyProc(host::kPhotoshopSignature, host::propTargetLayerIndex, 0, &value, nullptr);
+      procs->getPropertyProc(host::kVendorSignature, host::propTargetLayerIndex, 0, &value, nullptr);
   if (result == 0) index = int32_t(value);
   return result;
 }

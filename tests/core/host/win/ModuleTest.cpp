@@ -55,7 +55,7 @@ TEST_F(Module, ListsThreePlugInsFromItsPropertyLists) {
   EXPECT_NE(GetProcAddress(static_cast<HMODULE>(sModule->Handle()), "HostWndProc"), nullptr);
 }
 
-TEST_F(Module, RefusesAnAdobeStyleHostSignatureForEveryPlugInAndSelector) {
+TEST_F(Module, RefusesTheRefusedHostSignatureForEveryPlugInAndSelector) {
   THost h;
   h.services.signature = host::FourCC("PSAd");
   h.Build();
