@@ -48,6 +48,16 @@ void* LockHostBuffer(host::BufferID buffer) {
   }
 }
 
+void UnlockHostBuffer(host::BufferID buffer) noexcept {
+  host::BufferProcs* procs = HostCallbacks.bufferProcs;
+  if (buffer && procs && procs->unlockProc) procs->unlockProc(buffer);
+}
+
+void FreeHostBuffer(host::BufferID buffer) noexcept {
+  host::BufferProcs* procs = HostCallbacks.bufferProcs;
+  if (buffer && procs && procs->freeProc) procs->freeProc(buffer);
+}
+
 host::Handle NewHostHandle(int32_t size) {
   host::HandleProcs* procs = HostCallbacks.handleProcs;
   if (!procs || !procs->newProc) throw XPlugInError(host::paramErr);

@@ -12,6 +12,10 @@
 host::BufferID AllocateHostBuffer(int32_t size);
 // The buffer's memory, locked without moving it high; never null.
 void* LockHostBuffer(host::BufferID buffer);
+// Unlocking and freeing cannot fail; a host without the procedure (or a null
+// buffer) is left alone.
+void UnlockHostBuffer(host::BufferID buffer) noexcept;
+void FreeHostBuffer(host::BufferID buffer) noexcept;
 // A handle of `size` bytes; never null.
 host::Handle NewHostHandle(int32_t size);
 

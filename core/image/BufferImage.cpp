@@ -1,0 +1,219 @@
+#include "core/image/BufferImage.h"
+
+#include "core/framework/Exceptions.h"
+#include "core/host/HostMemory.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+std::unique_ptr<IAreaIterator> ITiledImage::NewRectIterator(const VRect& area) const {
+  return std::make_unique<ITileRectIterator>(area, fTileSize);
+}
+
+std::unique_ptr<IAreaIterator> ITiledImage::NewRegionIterator(const XRegion& region) const {
+  return std::make_unique<ITileRegionIterator>(region, fTileSize);
+}
+
+namespace {
+
+int32_t CheckedChannels(int32_t channelCount) {
+  if (channelCount < 1 || channelCount > 4) throw std::invalid_argument("channel count out of 1..4");
+  return channelCount;
+}
+
+VPoint CheckedTileSize(int32_t tileHeight, int32_t tileWidth) {
+  if (tileHeight <= 0 || tileWidth <= 0) throw std::invalid_argument("tile size not positive");
+  return {tileHeight, tileWidth};
+}
+
+uint32_t Area(const XRect& r) { return r.IsEmpty() ? 0 : uint32_t(r.Height()) * uint32_t(r.Width()); }
+
+}  // namespace
+
+template <class Depth>
+TBufferImageOf<Depth>::TBufferImageOf(int32_t channelCount, int32_t imageMode, const VRect& bounds,
+                                      int32_t tileHeight, int32_t tileWidth)
+    : ITiledImage(CheckedChannels(channelCount), imageMode, bounds,
+                  CheckedTileSize(tileHeight, tileWidth)),
+      fGrid(bounds, TileSize()),
+      fBuffers(size_t(fGrid.TileCount()), nullptr),
+      fFills(size_t(fGrid.TileCount()) * size_t(channelCount), Sample(0)) {}
+
+template <class Depth>
+TBufferImageOf<Depth>::~TBufferImageOf() {
+  for (host::BufferID id : fBuffers) FreeHostBuffer(id);
+}
+
+template <class Depth>
+uint32_t TBufferImageOf<Depth>::MemorySize() const {
+  const uint32_t sampleBytes = uint32_t(sizeof(Sample)) * uint32_t(channelCount);
+  uint32_t size = uint32_t(sizeof(*this)) + uint32_t(fGrid.TileCount()) * (4 + sampleBytes);
+  for (int32_t i = 0; i < fGrid.TileCount(); ++i)
+    if (fBuffers[size_t(i)]) {
+      const VPoint corner = fGrid.TileCorner(i);
+      size += Area(fGrid.TileRectAt(corner.v, corner.h)) * sampleBytes;
+    }
+  if (fCross) size += Area(fCross->Bounds()) * sampleBytes;
+  return size;
+}
+
+template <class Depth>
+VPixelLock& TBufferImageOf<Depth>::Lock8(VPixelLock& lock, VRect& rect, bool allocate) {
+  if constexpr (Depth::k16Bit)
+    lock = {nullptr, 0, 0};
+  else
+    lock = LockOwn(rect, allocate);
+  return lock;
+}
+
+template <class Depth>
+VPixelLock& TBufferImageOf<Depth>::Lock16(VPixelLock& lock, VRect& rect, bool allocate) {
+  if constexpr (Depth::k16Bit)
+    lock = LockOwn(rect, allocate);
+  else
+    lock = {nullptr, 0, 0};
+  return lock;
+}
+
+template <class Depth>
+void TBufferImageOf<Depth>::Unlock8(const VRect& rect) {
+  if constexpr (!Depth::k16Bit) UnlockOwn(rect);
+}
+
+template <class Depth>
+void TBufferImageOf<Depth>::Unlock16(const VRect& rect) {
+  if constexpr (Depth::k16Bit) UnlockOwn(rect);
+}
+
+template <class Depth>
+VPixelLock TBufferImageOf<Depth>::LockTile(const XRect& tile, bool allocate) {
+  const size_t index = size_t(fGrid.IndexAt(tile.top, tile.left));
+  const VPixelLock shape{nullptr, channelCount, tile.Width() * channelCount};
+  if (host::BufferID id = fBuffers[index])
+    return {LockHostBuffer(id), shape.columnStep, shape.rowStep};
+  const Sample* fill = FillOf(int32_t(index));
+  if (!allocate) {
+    uint16_t v[kMaxChannels] = {0, 0, 0, 0};
+    std::copy_n(fill, channelCount, v);
+    throw XUnmapped(v[0], v[1], v[2], v[3]);
+  }
+  const uint64_t bytes = uint64_t(Area(tile)) * uint64_t(channelCount) * sizeof(Sample);
+  if (bytes > uint64_t(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
+  host::BufferID id = AllocateHostBuffer(int32_t(bytes));
+  VPixelLock lock = shape;
+  try {
+    lock.data = LockHostBuffer(id);
+  } catch (...) {
+    // A buffer that was never filled must not count as the tile's pixels.
+    FreeHostBuffer(id);
+    throw;
+  }
+  Depth::FillPixels(lock, fill, tile.Height(), tile.Width());
+  fBuffers[index] = id;
+  return lock;
+}
+
+template <class Depth>
+template <bool kToTiles>
+void TBufferImageOf<Depth>::CopyAcrossTiles(const XRect& rect, const VPixelLock& buffer, bool allocate) {
+  ITileRectIterator pieces(rect, TileSize());
+  while (pieces.Next()) {
+    const XRect tile = fGrid.TileRectAt(pieces.top, pieces.left);
+    const VPixelLock tileLock = LockTile(tile, allocate);
+    const VRasterRows inTile = RowsOf(Depth::At(tileLock, pieces.top - tile.top, pieces.left - tile.left));
+    const VRasterRows inBuffer = RowsOf(Depth::At(buffer, pieces.top - rect.top, pieces.left - rect.left));
+    if constexpr (kToTiles)
+      Depth::WriteRows(inTile, pieces.Height(), pieces.Width() * channelCount, inBuffer);
+    else
+      Depth::ReadRows(inTile, pieces.Height(), pieces.Width() * channelCount, inBuffer);
+    UnlockHostBuffer(fBuffers[size_t(fGrid.IndexAt(tile.top, tile.left))]);
+  }
+}
+
+template <class Depth>
+VPixelLock TBufferImageOf<Depth>::LockOwn(VRect& rect, bool allocate) {
+  XRect r(rect);
+  r.Intersect(*this);
+  rect = r;
+  if (fCross || r.IsEmpty()) throw XLock();
+  if (fGrid.InOneTile(r)) {
+    const XRect tile = fGrid.TileRectAt(r.top, r.left);
+    return Depth::At(LockTile(tile, allocate), r.top - tile.top, r.left - tile.left);
+  }
+  // Tiles allocated on the way keep their storage, filled with their old
+  // value, when a later tile fails.
+  auto copy = std::make_unique<typename Depth::Raster>(r, channelCount);
+  CopyAcrossTiles<false>(r, copy->Lock(), allocate);
+  fCross = std::move(copy);
+  return fCross->Lock();
+}
+
+template <class Depth>
+void TBufferImageOf<Depth>::UnlockOwn(const VRect& rect) {
+  XRect r(rect);
+  r.Intersect(*this);
+  if (r.IsEmpty()) return;
+  if (fGrid.InOneTile(r)) {
+    UnlockHostBuffer(fBuffers[size_t(fGrid.IndexAt(r.top, r.left))]);
+    return;
+  }
+  // Only the rectangle that was locked: another one would copy from outside
+  // the temporary buffer.
+  if (!fCross || !(fCross->Bounds() == r)) return;
+  // The copy goes whatever the write-back meets. Writing back allocates, so
+  // that a tile unmapped while the lock was open still gets the caller's pixels.
+  std::unique_ptr<typename Depth::Raster> copy = std::move(fCross);
+  CopyAcrossTiles<true>(r, copy->Lock(), true);
+}
+
+template <class Depth>
+void TBufferImageOf<Depth>::UnmapTile(const VPoint& point, const Sample* value) {
+  if (point.v < top || point.v >= bottom || point.h < left || point.h >= right) return;
+  const size_t index = size_t(fGrid.IndexAt(point.v, point.h));
+  FreeHostBuffer(fBuffers[index]);
+  fBuffers[index] = nullptr;
+  if (value) std::copy_n(value, channelCount, &fFills[index * size_t(channelCount)]);
+}
+
+template <class Depth>
+bool TBufferImageOf<Depth>::IsUniform(const VRect& rect, Sample* value) const {
+  XRect r(rect);
+  r.Intersect(*this);
+  if (r.IsEmpty()) return true;
+  const int32_t first = fGrid.IndexAt(r.top, r.left);
+  if (!fBuffers[size_t(first)]) std::copy_n(FillOf(first), channelCount, value);
+  ITileRectIterator tiles(r, TileSize());
+  while (tiles.Next()) {
+    const int32_t index = fGrid.IndexAt(tiles.top, tiles.left);
+    if (fBuffers[size_t(index)] || !std::equal(FillOf(index), FillOf(index) + channelCount, FillOf(first)))
+      return false;
+  }
+  return true;
+}
+
+template <class Depth>
+void TBufferImageOf<Depth>::Compact(const VRect& rect) {
+  XRect r(rect);
+  r.Intersect(*this);
+  if (r.IsEmpty()) return;
+  ITileRectIterator tiles(r, TileSize());
+  while (tiles.Next()) {
+    if (!fBuffers[size_t(fGrid.IndexAt(tiles.top, tiles.left))]) continue;
+    VRect tile = fGrid.TileRectAt(tiles.top, tiles.left);
+    const VPixelLock lock = LockOwn(tile, false);
+    Sample value[kMaxChannels];
+    const bool uniform = Depth::IsUniformArea(lock, value, XRect(tile).Height(), XRect(tile).Width());
+    UnlockOwn(tile);
+    if (uniform) UnmapTile(VPoint{tile.top, tile.left}, value);
+  }
+}
+
+template <class Depth>
+int32_t TBufferImageOf<Depth>::MappedTiles() const {
+  return int32_t(std::count_if(fBuffers.begin(), fBuffers.end(), [](host::BufferID id) { return id != nullptr; }));
+}
+
+template class TBufferImageOf<TDepthOps8>;
+template class TBufferImageOf<TDepthOps16>;

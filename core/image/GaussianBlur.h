@@ -1,0 +1,23 @@
+// The core's one filter: a separable 8-bit Gaussian blur in place, in integers,
+// with a kernel that sums to exactly 2^24 so that a uniform area keeps its
+// value; both passes truncate.
+#pragma once
+
+#include "core/image/OfflineImage.h"
+
+#include <cstdint>
+#include <vector>
+
+constexpr uint32_t kBlurKernelSum = uint32_t(1) << 24;
+
+// floor(sqrt(-2 sigma^2 ln(sigma sqrt(2 pi) / 510))): where the normalised
+// Gaussian density falls to 1/510. 0 (no blur) for sigma <= 0 and from
+// 510 / sqrt(2 pi) on, where there is no such distance.
+int32_t BlurRadius(double sigma);
+
+// The 2r + 1 weights for the offsets -r..r, summing to 2^24.
+std::vector<uint32_t> BuildKernel(double sigma, int32_t radius);
+
+// Blurs the rectangle (clipped to the image) of a one-channel 8-bit image,
+// clamping to the image's edge.
+void GaussianBlur8(IOfflineImage& image, const VRect& rect, double sigma);

@@ -1,0 +1,51 @@
+// The tile grid of the tiled images and bitmaps: lines at the multiples of the
+// tile size counted from 0, cells clipped to the bounds, numbered row by row
+// from the bounds' top-left cell. Coordinates are never negative, so plain
+// integer division and remainder do.
+#pragma once
+
+#include "core/image/Geometry.h"
+
+#include <cstdint>
+
+class TTileGrid {
+ public:
+  TTileGrid(const VRect& bounds, const VPoint& tileSize)
+      : fBounds(bounds),
+        fTileSize(tileSize),
+        fAcross(fBounds.IsEmpty() ? 0 : (bounds.right - 1) / tileSize.h - bounds.left / tileSize.h + 1),
+        fDown(fBounds.IsEmpty() ? 0 : (bounds.bottom - 1) / tileSize.v - bounds.top / tileSize.v + 1),
+        fOrigin((bounds.top / tileSize.v) * fAcross + bounds.left / tileSize.h) {}
+
+  int32_t TileCount() const { return fAcross * fDown; }
+  int32_t Across() const { return fAcross; }
+  int32_t OriginIndex() const { return fOrigin; }
+  const VPoint& TileSize() const { return fTileSize; }
+
+  // The tile holding point (v, h), which must lie inside the bounds.
+  int32_t IndexAt(int32_t v, int32_t h) const {
+    return (v / fTileSize.v) * fAcross + h / fTileSize.h - fOrigin;
+  }
+  XRect TileRectAt(int32_t v, int32_t h) const {
+    const int32_t top = v - v % fTileSize.v, left = h - h % fTileSize.h;
+    return IntersectRects(VRect{top, left, top + fTileSize.v, left + fTileSize.h}, fBounds);
+  }
+  // True when the rectangle lies inside the tile of its top-left corner.
+  bool InOneTile(const VRect& r) const {
+    const XRect tile = TileRectAt(r.top, r.left);
+    return r.bottom <= tile.bottom && r.right <= tile.right;
+  }
+  // The top-left corner of the tile numbered `index`.
+  VPoint TileCorner(int32_t index) const {
+    const int32_t v = (fBounds.top / fTileSize.v + index / fAcross) * fTileSize.v;
+    const int32_t h = (fBounds.left / fTileSize.h + index % fAcross) * fTileSize.h;
+    return {v > fBounds.top ? v : fBounds.top, h > fBounds.left ? h : fBounds.left};
+  }
+
+ private:
+  XRect fBounds;
+  VPoint fTileSize;
+  int32_t fAcross;
+  int32_t fDown;
+  int32_t fOrigin;
+};
