@@ -1,3 +1,8 @@
+// The composite divides in float; the loop vectorises only when the compiler
+// may assume that no float operation traps. Exceptions are masked anyway, and
+// the values are the same.
+#pragma GCC optimize("no-trapping-math")
+
 #include "core/image/RasterRows.h"
 
 #include <algorithm>
@@ -119,39 +124,52 @@ bool IsUniformArea(const VPixelLock& area, T* value, int32_t rows, int32_t colum
   return true;
 }
 
-// One pixel operation over rows x columns pixels of destination and source,
-// with one byte per pixel from each side row. N fixed lets the compiler
-// vectorise the common layouts (pixels packed with the same channel count).
-template <int N, class Op>
-void PixelRowsFixed(const VPixelLock& d, const VPixelLock& s, int32_t rows, int32_t columns, Op op) {
-  for (int32_t v = 0; v < rows; ++v) {
-    uint8_t* dp = PixelRow<uint8_t>(d, v);
-    const uint8_t* sp = PixelRow<uint8_t>(s, v);
-    for (int32_t i = 0; i < columns; ++i)
-      for (int c = 0; c < N; ++c) dp[i * N + c] = op(v, i, dp[i * N + c], sp[i * N + c]);
-  }
+// The blends per row: N fixed lets the compiler vectorise the common layouts
+// (pixels packed with the same channel count on both sides); n is the
+// channel count and the steps are each side's own in the general form.
+template <int N>
+void BlendRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int32_t columns) {
+  for (int32_t i = 0; i < columns; ++i)
+    for (int c = 0; c < N; ++c) d[i * N + c] = BlendByMaskSample8(d[i * N + c], s[i * N + c], m[i]);
+}
+void BlendRowAny(uint8_t* d, int32_t dStep, const uint8_t* s, int32_t sStep, int32_t n, const uint8_t* m,
+                 int32_t columns) {
+  for (int32_t i = 0; i < columns; ++i)
+    for (int32_t c = 0; c < n; ++c)
+      d[intptr_t(i) * dStep + c] = BlendByMaskSample8(d[intptr_t(i) * dStep + c], s[intptr_t(i) * sStep + c], m[i]);
 }
 
-template <class Op>
-void PixelRows(const VPixelLock& d, const VPixelLock& s, int32_t rows, int32_t columns, Op op) {
+template <int N>
+void CompositeRow(uint8_t* d, const uint8_t* s, const uint8_t* a, const uint8_t* cov, int32_t columns) {
+  for (int32_t i = 0; i < columns; ++i)
+    for (int c = 0; c < N; ++c) d[i * N + c] = CompositeSample8(d[i * N + c], s[i * N + c], a[i], cov[i]);
+}
+void CompositeRowAny(uint8_t* d, int32_t dStep, const uint8_t* s, int32_t sStep, int32_t n, const uint8_t* a,
+                     const uint8_t* cov, int32_t columns) {
+  for (int32_t i = 0; i < columns; ++i)
+    for (int32_t c = 0; c < n; ++c)
+      d[intptr_t(i) * dStep + c] =
+          CompositeSample8(d[intptr_t(i) * dStep + c], s[intptr_t(i) * sStep + c], a[i], cov[i]);
+}
+
+// Runs row(v, dRow, sRow, n) for each row with the fixed-N form where it fits.
+template <class Fixed1, class Fixed3, class Fixed4, class Any>
+void EachPixelRow(const VPixelLock& d, const VPixelLock& s, int32_t rows, int32_t columns, Fixed1 one,
+                  Fixed3 three, Fixed4 four, Any any) {
   if (rows <= 0 || columns <= 0) return;
-  if (d.columnStep == s.columnStep) {
-    switch (d.columnStep) {
-      case 1: return PixelRowsFixed<1>(d, s, rows, columns, op);
-      case 3: return PixelRowsFixed<3>(d, s, rows, columns, op);
-      case 4: return PixelRowsFixed<4>(d, s, rows, columns, op);
-      default: break;
-    }
-  }
-  int32_t n = std::min(d.columnStep, s.columnStep);
+  const int32_t n = std::min(d.columnStep, s.columnStep);
+  const bool packed = d.columnStep == s.columnStep;
   for (int32_t v = 0; v < rows; ++v) {
     uint8_t* dp = PixelRow<uint8_t>(d, v);
     const uint8_t* sp = PixelRow<uint8_t>(s, v);
-    for (int32_t i = 0; i < columns; ++i) {
-      uint8_t* dpix = dp + intptr_t(i) * d.columnStep;
-      const uint8_t* spix = sp + intptr_t(i) * s.columnStep;
-      for (int32_t c = 0; c < n; ++c) dpix[c] = op(v, i, dpix[c], spix[c]);
-    }
+    if (packed && n == 1)
+      one(v, dp, sp);
+    else if (packed && n == 3)
+      three(v, dp, sp);
+    else if (packed && n == 4)
+      four(v, dp, sp);
+    else
+      any(v, dp, sp, n);
   }
 }
 
@@ -204,6 +222,7 @@ void FillRect8(const VPixelLock& area, uint8_t value, int32_t rows, int32_t colu
 }
 
 void FillPixels8(const VPixelLock& area, const uint8_t* value, int32_t rows, int32_t columns) {
+  if (area.columnStep == 1) return FillRect8(area, value[0], rows, columns);
   FillPixels<uint8_t>(area, value, rows, columns);
 }
 void FillPixels16(const VPixelLock& area, const uint16_t* value, int32_t rows, int32_t columns) {
@@ -251,14 +270,27 @@ bool IsUniformArea16(const VPixelLock& area, uint16_t* value, int32_t rows, int3
 
 void BlendByMask8(const VPixelLock& destination, const VPixelLock& source, int32_t rows,
                   int32_t columns, const VRasterRows& mask) {
-  PixelRows(destination, source, rows, columns, [&](int32_t v, int32_t i, uint8_t d, uint8_t s) {
-    return BlendByMaskSample8(d, s, RowAt<uint8_t>(mask, v)[i]);
-  });
+  auto m = [&](int32_t v) { return RowAt<const uint8_t>(mask, v); };
+  EachPixelRow(
+      destination, source, rows, columns,
+      [&](int32_t v, uint8_t* d, const uint8_t* s) { BlendRow<1>(d, s, m(v), columns); },
+      [&](int32_t v, uint8_t* d, const uint8_t* s) { BlendRow<3>(d, s, m(v), columns); },
+      [&](int32_t v, uint8_t* d, const uint8_t* s) { BlendRow<4>(d, s, m(v), columns); },
+      [&](int32_t v, uint8_t* d, const uint8_t* s, int32_t n) {
+        BlendRowAny(d, destination.columnStep, s, source.columnStep, n, m(v), columns);
+      });
 }
 
 void CompositeByCoverage8(const VPixelLock& destination, const VPixelLock& source, int32_t rows,
                           int32_t columns, const VRasterRows& weight, const VRasterRows& coverage) {
-  PixelRows(destination, source, rows, columns, [&](int32_t v, int32_t i, uint8_t d, uint8_t s) {
-    return CompositeSample8(d, s, RowAt<uint8_t>(weight, v)[i], RowAt<uint8_t>(coverage, v)[i]);
-  });
+  auto a = [&](int32_t v) { return RowAt<const uint8_t>(weight, v); };
+  auto c = [&](int32_t v) { return RowAt<const uint8_t>(coverage, v); };
+  EachPixelRow(
+      destination, source, rows, columns,
+      [&](int32_t v, uint8_t* d, const uint8_t* s) { CompositeRow<1>(d, s, a(v), c(v), columns); },
+      [&](int32_t v, uint8_t* d, const uint8_t* s) { CompositeRow<3>(d, s, a(v), c(v), columns); },
+      [&](int32_t v, uint8_t* d, const uint8_t* s) { CompositeRow<4>(d, s, a(v), c(v), columns); },
+      [&](int32_t v, uint8_t* d, const uint8_t* s, int32_t n) {
+        CompositeRowAny(d, destination.columnStep, s, source.columnStep, n, a(v), c(v), columns);
+      });
 }

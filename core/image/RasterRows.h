@@ -29,6 +29,16 @@ inline VRasterRows RowsOf(const VPixelLock& lock) { return {lock.data, lock.rowS
 // x <= 255 * 255 keeps the product inside 32 bits.
 constexpr uint32_t Div255Rounded(uint32_t x) { return (x + 127) * 65793u >> 24; }
 
+// The same quotient in 16-bit lanes, which SSE2 multiplies and shifts
+// natively: with y = x + 127, y * 65793 = (y << 16) + y * 257, and both floor
+// steps may drop fractions, so the result is (y + (y + (y >> 8) >> 8)) >> 8.
+// Exact for every x <= 255 * 255 (checked exhaustively by the tests).
+constexpr uint16_t Div255RoundedLanes(uint16_t x) {
+  uint16_t y = uint16_t(x + 127);
+  uint16_t high = uint16_t(uint16_t(y + (y >> 8)) >> 8);
+  return uint16_t(uint16_t(y + high) >> 8);
+}
+
 // (x + 16384) >> 15 divides by 32768, rounding half up.
 constexpr uint32_t Div32768Rounded(uint32_t x) { return (x + 16384) >> 15; }
 
@@ -36,13 +46,26 @@ constexpr uint8_t Invert8(uint8_t v) { return uint8_t(255 - v); }
 
 // 0 becomes full, full and above become 0, and everything between is
 // v XOR 32767, that is 32767 - v: 1 -> 32766, 16384 -> 16383.
+// Read as signed, "32768 and above" is "negative": SSE2 compares signed lanes only.
 constexpr uint16_t Invert16(uint16_t v) {
-  return v == 0 ? uint16_t(32768) : v >= 32768 ? uint16_t(0) : uint16_t(v ^ 32767);
+  int16_t sv = int16_t(v);
+  return sv < 0 ? uint16_t(0) : sv == 0 ? uint16_t(32768) : uint16_t(v ^ 32767);
 }
 
-// d := ((255 - m) * s + m * d) / 255 rounded: m = 255 keeps d, m = 0 takes s.
-constexpr uint8_t BlendByMaskSample8(uint32_t d, uint32_t s, uint32_t m) {
-  return uint8_t(Div255Rounded((255 - m) * s + m * d));
+// d := ((255 - m) * s + m * d + 127) * 65793 >> 24: m = 255 keeps d, m = 0
+// takes s. Products and sum stay below 2^16.
+constexpr uint8_t BlendByMaskSample8(uint8_t d, uint8_t s, uint8_t m) {
+  return uint8_t(Div255RoundedLanes(uint16_t(uint16_t((255 - m) * s) + uint16_t(m * d))));
+}
+
+// Screen adds coverage s to d: d := ((255 - s) * d + 255 * s + 127) * 65793 >> 24.
+constexpr uint8_t ScreenSample8(uint8_t d, uint8_t s) {
+  return uint8_t(Div255RoundedLanes(uint16_t(uint16_t((255 - s) * d) + uint16_t(255 * s))));
+}
+
+// d := ((32768 - s) * d + 32768 * s + 16384) >> 15 in unsigned 32-bit arithmetic.
+constexpr uint16_t ScreenSample16(uint16_t d, uint16_t s) {
+  return uint16_t(Div32768Rounded((32768u - s) * d + 32768u * s));
 }
 
 // x / c on integers with |x| < 2^24 and c in 1..255, truncating toward zero
@@ -54,9 +77,9 @@ inline int32_t DivideBySmall(int32_t x, int32_t c) { return int32_t(float(x) / f
 
 // Where c > 0: d := ((c - a) * s + a * d + c / 2) / c; c = 0 keeps d.
 inline uint8_t CompositeSample8(int32_t d, int32_t s, int32_t a, int32_t c) {
-  int32_t divisor = c > 0 ? c : 1;
+  int32_t divisor = c + (c == 0);  // branch-free, so the loops vectorise
   int32_t q = DivideBySmall((c - a) * s + a * d + c / 2, divisor);
-  return uint8_t(c > 0 ? q : d);
+  return uint8_t(c == 0 ? d : q);
 }
 
 // What differs between the depths; everything else is one template.
@@ -65,19 +88,20 @@ struct TDepth8Traits {
   static constexpr uint32_t kFull = 255;
   static constexpr uint32_t Scale(uint32_t x) { return Div255Rounded(x); }
   static constexpr Sample Invert(Sample v) { return Invert8(v); }
+  static constexpr Sample Screen(Sample d, Sample s) { return ScreenSample8(d, s); }
 };
 struct TDepth16Traits {
   using Sample = uint16_t;
   static constexpr uint32_t kFull = 32768;
   static constexpr uint32_t Scale(uint32_t x) { return Div32768Rounded(x); }
   static constexpr Sample Invert(Sample v) { return Invert16(v); }
+  static constexpr Sample Screen(Sample d, Sample s) { return ScreenSample16(d, s); }
 };
 
-// Screen adds coverage s to d: d := ((full - s) * d + full * s) / full rounded,
-// in unsigned 32-bit arithmetic.
+// Screen by depth, the 8-bit form in its 16-bit lanes.
 template <class Traits>
-constexpr typename Traits::Sample ScreenSample(uint32_t d, uint32_t s) {
-  return typename Traits::Sample(Traits::Scale((Traits::kFull - s) * d + Traits::kFull * s));
+constexpr typename Traits::Sample ScreenSample(typename Traits::Sample d, typename Traits::Sample s) {
+  return Traits::Screen(d, s);
 }
 
 // 8-bit row forms: counts are rows and bytes per row.

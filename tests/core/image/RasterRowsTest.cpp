@@ -17,6 +17,13 @@ uint32_t Blend8Wide(uint64_t d, uint64_t s, uint64_t m) {
 }
 uint32_t Screen16Wide(uint64_t d, uint64_t s) { return uint32_t(((32768 - s) * d + 32768 * s + 16384) >> 15); }
 
+TEST(RowFormulas, SixteenBitLaneDivisionEqualsTheWideFormula) {
+  for (uint32_t x = 0; x <= 255 * 255; ++x)
+    if (Div255RoundedLanes(uint16_t(x)) != Div255Rounded(x)) FAIL() << x;
+  EXPECT_EQ(Div255Rounded(255 * 255), 255u);
+  EXPECT_EQ(Div32768Rounded(32768u * 32768u), 32768u);
+}
+
 TEST(RowFormulas, ScreenRowsMatchTheFormulaForEveryEightBitPair) {
   std::vector<uint8_t> d(256 * 256), s(256 * 256);
   for (int i = 0; i < 256 * 256; ++i) d[i] = uint8_t(i >> 8), s[i] = uint8_t(i);
