@@ -47,6 +47,24 @@ void SetWatchSuspension() {
                                                        host::propWatchSuspension, 0, 1, nullptr);
 }
 
+// The callbacks both records carry under the same names.
+template <class Record>
+void SetHostCallbacks(const Record& r, host::AdvanceStateProc advanceState) {
+  HostCallbacks.hostSig = r.hostSig;
+  HostCallbacks.advanceState = advanceState;
+  HostCallbacks.colorServices = r.colorServices;
+  HostCallbacks.processEvent = r.processEvent;
+  HostCallbacks.displayPixels = r.displayPixels;
+  HostCallbacks.abortProc = r.abortProc;
+  HostCallbacks.progressProc = r.progressProc;
+  HostCallbacks.bufferProcs = r.bufferProcs;
+  HostCallbacks.channelPortProcs = r.channelPortProcs;
+  HostCallbacks.documentInfo = r.documentInfo;
+  HostCallbacks.propertyProcs = r.propertyProcs;
+  HostCallbacks.handleProcs = r.handleProcs;
+  HostCallbacks.basicSuite = r.sSPBasic;
+}
+
 int16_t Low16(int32_t v) { return int16_t(uint16_t(uint32_t(v) & 0xFFFFu)); }
 
 }  // namespace
@@ -171,19 +189,7 @@ void TFilter::SetParameterBlock(void* block) {
   FilterRecordPtr = static_cast<host::FilterRecord*>(block);
   if (!FilterRecordPtr) return;
   host::FilterRecord& r = *FilterRecordPtr;
-  HostCallbacks.hostSig = r.hostSig;
-  HostCallbacks.advanceState = r.advanceState;
-  HostCallbacks.colorServices = r.colorServices;
-  HostCallbacks.processEvent = r.processEvent;
-  HostCallbacks.displayPixels = r.displayPixels;
-  HostCallbacks.abortProc = r.abortProc;
-  HostCallbacks.progressProc = r.progressProc;
-  HostCallbacks.bufferProcs = r.bufferProcs;
-  HostCallbacks.channelPortProcs = r.channelPortProcs;
-  HostCallbacks.documentInfo = r.documentInfo;
-  HostCallbacks.propertyProcs = r.propertyProcs;
-  HostCallbacks.handleProcs = r.handleProcs;
-  HostCallbacks.basicSuite = r.sSPBasic;
+  SetHostCallbacks(r, r.advanceState);
   HostCallbacks.getProperty = r.propertyProcs && r.propertyProcs->getPropertyProc
                                   ? r.propertyProcs->getPropertyProc
                                   : r.getPropertyObsolete;
@@ -247,19 +253,7 @@ void TSelection::SetParameterBlock(void* block) {
   SelectionRecordPtr = static_cast<host::PISelectionParams*>(block);
   if (!SelectionRecordPtr) return;
   host::PISelectionParams& r = *SelectionRecordPtr;
-  HostCallbacks.hostSig = r.hostSig;
-  HostCallbacks.advanceState = nullptr;
-  HostCallbacks.colorServices = r.colorServices;
-  HostCallbacks.processEvent = r.processEvent;
-  HostCallbacks.displayPixels = r.displayPixels;
-  HostCallbacks.abortProc = r.abortProc;
-  HostCallbacks.progressProc = r.progressProc;
-  HostCallbacks.bufferProcs = r.bufferProcs;
-  HostCallbacks.channelPortProcs = r.channelPortProcs;
-  HostCallbacks.documentInfo = r.documentInfo;
-  HostCallbacks.propertyProcs = r.propertyProcs;
-  HostCallbacks.handleProcs = r.handleProcs;
-  HostCallbacks.basicSuite = r.sSPBasic;
+  SetHostCallbacks(r, nullptr);
   HostCallbacks.getProperty = r.propertyProcs ? r.propertyProcs->getPropertyProc : nullptr;
   DocumentOrigin = {0, 0};
   if (r.documentInfo) {
