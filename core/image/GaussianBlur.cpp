@@ -3,8 +3,13 @@
 #include "core/image/AreaTransfer.h"
 #include "core/image/RasterBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
 
 int32_t BlurRadius(double sigma) {
   if (!(sigma > 0)) return 0;
@@ -53,17 +58,153 @@ std::vector<uint32_t> BuildKernel(double sigma, int32_t radius) {
 
 namespace {
 
-// out[j] = (sum over i of weight[i] * rows[i][j]) >> 24. An 8-bit sample times
-// a weight stays below 2^32, and so does the sum since the weights sum to 2^24.
-void Convolve(const uint32_t* weights, int32_t taps, const uint8_t* const* rows, int32_t step,
-              uint8_t* out, uint32_t* acc, int32_t width) {
-  for (int32_t j = 0; j < width; ++j) acc[j] = 0;
-  for (int32_t i = 0; i < taps; ++i) {
-    const uint32_t w = weights[i];
-    const uint8_t* row = rows[i] + intptr_t(i) * step;
-    for (int32_t j = 0; j < width; ++j) acc[j] += w * uint32_t(row[j]);
+// sum over i of weight[i] x s[i], >> 24, exactly, in 16-bit SIMD lanes.
+// Mirrored taps share their smaller weight m, so one multiply serves both
+// samples (x = s[i] + s[2r - i] <= 510); the units by which the larger weight
+// exceeds m come as taps of their own with one sample. Each weight is split
+// as a x 2^16 + b: a <= 255 and the a's sum to at most 256, so sum(a x) stays
+// below 2^16 and fits a 16-bit lane; b x is a 16 x 16 -> 32-bit product. All
+// sums are below 2^32, since 255 x 2^24 is.
+struct TSplitKernel {
+  struct TTap {
+    int32_t first, second;  // tap indices of the samples; equal for one sample
+    uint16_t high, low;     // a and b
+  };
+  std::vector<TTap> taps;
+
+  explicit TSplitKernel(const std::vector<uint32_t>& weights) {
+    const int32_t n = int32_t(weights.size()), r = n / 2;
+    std::vector<TTap> extras;
+    for (int32_t i = 0; i <= r; ++i) {
+      const int32_t mirror = n - 1 - i;
+      const uint32_t shared = std::min(weights[size_t(i)], weights[size_t(mirror)]);
+      taps.push_back({i, mirror, uint16_t(shared >> 16), uint16_t(shared & 0xFFFF)});
+      if (i == mirror) continue;
+      for (int32_t k : {i, mirror})
+        if (const uint32_t units = weights[size_t(k)] - shared) extras.push_back({k, k, 0, uint16_t(units)});
+    }
+    taps.insert(taps.end(), extras.begin(), extras.end());
   }
-  for (int32_t j = 0; j < width; ++j) out[j] = uint8_t(acc[j] >> 24);
+};
+
+// The same sum for one column, as the vector lanes compute it.
+inline uint8_t ConvolveColumn(const TSplitKernel& kernel, const uint8_t* const* source, int32_t j) {
+  uint16_t high = 0;
+  uint32_t low = 0;
+  for (const TSplitKernel::TTap& tap : kernel.taps) {
+    const uint32_t x = tap.first == tap.second ? source[tap.first][j]
+                                                : uint32_t(source[tap.first][j]) + source[tap.second][j];
+    high = uint16_t(high + tap.high * x);
+    low += tap.low * x;
+  }
+  return uint8_t(((uint32_t(high) << 16) + low) >> 24);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
+#define TESSARY_BLUR_SIMD 1
+#define TESSARY_LANES(isa) __attribute__((target(isa), always_inline)) static inline
+
+struct TLanes128 {
+  using V = __m128i;
+  static constexpr int32_t kBytes = 16;
+  TESSARY_LANES("sse2") V Zero() { return _mm_setzero_si128(); }
+  TESSARY_LANES("sse2") V Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+  TESSARY_LANES("sse2") void Store(uint8_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+  TESSARY_LANES("sse2") V Set16(uint16_t v) { return _mm_set1_epi16(int16_t(v)); }
+  TESSARY_LANES("sse2") V Lo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+  TESSARY_LANES("sse2") V Hi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+  TESSARY_LANES("sse2") V Lo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
+  TESSARY_LANES("sse2") V Hi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+  TESSARY_LANES("sse2") V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+  TESSARY_LANES("sse2") V Add32(V a, V b) { return _mm_add_epi32(a, b); }
+  TESSARY_LANES("sse2") V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+  TESSARY_LANES("sse2") V MulHi16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+  TESSARY_LANES("sse2") V Shift24(V a) { return _mm_srli_epi32(a, 24); }
+  TESSARY_LANES("sse2") V Pack32(V a, V b) { return _mm_packs_epi32(a, b); }
+  TESSARY_LANES("sse2") V Pack16(V a, V b) { return _mm_packus_epi16(a, b); }
+};
+
+// The unpacks and packs of 256-bit lanes work within each 128-bit half; the
+// packs undo the unpacks' order, so the bytes come out where they went in.
+struct TLanes256 {
+  using V = __m256i;
+  static constexpr int32_t kBytes = 32;
+  TESSARY_LANES("avx2") V Zero() { return _mm256_setzero_si256(); }
+  TESSARY_LANES("avx2") V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+  TESSARY_LANES("avx2") void Store(uint8_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+  TESSARY_LANES("avx2") V Set16(uint16_t v) { return _mm256_set1_epi16(int16_t(v)); }
+  TESSARY_LANES("avx2") V Lo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+  TESSARY_LANES("avx2") V Hi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+  TESSARY_LANES("avx2") V Lo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+  TESSARY_LANES("avx2") V Hi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+  TESSARY_LANES("avx2") V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+  TESSARY_LANES("avx2") V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
+  TESSARY_LANES("avx2") V MulLo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+  TESSARY_LANES("avx2") V MulHi16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+  TESSARY_LANES("avx2") V Shift24(V a) { return _mm256_srli_epi32(a, 24); }
+  TESSARY_LANES("avx2") V Pack32(V a, V b) { return _mm256_packs_epi32(a, b); }
+  TESSARY_LANES("avx2") V Pack16(V a, V b) { return _mm256_packus_epi16(a, b); }
+};
+
+// The columns from j on in whole blocks of L::kBytes; gives where it stopped.
+// One body for both widths: a function compiled for AVX2 cannot take the
+// 256-bit lanes from a template compiled without it.
+#define TESSARY_CONVOLVE_BLOCKS(L) \
+  using V = typename L::V; \
+  const V zero = L::Zero(); \
+  for (; j + L::kBytes <= width; j += L::kBytes) { \
+    V high0 = zero, high1 = zero, low0 = zero, low1 = zero, low2 = zero, low3 = zero; \
+    for (const TSplitKernel::TTap& tap : kernel.taps) { \
+      const V a = L::Load(source[tap.first] + j); \
+      V x0 = L::Lo8(a, zero), x1 = L::Hi8(a, zero); \
+      if (tap.first != tap.second) { \
+        const V b = L::Load(source[tap.second] + j); \
+        x0 = L::Add16(x0, L::Lo8(b, zero)); \
+        x1 = L::Add16(x1, L::Hi8(b, zero)); \
+      } \
+      const V h = L::Set16(tap.high), l = L::Set16(tap.low); \
+      high0 = L::Add16(high0, L::MulLo16(x0, h)); \
+      high1 = L::Add16(high1, L::MulLo16(x1, h)); \
+      const V p0 = L::MulLo16(x0, l), q0 = L::MulHi16(x0, l); \
+      const V p1 = L::MulLo16(x1, l), q1 = L::MulHi16(x1, l); \
+      low0 = L::Add32(low0, L::Lo16(p0, q0)); \
+      low1 = L::Add32(low1, L::Hi16(p0, q0)); \
+      low2 = L::Add32(low2, L::Lo16(p1, q1)); \
+      low3 = L::Add32(low3, L::Hi16(p1, q1)); \
+    } \
+    /* (high << 16) + low: interleaving zero below high puts it in the upper half. */ \
+    const V s0 = L::Shift24(L::Add32(low0, L::Lo16(zero, high0))); \
+    const V s1 = L::Shift24(L::Add32(low1, L::Hi16(zero, high0))); \
+    const V s2 = L::Shift24(L::Add32(low2, L::Lo16(zero, high1))); \
+    const V s3 = L::Shift24(L::Add32(low3, L::Hi16(zero, high1))); \
+    L::Store(out + j, L::Pack16(L::Pack32(s0, s1), L::Pack32(s2, s3))); \
+  } \
+  return j;
+
+int32_t ConvolveNarrow(const TSplitKernel& kernel, const uint8_t* const* source, uint8_t* out, int32_t width) {
+  int32_t j = 0;
+  TESSARY_CONVOLVE_BLOCKS(TLanes128)
+}
+__attribute__((target("avx2"))) int32_t ConvolveWide(const TSplitKernel& kernel, const uint8_t* const* source,
+                                                     uint8_t* out, int32_t width) {
+  int32_t j = 0;
+  TESSARY_CONVOLVE_BLOCKS(TLanes256)
+}
+
+bool gWideLanesAllowed = true;
+bool WideLanes() {
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available && gWideLanesAllowed;
+}
+#endif
+
+// out[j] = (sum over i of weight[i] x source[i][j]) >> 24 for j < width.
+void Convolve(const TSplitKernel& kernel, const uint8_t* const* source, uint8_t* out, int32_t width) {
+  int32_t j = 0;
+#ifdef TESSARY_BLUR_SIMD
+  j = WideLanes() ? ConvolveWide(kernel, source, out, width) : ConvolveNarrow(kernel, source, out, width);
+#endif
+  for (; j < width; ++j) out[j] = ConvolveColumn(kernel, source, j);
 }
 
 }  // namespace
@@ -73,17 +214,16 @@ void GaussianBlur8(IOfflineImage& image, const VRect& rect, double sigma) {
   if (area.IsEmpty()) return;
   const int32_t r = BlurRadius(sigma);
   if (r == 0) return;
-  const std::vector<uint32_t> weights = BuildKernel(sigma, r);
+  const TSplitKernel kernel(BuildKernel(sigma, r));
   const int32_t taps = 2 * r + 1;
   const int32_t width = area.Width();
   const int32_t padded = width + 2 * r;
 
-  // A ring of 2r + 1 padded rows, each convolved in place into its first
-  // `width` bytes once read.
+  // A ring of 2r + 1 padded rows; once read, each is convolved through the
+  // line buffer into its own first `width` bytes.
   TRasterBuffer ring(VRect{0, area.left - r, taps, area.right + r}, 1);
-  std::vector<uint32_t> acc(static_cast<size_t>(width));
-  std::vector<uint8_t> out(static_cast<size_t>(width));
-  std::vector<const uint8_t*> rows(static_cast<size_t>(taps));
+  TRasterBuffer line(VRect{0, area.left, 1, area.right}, 1);
+  std::vector<const uint8_t*> source(static_cast<size_t>(taps));
   auto slot = [&](int32_t imageRow) {
     return ring.Data() + intptr_t((imageRow - (area.top - r)) % taps) * padded;
   };
@@ -91,16 +231,26 @@ void GaussianBlur8(IOfflineImage& image, const VRect& rect, double sigma) {
     uint8_t* row = slot(imageRow);
     ReadPaddedArea8(VRect{imageRow, area.left - r, imageRow + 1, area.right + r}, image,
                     VPixelLock{row, 1, padded}, kPadClampToEdge);
-    // Tap i reads row + i: Convolve adds i x step, so step 1 walks along the row.
-    for (int32_t i = 0; i < taps; ++i) rows[size_t(i)] = row;
-    Convolve(weights.data(), taps, rows.data(), 1, row, acc.data(), width);
+    for (int32_t i = 0; i < taps; ++i) source[size_t(i)] = row + i;
+    Convolve(kernel, source.data(), line.Data(), width);
+    std::memcpy(row, line.Data(), size_t(width));
   };
 
   for (int32_t v = area.top - r; v < area.top + r; ++v) readRow(v);
   for (int32_t y = area.top; y < area.bottom; ++y) {
     readRow(y + r);
-    for (int32_t i = 0; i < taps; ++i) rows[size_t(i)] = slot(y - r + i);
-    Convolve(weights.data(), taps, rows.data(), 0, out.data(), acc.data(), width);
-    WriteImageArea8(image, VRect{y, area.left, y + 1, area.right}, VPixelLock{out.data(), 1, width});
+    for (int32_t i = 0; i < taps; ++i) source[size_t(i)] = slot(y - r + i);
+    Convolve(kernel, source.data(), line.Data(), width);
+    WriteImageArea8(image, VRect{y, area.left, y + 1, area.right}, VPixelLock{line.Data(), 1, width});
   }
+}
+
+bool AllowWideBlurLanes(bool allowed) {
+#ifdef TESSARY_BLUR_SIMD
+  const bool before = gWideLanesAllowed;
+  gWideLanesAllowed = allowed;
+  return before;
+#else
+  return allowed;
+#endif
 }

@@ -21,3 +21,7 @@ std::vector<uint32_t> BuildKernel(double sigma, int32_t radius);
 // Blurs the rectangle (clipped to the image) of a one-channel 8-bit image,
 // clamping to the image's edge.
 void GaussianBlur8(IOfflineImage& image, const VRect& rect, double sigma);
+
+// The blur uses 256-bit lanes where the processor has them; tests switch them
+// off to check the 128-bit lanes give the same bytes. Returns the old setting.
+bool AllowWideBlurLanes(bool allowed);

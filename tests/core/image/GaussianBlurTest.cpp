@@ -117,20 +117,25 @@ TEST_F(Blur, ImpulseGivesTheHandComputedValues) {
 
 TEST_F(Blur, MatchesTheFormulasOverTilesEdgesAndASubRectangle) {
   std::mt19937 random(11);
-  const XRect bounds(3, 5, 45, 62);
+  const XRect bounds(3, 5, 45, 110);  // wide enough for whole blocks of either lane width
   struct Case {
     double sigma;
     XRect rect;
-  } cases[] = {{1, bounds}, {2, XRect(10, 20, 30, 40)}, {0.7, XRect(3, 5, 9, 62)},
+  } cases[] = {{1, bounds}, {2, XRect(10, 20, 30, 40)}, {0.7, XRect(3, 5, 9, 110)},
                {3.3, XRect(0, 0, 100, 100)}, {2, XRect(40, 58, 45, 62)}};
+  // Every lane width the processor offers gives the formulas' bytes.
+  for (const bool wide : {true, false})
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "sigma " << c.sigma << " rect " << c.rect.top << ","
-                                    << c.rect.left << "," << c.rect.bottom << "," << c.rect.right);
+                                    << c.rect.left << "," << c.rect.bottom << "," << c.rect.right
+                                    << (wide ? " wide lanes" : " narrow lanes"));
+    const bool before = AllowWideBlurLanes(wide);
     TBufferImage image(1, 1, bounds, 16, 16);
     std::vector<uint8_t> pixels(size_t(bounds.Height() * bounds.Width()));
     for (uint8_t& p : pixels) p = uint8_t(random());
     Write(image, pixels);
     GaussianBlur8(image, c.rect, c.sigma);
+    AllowWideBlurLanes(before);
     EXPECT_EQ(Read(image), ReferenceBlur(pixels, bounds, IntersectRects(c.rect, bounds), c.sigma));
   }
 }
