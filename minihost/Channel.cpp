@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace minihost {
 
@@ -145,12 +146,80 @@ uint16_t TChannel::FromMemory(uint16_t value, int32_t memoryDepth) const {
   return fDepth == 16 ? Sample8To16(uint8_t(value)) : Sample16To8(value);
 }
 
+namespace {
+// Whole-byte layouts of 8 or 16 bits, which the row copies below serve.
+bool ByteAligned(const host::PixelMemoryDesc& d) {
+  return (d.depth == 8 || d.depth == 16) && d.rowBits % 8 == 0 && d.colBits % 8 == 0 &&
+         d.bitOffset % 8 == 0;
+}
+
+// One run of a row between a tile and pixel memory; the step is in bytes.
+// Fixed steps for one to four samples a pixel let the loops unroll.
+template <class M, class Convert>
+void StoreRun(const uint16_t* from, int32_t n, uint8_t* to, int32_t step, Convert convert) {
+  auto run = [&](auto fixedStep) {
+    for (int32_t i = 0; i < n; ++i) {
+      M v = M(convert(from[i]));
+      std::memcpy(to + intptr_t(i) * fixedStep, &v, sizeof(M));
+    }
+  };
+  switch (step / int32_t(sizeof(M))) {
+    case 1: run(std::integral_constant<int32_t, sizeof(M)>()); break;
+    case 3: run(std::integral_constant<int32_t, 3 * sizeof(M)>()); break;
+    case 4: run(std::integral_constant<int32_t, 4 * sizeof(M)>()); break;
+    default: run(step);
+  }
+}
+template <class M, class Convert>
+void LoadRun(const uint8_t* from, int32_t step, int32_t n, uint16_t* to, Convert convert) {
+  auto run = [&](auto fixedStep) {
+    for (int32_t i = 0; i < n; ++i) {
+      M v;
+      std::memcpy(&v, from + intptr_t(i) * fixedStep, sizeof(M));
+      to[i] = convert(v);
+    }
+  };
+  switch (step / int32_t(sizeof(M))) {
+    case 1: run(std::integral_constant<int32_t, sizeof(M)>()); break;
+    case 3: run(std::integral_constant<int32_t, 3 * sizeof(M)>()); break;
+    case 4: run(std::integral_constant<int32_t, 4 * sizeof(M)>()); break;
+    default: run(step);
+  }
+}
+}  // namespace
+
+// Level 0 in whole bytes: row by row, one run per tile.
+template <class Body>
+void TChannel::ForEachRun(const host::HVRect& rect, Body body) const {
+  for (int32_t v = rect.top; v < rect.bottom; ++v)
+    for (int32_t h = rect.left; h < rect.right;) {
+      int32_t th = FloorDiv(h, fTileSize.h);
+      int32_t end = std::min(rect.right, (th + 1) * fTileSize.h);
+      body(v, h, end - h, const_cast<uint16_t*>(At(v, h)));
+      h = end;
+    }
+}
+
 host::SPErr TChannel::Read(int32_t level, host::HVRect& rect, const host::PixelMemoryDesc& to) const {
   if (level < 0 || level >= LevelCount() || !to.data || !Converts(to.depth)) return kParm;
   rect = Intersect(rect, LevelBounds(level));
   if (Empty(rect)) {
     rect.bottom = rect.top;
     rect.right = rect.left;
+    return host::kSPNoError;
+  }
+  if (level == 0 && fDepth != 1 && ByteAligned(to)) {
+    const int32_t step = to.colBits / 8, depth = to.depth;
+    const host::HVRect r = rect;
+    ForEachRun(r, [&](int32_t v, int32_t h, int32_t n, const uint16_t* tile) {
+      uint8_t* p = static_cast<uint8_t*>(to.data) + intptr_t(v - r.top) * (to.rowBits / 8) +
+                   intptr_t(h - r.left) * step + to.bitOffset / 8;
+      auto same = [](uint16_t s) { return s; };
+      if (depth == 8 && fDepth == 8) StoreRun<uint8_t>(tile, n, p, step, same);
+      else if (depth == 16 && fDepth == 16) StoreRun<uint16_t>(tile, n, p, step, same);
+      else if (depth == 8) StoreRun<uint8_t>(tile, n, p, step, &Sample16To8);
+      else StoreRun<uint16_t>(tile, n, p, step, [](uint16_t s) { return Sample8To16(uint8_t(s)); });
+    });
     return host::kSPNoError;
   }
   for (int32_t v = rect.top; v < rect.bottom; ++v)
@@ -162,6 +231,20 @@ host::SPErr TChannel::Read(int32_t level, host::HVRect& rect, const host::PixelM
 host::SPErr TChannel::Write(const host::HVRect& rect, const host::PixelMemoryDesc& from) {
   if (!from.data || !Converts(from.depth)) return kParm;
   host::HVRect r = Intersect(rect, fBounds);
+  if (Empty(r)) return host::kSPNoError;
+  if (fDepth != 1 && ByteAligned(from)) {
+    const int32_t step = from.colBits / 8, depth = from.depth;
+    ForEachRun(r, [&](int32_t v, int32_t h, int32_t n, uint16_t* tile) {
+      const uint8_t* p = static_cast<const uint8_t*>(from.data) +
+                         intptr_t(v - rect.top) * (from.rowBits / 8) +
+                         intptr_t(h - rect.left) * step + from.bitOffset / 8;
+      if (depth == 8 && fDepth == 8) LoadRun<uint8_t>(p, step, n, tile, [](uint8_t s) { return uint16_t(s); });
+      else if (depth == 16 && fDepth == 16) LoadRun<uint16_t>(p, step, n, tile, [](uint16_t s) { return s; });
+      else if (depth == 8) LoadRun<uint8_t>(p, step, n, tile, &Sample8To16);
+      else LoadRun<uint16_t>(p, step, n, tile, [](uint16_t s) { return uint16_t(Sample16To8(s)); });
+    });
+    return host::kSPNoError;
+  }
   for (int32_t v = r.top; v < r.bottom; ++v)
     for (int32_t h = r.left; h < r.right; ++h)
       SetSample(v, h, FromMemory(LoadSample(from, v - rect.top, h - rect.left), from.depth));

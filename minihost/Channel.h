@@ -70,6 +70,8 @@ class TChannel : public host::ChannelPortRecord {
   bool Converts(int32_t memoryDepth) const;
   uint16_t ToMemory(uint16_t sample, int32_t memoryDepth) const;
   uint16_t FromMemory(uint16_t value, int32_t memoryDepth) const;
+  template <class Body>
+  void ForEachRun(const host::HVRect& rect, Body body) const;
 
   host::HVRect fBounds;
   int32_t fDepth;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <new>
 #include <set>
@@ -44,7 +45,10 @@ struct THost::Impl {
   host::PropertyProcs propertyProcs{};
   host::ChannelPortProcs channelPortProcs{};
   host::SPBasicSuite basicSuite{};
-  host::ReadChannelDesc layerMask{}, transparency{}, alpha{}, selectionChannel{};
+  // Descriptors of the document model; deques keep their addresses.
+  std::deque<host::ReadChannelDesc> channelDescs;
+  std::deque<host::ReadLayerDesc> layerDescs;
+  std::vector<std::string> names;
   host::WriteChannelDesc newSelection{};
   host::PSChannelPortsSuite1 portsSuite{};
   host::PSColorSpaceSuite1 colourSpaceSuite{};
@@ -341,6 +345,13 @@ struct THost::Impl {
     if (int32_t e = Failing(ECallback::kPortRead)) return e;
     TChannel* c = Port(port);
     if (!c || !rect || !to) return kSuiteParm;
+    if (gCurrent->readLimit) {
+      const host::HVRect& l = *gCurrent->readLimit;
+      rect->top = std::max(rect->top, l.top);
+      rect->left = std::max(rect->left, l.left);
+      rect->bottom = std::min(rect->bottom, l.bottom);
+      rect->right = std::min(rect->right, l.right);
+    }
     return c->Read(level, *rect, *to);
   }
   static host::SPErr HOSTAPI WritePixels(host::PIChannelPort port, host::HVRect* rect,
@@ -474,6 +485,205 @@ TChannel* THost::Channel(host::PIChannelPort port) const {
 
 int32_t THost::LivePlugInPorts() const { return int32_t(fImpl->plugInPorts.size()); }
 
+int32_t ChannelsOfMode(int32_t mode) {
+  static const int32_t kChannels[14] = {1, 1, 1, 3, 4, 3, 3, 1, 1, 3, 1, 3, 3, 4};
+  return mode >= 0 && mode < 14 ? kChannels[mode] : 0;
+}
+
+TChannel& THost::NewSelectionChannel() const { return *Channel(fImpl->newSelection.port); }
+
+std::vector<host::ReadLayerDesc*> THost::LayerDescriptors() const {
+  std::vector<host::ReadLayerDesc*> layers;
+  for (host::ReadLayerDesc* l = fDocumentInfo->layersDescriptor; l; l = l->next)
+    layers.push_back(l);
+  return layers;
+}
+
+namespace {
+
+// Samples of `count` pixels with `planes` samples each, into a channel's plane.
+void FillPlane(TChannel& channel, const std::vector<uint16_t>& samples, int32_t planes,
+               int32_t plane) {
+  const host::HVRect& b = channel.Bounds();
+  int32_t width = b.right - b.left;
+  host::PixelMemoryDesc from{const_cast<uint16_t*>(samples.data()), width * planes * 16,
+                             planes * 16, plane * 16, 16};
+  if (channel.Depth() == 16) {
+    channel.Write(b, from);
+    return;
+  }
+  // The channel keeps 8-bit samples as they are: narrow without rescaling.
+  std::vector<uint8_t> narrow(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) narrow[i] = uint8_t(samples[i]);
+  channel.Write(b, {narrow.data(), width * planes * 8, planes * 8, plane * 8, 8});
+}
+
+uint16_t Widen(uint8_t v, int32_t depth) { return depth == 16 ? Sample8To16(v) : v; }
+
+}  // namespace
+
+// The descriptors and channels of the document: each layer's composite
+// channels, transparency and layer mask; the document's target lists over the
+// target layer's ports; merged channels composited from the visible layers;
+// alpha channels, the selection and the new-selection channel.
+void THost::BuildDocument() {
+  Impl& m = *fImpl;
+  const TDocument& doc = document;
+  const int32_t depth = doc.depth;
+  const int32_t planes = ChannelsOfMode(doc.mode) > 0 ? ChannelsOfMode(doc.mode) : 1;
+  const uint16_t full = depth == 16 ? 32768 : 255;
+  const host::HVRect bounds{0, 0, doc.height, doc.width};
+  const size_t pixels = size_t(doc.width > 0 ? doc.width : 0) * size_t(doc.height > 0 ? doc.height : 0);
+  m.documentChannels.clear();
+  m.channelDescs.clear();
+  m.layerDescs.clear();
+  m.names.clear();
+
+  auto describe = [&](TChannel& data, bool target, bool writable, const char* name,
+                      int16_t type) -> host::ReadChannelDesc* {
+    host::ReadChannelDesc& c = m.channelDescs.emplace_back();
+    c.minVersion = 0;
+    c.maxVersion = 1;
+    c.port = data.Port();
+    c.writePort = writable ? data.Port() : nullptr;
+    c.bounds = data.Bounds();
+    c.depth = data.Depth();
+    c.tileSize = data.TileSize();
+    c.target = target ? 1 : 0;
+    c.shown = 1;
+    c.channelType = type;
+    c.name = name;
+    return &c;
+  };
+  auto chain = [](std::vector<host::ReadChannelDesc*>& list) -> host::ReadChannelDesc* {
+    for (size_t i = 0; i + 1 < list.size(); ++i) list[i]->next = list[i + 1];
+    return list.empty() ? nullptr : list.front();
+  };
+  auto plane = [&](const host::HVRect& r, uint16_t fill) -> TChannel& {
+    return NewChannel(r, depth, doc.tileSize, fill);
+  };
+  auto fits = [&](const std::vector<uint16_t>& v, size_t per) { return !v.empty() && v.size() == pixels * per; };
+
+  std::vector<TLayer> layers = doc.layers;
+  if (layers.empty()) layers.emplace_back();
+  const int32_t target = doc.targetLayerIndex;
+
+  // Layer pixels, kept for compositing the merged channels.
+  std::vector<uint16_t> mergedColour(pixels * size_t(planes), 0), mergedOpacity(pixels, 0);
+  host::ReadLayerDesc* previous = nullptr;
+  std::vector<host::ReadChannelDesc*> targetComposite;
+  host::ReadChannelDesc *targetTransparency = nullptr, *targetMask = nullptr;
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const TLayer& layer = layers[i];
+    const bool isTarget = int32_t(i) == target;
+    std::vector<uint16_t> colour, opacity;
+    if (isTarget && fits(doc.colour, size_t(planes))) {
+      colour = doc.colour;
+    } else {
+      colour.resize(pixels * size_t(planes));
+      for (size_t p = 0; p < pixels; ++p)
+        for (int32_t c = 0; c < planes; ++c)
+          colour[p * size_t(planes) + size_t(c)] = Widen(layer.colour[size_t(c < 4 ? c : 3)], depth);
+    }
+    if (isTarget && fits(doc.transparency, 1)) opacity = doc.transparency;
+    else opacity.assign(pixels, Widen(layer.opacity, depth));
+
+    std::vector<host::ReadChannelDesc*> composite;
+    for (int32_t c = 0; c < planes; ++c) {
+      TChannel& data = plane(bounds, 0);
+      FillPlane(data, colour, planes, c);
+      composite.push_back(describe(data, isTarget, true, "Colour", 0));
+      if (isTarget) targetComposite.push_back(describe(data, true, true, "Colour", 0));
+    }
+    TChannel& alphaData = plane(bounds, 0);
+    FillPlane(alphaData, opacity, 1, 0);
+    host::ReadLayerDesc& l = m.layerDescs.emplace_back();
+    l.minVersion = 0;
+    l.maxVersion = 1;
+    l.compositeChannelsList = chain(composite);
+    l.transparency = describe(alphaData, isTarget && doc.targetTransparency, true, "Transparency", 0);
+    if (isTarget)
+      targetTransparency = describe(alphaData, doc.targetTransparency, true, "Transparency", 0);
+    const bool hasMask = isTarget ? doc.targetLayerMask : layer.hasLayerMask;
+    if (hasMask) {
+      TChannel& maskData = plane(bounds, full);
+      if (isTarget && fits(doc.layerMask, 1)) FillPlane(maskData, doc.layerMask, 1, 0);
+      l.layerMask = describe(maskData, isTarget, true, "Layer Mask", 0);
+      if (isTarget) targetMask = describe(maskData, true, true, "Layer Mask", 0);
+    }
+    m.names.push_back(layer.name);
+    l.isVisible = layer.visible ? 1 : 0;
+    l.isPixelBased = 1;
+    if (previous) previous->next = &l;
+    previous = &l;
+
+    // Merged: each visible layer over what lies below it by its opacity.
+    if (layer.visible)
+      for (size_t p = 0; p < pixels; ++p) {
+        uint32_t a = opacity[p];
+        for (int32_t c = 0; c < planes; ++c) {
+          uint16_t& under = mergedColour[p * size_t(planes) + size_t(c)];
+          under = uint16_t((colour[p * size_t(planes) + size_t(c)] * a + under * (full - a) + full / 2) / full);
+        }
+        mergedOpacity[p] = uint16_t(a + (mergedOpacity[p] * (full - a) + full / 2) / full);
+      }
+  }
+  // Names live in m.names; point at them once the vector stops growing.
+  {
+    size_t i = 0;
+    for (host::ReadLayerDesc& l : m.layerDescs) l.name = m.names[i++].c_str();
+  }
+
+  std::vector<host::ReadChannelDesc*> merged;
+  for (int32_t c = 0; c < planes; ++c) {
+    TChannel& data = plane(bounds, 0);
+    FillPlane(data, mergedColour, planes, c);
+    merged.push_back(describe(data, false, false, "Merged", 0));
+  }
+  TChannel& mergedAlpha = plane(bounds, 0);
+  FillPlane(mergedAlpha, mergedOpacity, 1, 0);
+
+  std::vector<host::ReadChannelDesc*> alphas;
+  static const char* kAlphaNames[] = {"Alpha 1", "Alpha 2", "Alpha 3", "Alpha 4"};
+  for (int32_t a = 0; a < doc.alphaChannels; ++a)
+    alphas.push_back(describe(plane(bounds, 0), doc.targetAlpha && a == doc.targetAlphaIndex, true,
+                              a < 4 ? kAlphaNames[a] : "Alpha", 0));
+
+  const host::HVRect selectionBounds = doc.selectionBounds ? *doc.selectionBounds : bounds;
+  TChannel& selectionData = plane(selectionBounds, 0);
+  const size_t selectionPixels = size_t(std::max(0, selectionBounds.bottom - selectionBounds.top)) *
+                                 size_t(std::max(0, selectionBounds.right - selectionBounds.left));
+  if (!doc.selection.empty() && doc.selection.size() == selectionPixels)
+    FillPlane(selectionData, doc.selection, 1, 0);
+  host::ReadChannelDesc* selection = describe(selectionData, false, false, "Selection", 19);
+
+  host::ReadImageDocumentDesc& d = m.documentInfo;
+  d = host::ReadImageDocumentDesc{};
+  d.minVersion = 0;
+  d.maxVersion = 2;
+  d.imageMode = doc.mode;
+  d.depth = depth;
+  d.bounds = bounds;
+  d.hResolution = d.vResolution = 72 << 16;
+  d.targetCompositeChannels = chain(targetComposite);
+  d.targetTransparency = targetTransparency;
+  d.targetLayerMask = targetMask;
+  d.mergedCompositeChannels = chain(merged);
+  d.mergedTransparency = describe(mergedAlpha, false, false, "Merged Transparency", 0);
+  d.alphaChannels = chain(alphas);
+  d.selection = doc.hasSelection ? selection : nullptr;
+  d.layersDescriptor = m.layerDescs.empty() ? nullptr : &m.layerDescs.front();
+
+  m.newSelection = host::WriteChannelDesc{};
+  m.newSelection.maxVersion = 0;
+  m.newSelection.bounds = bounds;
+  m.newSelection.depth = depth;
+  m.newSelection.tileSize = doc.tileSize;
+  m.newSelection.channelType = 19;
+  m.newSelection.name = "New Selection";
+  m.newSelection.port = plane(bounds, 0).Port();
+}
+
 void THost::Build() {
   gCurrent = this;
   Impl& m = *fImpl;
@@ -496,50 +706,7 @@ void THost::Build() {
   m.colourSpaceSuite.Convert8to16 = &Impl::Convert8to16;
   m.colourSpaceSuite.Convert16to8 = &Impl::Convert16to8;
 
-  // Document descriptor and its channels.
-  host::HVRect bounds{0, 0, document.height, document.width};
-  m.documentChannels.clear();
-  auto channel = [&](host::ReadChannelDesc& c, bool target, const char* name, uint16_t fill,
-                     bool writable) {
-    TChannel& data = NewChannel(bounds, document.depth, {64, 64}, fill);
-    c = host::ReadChannelDesc{};
-    c.port = data.Port();
-    c.writePort = writable ? data.Port() : nullptr;
-    c.minVersion = 0;
-    c.maxVersion = 1;
-    c.bounds = bounds;
-    c.depth = document.depth;
-    c.tileSize = {64, 64};
-    c.target = target ? 1 : 0;
-    c.shown = 1;
-    c.name = name;
-  };
-  const uint16_t full = document.depth == 16 ? 32768 : 255;
-  channel(m.layerMask, document.targetLayerMask, "Layer Mask", full, true);
-  channel(m.transparency, document.targetTransparency, "Transparency", full, true);
-  channel(m.alpha, document.targetAlpha, "Alpha 1", 0, true);
-  channel(m.selectionChannel, false, "Selection", 0, false);
-
-  host::ReadImageDocumentDesc& d = m.documentInfo;
-  d = host::ReadImageDocumentDesc{};
-  d.minVersion = 0;
-  d.maxVersion = 2;
-  d.imageMode = document.mode;
-  d.depth = document.depth;
-  d.bounds = bounds;
-  d.hResolution = d.vResolution = 72 << 16;
-  d.targetLayerMask = document.targetLayerMask ? &m.layerMask : nullptr;
-  d.targetTransparency = &m.transparency;
-  d.alphaChannels = &m.alpha;
-  d.selection = document.hasSelection ? &m.selectionChannel : nullptr;
-
-  m.newSelection = host::WriteChannelDesc{};
-  m.newSelection.maxVersion = 0;
-  m.newSelection.bounds = bounds;
-  m.newSelection.depth = document.depth;
-  m.newSelection.tileSize = {64, 64};
-  m.newSelection.name = "New Selection";
-  m.newSelection.port = NewChannel(bounds, document.depth).Port();
+  BuildDocument();
 
   // Filter record.
   host::FilterRecord& f = m.filter;

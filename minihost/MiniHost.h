@@ -93,6 +93,17 @@ struct THostServices {
   bool obsoleteGetProperty = false;   // the filter record's older get-property
 };
 
+// One layer of the document. The host lists layers bottom first; 'tgly'
+// gives the target's position in that list. Layers other than the target
+// are uniform: their colour and opacity at 8-bit scale, widened for 16 bits.
+struct TLayer {
+  std::string name = "Layer 1";
+  bool visible = true;
+  bool hasLayerMask = false;  // the target's follows targetLayerMask instead
+  std::array<uint8_t, 4> colour{0, 0, 0, 0};
+  uint8_t opacity = 255;
+};
+
 // The document the host has open.
 struct TDocument {
   int32_t mode = host::plugInModeRGBColor;
@@ -106,7 +117,25 @@ struct TDocument {
   bool targetAlpha = false;
   bool hasSelection = false;
   int32_t targetLayerIndex = 0;
+
+  int32_t alphaChannels = 1;
+  int32_t targetAlphaIndex = 0;  // the one targeted when targetAlpha
+  // Empty: one visible layer, the target.
+  std::vector<TLayer> layers;
+  // The selection's data bounds; none: the document's.
+  std::optional<host::HVRect> selectionBounds;
+  host::HVPoint tileSize{64, 64};
+  // Pixels in the host's scale (0..255, or 0..32768 at 16 bits), row by row;
+  // empty: the defaults (colour of the layer, opacity, masks full, selection
+  // empty). Colour is interleaved, the mode's channel count a pixel.
+  std::vector<uint16_t> colour;
+  std::vector<uint16_t> transparency;
+  std::vector<uint16_t> layerMask;
+  std::vector<uint16_t> selection;  // over the selection's bounds
 };
+
+// Colour channels of a host image mode (0 for a mode out of range).
+int32_t ChannelsOfMode(int32_t mode);
 
 // The host's filter record geometry (16-bit fields as the host gives them).
 struct TFilterGeometry {
@@ -186,6 +215,14 @@ class THost {
                        host::HVPoint tileSize = {64, 64}, uint16_t fill = 0);
   TChannel* Channel(host::PIChannelPort port) const;  // null for an unknown port
   int32_t LivePlugInPorts() const;
+  // The new-selection channel of the selection record.
+  TChannel& NewSelectionChannel() const;
+  // The layers as the document descriptor lists them, bottom first.
+  std::vector<host::ReadLayerDesc*> LayerDescriptors() const;
+
+  // Reads are clipped to this rectangle as well, as a host that serves less
+  // than it was asked for.
+  std::optional<host::HVRect> readLimit;
 
   // Display-pixels calls, oldest first. In the Windows build the host also
   // draws each map into the device context.
@@ -194,6 +231,8 @@ class THost {
   struct Impl;
 
  private:
+  void BuildDocument();
+
   std::unique_ptr<Impl> fImpl;
   host::FilterRecord* fFilter;
   host::PISelectionParams* fSelection;

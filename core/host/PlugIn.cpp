@@ -5,9 +5,14 @@
 #include "core/framework/HostErrors.h"
 #include "core/framework/Messages.h"
 #include "core/framework/RunTime.h"
+#include "core/framework/Cursor.h"
 #include "core/host/DocumentChannels.h"
+#include "core/host/HostImages.h"
 #include "core/host/HostServices.h"
+#include "core/image/AreaTransfer.h"
+#include "core/image/RasterRows.h"
 
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -282,11 +287,42 @@ int32_t TSelection::DoSelector(int16_t selector) {
   return host::selectionBadParameters;
 }
 
+namespace {
+// The run starts from the current selection, cut to the selection's own
+// bounds, or with everything selected when there is none.
+void CopyExistingSelection(IOfflineImage& output) {
+  host::ReadChannelDesc* mask = GetMaskChannel();
+  std::unique_ptr<TInOpacityHostImage> selection;
+  if (mask && mask->port) selection = std::make_unique<TInOpacityHostImage>();
+  std::unique_ptr<IAreaIterator> cells =
+      std::make_unique<ITileRectIterator>(output, output.TileSize());
+  while (cells->Next()) {
+    const XRect cell = *cells;
+    VPixelLock lock = LockPixels8(output, cell, true);
+    if (!selection) {
+      FillRect8(lock, 255, cell.Height(), cell.Width());
+    } else {
+      XRect overlap = IntersectRects(cell, *selection);
+      if (overlap.IsEmpty()) {
+        FillRect8(lock, 0, cell.Height(), cell.Width());
+      } else {
+        ReadImageArea8(*selection, overlap,
+                       PixelAt8(lock, overlap.top - cell.top, overlap.left - cell.left));
+        FillOutsideRect8(lock, 0, cell.Height(), cell.Width(),
+                         RectRelativeTo(overlap, {cell.top, cell.left}));
+      }
+    }
+    output.Unlock8(cell);
+  }
+}
+}  // namespace
+
 int32_t TTessarySelection::Execute() {
   if (!SelectionAcceptsMode(DocumentImageMode)) ThrowStringError(1005);
   SetWatchSuspension();
-  // The wait cursor and the copy of the existing selection into the output
-  // channel come with the channel images; the run itself is behind its seam.
+  TWaitCursor wait;  // the remembered cursor comes back however this ends
+  TOutOpacityHostImage output;
+  CopyExistingSelection(output);
   return TTessaryApplication::RunInteraction();
 }
 
