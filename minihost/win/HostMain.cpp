@@ -1,6 +1,9 @@
 // The mini host program: loads a plug-in module as a host does, lists its
 // plug-ins from their property lists and runs a plug-in's call sequence on a
-// document. Message boxes the plug-in shows are printed and closed.
+// document, made from an image file when one is given, and writes the mask
+// (and the colour, when the plug-in changed it) back to image files. Message
+// boxes the plug-in shows are printed and closed.
+#include "minihost/DocumentFile.h"
 #include "minihost/MiniHost.h"
 #include "minihost/win/MessageBoxCapture.h"
 #include "minihost/win/PlugInModule.h"
@@ -47,14 +50,58 @@ void PrintBoxes(TMessageBoxCapture& capture) {
   capture.Clear();
 }
 
-int Run(const TLoadedPlugIn& p) {
-  THost h;
-  TMessageBoxCapture capture;
-  std::printf("running \"%s\" on a %dx%d RGB document\n", p.info.name.c_str(),
-              int(h.document.width), int(h.document.height));
+// What the command line asks of a run.
+struct TRunOptions {
+  std::string image, mask, outMask, outColour;
+  EMaskUse maskUse = EMaskUse::kSelection;
+  bool forEach = false;  // run-all: output names carry the entry point
+};
+
+const char* ModeName(int32_t mode) {
+  static const char* kModes[] = {"bitmap", "grey", "indexed", "RGB", "CMYK", "HSL", "HSB",
+                                 "multichannel", "duotone", "Lab", "grey16", "RGB48", "Lab48",
+                                 "CMYK64"};
+  return mode >= 0 && mode < 14 ? kModes[mode] : "unknown";
+}
+
+// "mask.pam" becomes "mask-TESSARYFILTER.pam" when every plug-in writes one.
+std::string OutputName(const std::string& path, const TLoadedPlugIn& p, const TRunOptions& o) {
+  if (!o.forEach) return path;
+  size_t dot = path.find_last_of('.');
+  size_t slash = path.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return path + "-" + p.info.entryPoint;
+  return path.substr(0, dot) + "-" + p.info.entryPoint + path.substr(dot);
+}
+
+void WriteResults(THost& h, const TLoadedPlugIn& p, const TRunOptions& o) {
+  std::string error;
+  bool filter = p.info.kind == host::FourCC("8BFM");
+  if (!o.outMask.empty()) {
+    const TChannel* mask = ResultMaskChannel(h, filter);
+    std::string path = OutputName(o.outMask, p, o);
+    if (!mask)
+      std::printf("  no mask channel to write\n");
+    else if (WriteImageFile(path, ChannelToImage(*mask, h.document.width, h.document.height), error))
+      std::printf("  mask written to %s\n", path.c_str());
+    else
+      std::printf("  %s\n", error.c_str());
+  }
+  if (!o.outColour.empty()) {
+    std::string path = OutputName(o.outColour, p, o);
+    if (!ColourChanged(h))
+      std::printf("  colour unchanged, not written\n");
+    else if (WriteImageFile(path, ColourToImage(h), error))
+      std::printf("  colour written to %s\n", path.c_str());
+    else
+      std::printf("  %s\n", error.c_str());
+  }
+}
+
+// A host calls prepare, start, then continue while the plug-in asks for
+// pixels, and finish after a successful start.
+int RunSequence(THost& h, const TLoadedPlugIn& p, TMessageBoxCapture& capture) {
   if (p.info.kind == host::FourCC("8BFM")) {
-    // A host calls prepare, start, then continue while the plug-in asks for
-    // pixels, and finish after a successful start.
     int16_t r = h.CallFilter(p.entry, host::filterSelectorPrepare);
     std::printf("  prepare -> %d\n", int(r));
     PrintBoxes(capture);
@@ -80,11 +127,55 @@ int Run(const TLoadedPlugIn& p) {
   return 0;
 }
 
+int Run(const TLoadedPlugIn& p, const TRunOptions& o) {
+  THost h;
+  if (!o.image.empty()) {
+    std::string error;
+    if (!LoadDocument(o.image, o.mask, o.maskUse, h.document, error)) {
+      std::fprintf(stderr, "TessaryHost: %s\n", error.c_str());
+      return 1;
+    }
+    h.document.title = o.image;
+    h.Build();
+  }
+  TMessageBoxCapture capture;
+  std::printf("running \"%s\" on a %dx%d %s document%s\n", p.info.name.c_str(),
+              int(h.document.width), int(h.document.height), ModeName(h.document.mode),
+              o.image.empty() ? "" : (" from " + o.image).c_str());
+  int status = RunSequence(h, p, capture);
+  WriteResults(h, p, o);
+  return status;
+}
+bool ParseOptions(int argc, char** argv, int first, TRunOptions& o) {
+  for (int i = first; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return false;
+    std::string v = argv[++i];
+    if (a == "--image") o.image = v;
+    else if (a == "--mask") o.mask = v;
+    else if (a == "--out-mask") o.outMask = v;
+    else if (a == "--out-colour") o.outColour = v;
+    else if (a == "--mask-as" && v == "selection") o.maskUse = EMaskUse::kSelection;
+    else if (a == "--mask-as" && v == "layer-mask") o.maskUse = EMaskUse::kLayerMask;
+    else return false;
+  }
+  return !(!o.mask.empty() && o.image.empty());
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: TessaryHost list <module>\n"
-               "       TessaryHost run <module> <plug-in name>\n"
-               "       TessaryHost run-all <module>\n");
+               "       TessaryHost run <module> <plug-in name> [options]\n"
+               "       TessaryHost run-all <module> [options]\n"
+               "options:\n"
+               "  --image <file>          the document: a PAM, PGM or PPM file, 8 or 16 bits,\n"
+               "                          grey, RGB, CMYK or Lab, an alpha as transparency\n"
+               "  --mask <file>           a grey image of the same size ...\n"
+               "  --mask-as selection|layer-mask   ... taken as the selection (default)\n"
+               "                          or the layer mask\n"
+               "  --out-mask <file>       writes the plug-in's mask channel after the run\n"
+               "  --out-colour <file>     writes the colour when the plug-in changed it\n"
+               "With run-all, output names carry each plug-in's entry point.\n");
   return 2;
 }
 
@@ -104,17 +195,23 @@ int main(int argc, char** argv) {
     for (const TLoadedPlugIn& p : module.PlugIns()) PrintPlugIn(p);
     return 0;
   }
+  int first = command == "run" ? 4 : 3;
+  TRunOptions options;
+  if (!ParseOptions(argc, argv, first, options)) return Usage();
   if (command == "run" && argc >= 4) {
     const TLoadedPlugIn* p = module.Find(argv[3]);
     if (!p) {
       std::fprintf(stderr, "TessaryHost: no plug-in named \"%s\"\n", argv[3]);
       return 1;
     }
-    return Run(*p);
+    return Run(*p, options);
   }
   if (command == "run-all") {
-    for (const TLoadedPlugIn& p : module.PlugIns()) Run(p);
-    return 0;
+    options.forEach = true;
+    int status = 0;
+    for (const TLoadedPlugIn& p : module.PlugIns())
+      if (Run(p, options) != 0) status = 1;
+    return status;
   }
   return Usage();
 }
