@@ -96,6 +96,11 @@ void RegisterAll() {
   Register("CompositeByCoverage8", "memcpy/8bit", bytes8, [](TImages& im) {
     CompositeByCoverage8(Lock(im.b), Lock(im.a), kSide, kSide, Rows(im.weight), Rows(im.mask));
   });
+  Register("CompositeByCoverage8/4ch", "memcpy/8bit", bytes8, [](TImages& im) {
+    const int32_t side = kSide / 2;
+    CompositeByCoverage8({im.b.data(), 4, side * 4}, {im.a.data(), 4, side * 4}, side, side,
+                         {im.weight.data(), side}, {im.mask.data(), side});
+  });
   Register("IsUniformArea8", "memcpy/8bit", bytes8, [](TImages& im) {
     uint8_t v;
     benchmark::DoNotOptimize(IsUniformArea8(Lock(im.uniform), &v, kSide, kSide));

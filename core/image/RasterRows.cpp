@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The loops are plain index loops over one row at a time so that the compiler
 // vectorises them; whole rows move with memcpy / memset.
 
@@ -52,15 +56,6 @@ void XorRows(const VRasterRows& area, T value, int32_t rows, int32_t count) {
   }
 }
 
-template <class Traits>
-void ScreenRows(const VRasterRows& area, int32_t rows, int32_t count, const VRasterRows& source) {
-  using S = typename Traits::Sample;
-  for (int32_t v = 0; v < rows; ++v) {
-    S* d = RowAt<S>(area, v);
-    const S* s = RowAt<S>(source, v);
-    for (int32_t i = 0; i < count; ++i) d[i] = ScreenSample<Traits>(d[i], s[i]);
-  }
-}
 
 // Fills count samples with a pixel of n samples: the first pixel is written,
 // then the written block doubles until the run is full.
@@ -124,12 +119,181 @@ bool IsUniformArea(const VPixelLock& area, T* value, int32_t rows, int32_t colum
   return true;
 }
 
+#if defined(__SSE2__)
+// Hand-written SSE2 for the arithmetic rows: the compiler's own vectorisation
+// of them widens to 32-bit lanes. Each kernel does whole blocks of 16 bytes
+// and returns how many samples it did; the scalar forms finish the row.
+
+inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+// (x + 127) * 65793 >> 24 in 16-bit lanes, x <= 255 * 255: with y = x + 127,
+// y * 257 >> 16 falls short of it by less than y / 2^24, and no y in range
+// lies that close below a step (the row tests go over every x).
+inline __m128i Div255Lanes(__m128i x) {
+  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(127)), _mm_set1_epi16(257));
+}
+
+// Screen of 8 samples in 16-bit lanes: 255 * (d + s) - d * s fits.
+inline __m128i Screen8Lanes(__m128i d, __m128i s) {
+  __m128i sum = _mm_add_epi16(d, s);
+  __m128i x = _mm_sub_epi16(_mm_sub_epi16(_mm_slli_epi16(sum, 8), sum), _mm_mullo_epi16(d, s));
+  return Div255Lanes(x);
+}
+
+int32_t ScreenRow8Sse2(uint8_t* d, const uint8_t* s, int32_t count) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    __m128i dv = Load(d + i), sv = Load(s + i);
+    __m128i lo = Screen8Lanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
+    __m128i hi = Screen8Lanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
+    Store(d + i, _mm_packus_epi16(lo, hi));
+  }
+  return i;
+}
+
+// ((32768 - s) * d + 32768 * s + 16384) >> 15 never wraps in 32 bits for
+// 16-bit d and s, so it equals d + s - ((d * s + 16383) >> 15) modulo 2^16.
+// With d * s = h * 2^16 + l the shift is 2h + ((l + 16383) >> 15), and
+// avg(l, 16382) is (l + 16383) >> 1 without overflow.
+int32_t ScreenRow16Sse2(uint16_t* d, const uint16_t* s, int32_t count) {
+  const __m128i k16382 = _mm_set1_epi16(16382);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m128i dv = Load(d + i), sv = Load(s + i);
+    __m128i h = _mm_mulhi_epu16(dv, sv), l = _mm_mullo_epi16(dv, sv);
+    __m128i shifted = _mm_add_epi16(_mm_add_epi16(h, h), _mm_srli_epi16(_mm_avg_epu16(l, k16382), 14));
+    Store(d + i, _mm_sub_epi16(_mm_add_epi16(dv, sv), shifted));
+  }
+  return i;
+}
+
+// Blend of 8 samples in 16-bit lanes: 255 * s + m * (d - s) is the formula's
+// sum, and modulo 2^16 the signed product does no harm.
+inline __m128i Blend8Lanes(__m128i d, __m128i s, __m128i m) {
+  __m128i x = _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(s, 8), s), _mm_mullo_epi16(m, _mm_sub_epi16(d, s)));
+  return Div255Lanes(x);
+}
+inline __m128i Blend8Bytes(__m128i d, __m128i s, __m128i m) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lo = Blend8Lanes(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(m, zero));
+  __m128i hi = Blend8Lanes(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(m, zero));
+  return _mm_packus_epi16(lo, hi);
+}
+
+// Each mask byte widened to the four bytes of its pixel, for 16 pixels.
+inline void WidenToPixels4(__m128i m, __m128i out[4]) {
+  __m128i lo = _mm_unpacklo_epi8(m, m), hi = _mm_unpackhi_epi8(m, m);
+  out[0] = _mm_unpacklo_epi16(lo, lo);
+  out[1] = _mm_unpackhi_epi16(lo, lo);
+  out[2] = _mm_unpacklo_epi16(hi, hi);
+  out[3] = _mm_unpackhi_epi16(hi, hi);
+}
+
+// N channels per pixel, N 1 or 4: blocks of 16 pixels; returns the pixels done.
+template <int N>
+int32_t BlendRowSse2(uint8_t* d, const uint8_t* s, const uint8_t* m, int32_t columns) {
+  int32_t i = 0;
+  for (; i + 16 <= columns; i += 16) {
+    __m128i mv[4] = {Load(m + i)};
+    if constexpr (N == 4) WidenToPixels4(mv[0], mv);
+    for (int k = 0; k < N; ++k) {
+      uint8_t* dp = d + intptr_t(i) * N + 16 * k;
+      Store(dp, Blend8Bytes(Load(dp), Load(s + intptr_t(i) * N + 16 * k), mv[k]));
+    }
+  }
+  return i;
+}
+
+// floor(n / c) for 16-bit lanes n <= 65152 and c in 1..255, four at a time in
+// float: the correctly rounded float quotient truncates to the integer one
+// (see DivideBySmall). Lanes with c = 0 give garbage for the caller to drop.
+inline __m128i DivideLanes(__m128i n, __m128i c) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128 qlo = _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(n, zero)), _mm_cvtepi32_ps(_mm_unpacklo_epi16(c, zero)));
+  __m128 qhi = _mm_div_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(n, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(c, zero)));
+  return _mm_packs_epi32(_mm_cvttps_epi32(qlo), _mm_cvttps_epi32(qhi));
+}
+
+// Where the weight does not exceed the coverage, the formula's numerator
+// c * s + a * (d - s) + c / 2 lies in 0..65152 and fits a 16-bit lane.
+inline __m128i Composite8Lanes(__m128i d, __m128i s, __m128i a, __m128i c) {
+  __m128i n = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c, s), _mm_mullo_epi16(a, _mm_sub_epi16(d, s))),
+                            _mm_srli_epi16(c, 1));
+  return DivideLanes(n, c);
+}
+inline __m128i Composite8Bytes(__m128i d, __m128i s, __m128i a, __m128i c) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lo = Composite8Lanes(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(a, zero),
+                               _mm_unpacklo_epi8(c, zero));
+  __m128i hi = Composite8Lanes(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(a, zero),
+                               _mm_unpackhi_epi8(c, zero));
+  __m128i keep = _mm_cmpeq_epi8(c, zero);
+  return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, _mm_packus_epi16(lo, hi)));
+}
+inline bool WeightWithinCoverage(__m128i a, __m128i c) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(a, c), _mm_setzero_si128())) == 0xffff;
+}
+
+// As BlendRowSse2. Blocks where some weight exceeds its coverage go through
+// the scalar form, whose negative numerators the 16-bit lanes cannot hold.
+template <int N>
+int32_t CompositeRowSse2(uint8_t* d, const uint8_t* s, const uint8_t* a, const uint8_t* c, int32_t columns) {
+  int32_t i = 0;
+  for (; i + 16 <= columns; i += 16) {
+    __m128i av[4] = {Load(a + i)}, cv[4] = {Load(c + i)};
+    if (!WeightWithinCoverage(av[0], cv[0])) {
+      for (int32_t p = i; p < i + 16; ++p)
+        for (intptr_t k = intptr_t(p) * N; k < intptr_t(p + 1) * N; ++k) d[k] = CompositeSample8(d[k], s[k], a[p], c[p]);
+      continue;
+    }
+    if constexpr (N == 4) WidenToPixels4(av[0], av), WidenToPixels4(cv[0], cv);
+    for (int k = 0; k < N; ++k) {
+      uint8_t* dp = d + intptr_t(i) * N + 16 * k;
+      Store(dp, Composite8Bytes(Load(dp), Load(s + intptr_t(i) * N + 16 * k), av[k], cv[k]));
+    }
+  }
+  return i;
+}
+#endif
+
+// The kernels' share of a row: none without SSE2.
+int32_t ScreenRowFast(uint8_t* d, const uint8_t* s, int32_t count) {
+#if defined(__SSE2__)
+  return ScreenRow8Sse2(d, s, count);
+#else
+  return 0;
+#endif
+}
+int32_t ScreenRowFast(uint16_t* d, const uint16_t* s, int32_t count) {
+#if defined(__SSE2__)
+  return ScreenRow16Sse2(d, s, count);
+#else
+  return 0;
+#endif
+}
+
+template <class Traits>
+void ScreenRows(const VRasterRows& area, int32_t rows, int32_t count, const VRasterRows& source) {
+  using S = typename Traits::Sample;
+  for (int32_t v = 0; v < rows; ++v) {
+    S* d = RowAt<S>(area, v);
+    const S* s = RowAt<S>(source, v);
+    for (int32_t i = ScreenRowFast(d, s, count); i < count; ++i) d[i] = ScreenSample<Traits>(d[i], s[i]);
+  }
+}
+
 // The blends per row: N fixed lets the compiler vectorise the common layouts
 // (pixels packed with the same channel count on both sides); n is the
 // channel count and the steps are each side's own in the general form.
 template <int N>
 void BlendRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int32_t columns) {
-  for (int32_t i = 0; i < columns; ++i)
+  int32_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (N != 3) i = BlendRowSse2<N>(d, s, m, columns);
+#endif
+  for (; i < columns; ++i)
     for (int c = 0; c < N; ++c) d[i * N + c] = BlendByMaskSample8(d[i * N + c], s[i * N + c], m[i]);
 }
 void BlendRowAny(uint8_t* d, int32_t dStep, const uint8_t* s, int32_t sStep, int32_t n, const uint8_t* m,
@@ -141,7 +305,11 @@ void BlendRowAny(uint8_t* d, int32_t dStep, const uint8_t* s, int32_t sStep, int
 
 template <int N>
 void CompositeRow(uint8_t* d, const uint8_t* s, const uint8_t* a, const uint8_t* cov, int32_t columns) {
-  for (int32_t i = 0; i < columns; ++i)
+  int32_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (N != 3) i = CompositeRowSse2<N>(d, s, a, cov, columns);
+#endif
+  for (; i < columns; ++i)
     for (int c = 0; c < N; ++c) d[i * N + c] = CompositeSample8(d[i * N + c], s[i * N + c], a[i], cov[i]);
 }
 void CompositeRowAny(uint8_t* d, int32_t dStep, const uint8_t* s, int32_t sStep, int32_t n, const uint8_t* a,

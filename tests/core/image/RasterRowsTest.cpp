@@ -76,6 +76,79 @@ TEST(RowFormulas, CompositeByCoverageMatchesIntegerFormula) {
   EXPECT_EQ(CompositeSample8(10, 200, 0, 0), 10);
 }
 
+// Weight 1 reaches every numerator c / 2 .. 255 * c + c / 2 that a weight up
+// to the coverage can give, so the quotient is checked for every one, in
+// whole rows (the vector blocks) for every coverage.
+TEST(RowFormulas, CompositeByCoverageMatchesIntegerFormulaForEveryNumerator) {
+  std::vector<uint8_t> d(256 * 256), s(256 * 256), a(256 * 256), c(256 * 256);
+  for (int32_t ci = 1; ci <= 255; ++ci)
+    for (int32_t ai : {1, ci}) {
+      for (int i = 0; i < 256 * 256; ++i) d[i] = uint8_t(i >> 8), s[i] = uint8_t(i), a[i] = uint8_t(ai), c[i] = uint8_t(ci);
+      CompositeByCoverage8({d.data(), 1, 256}, {s.data(), 1, 256}, 256, 256, {a.data(), 256}, {c.data(), 256});
+      for (int i = 0; i < 256 * 256; ++i) {
+        int32_t di = i >> 8, si = i & 255;
+        int32_t want = ((ci - ai) * si + ai * di + ci / 2) / ci;
+        ASSERT_EQ(d[i], want) << "d " << di << " s " << si << " a " << ai << " c " << ci;
+      }
+    }
+}
+
+// Packed pixels of 1, 3 and 4 channels over widths with and without a tail
+// after the blocks of 16: every sample as its sample formula gives it, a
+// weight above its coverage included, and nothing past the columns touched.
+TEST(PixelOperations, PackedBlendsMatchTheSampleFormulasInBlocksAndTails) {
+  struct Case {
+    int32_t channels, columns;
+  } cases[] = {{1, 16}, {1, 37}, {3, 21}, {4, 32}, {4, 19}, {1, 5}};
+  const int32_t rows = 3, pad = 5;
+  for (const Case& k : cases) {
+    const int32_t step = k.columns * k.channels + pad, maskStep = k.columns + pad;
+    std::vector<uint8_t> d(rows * step), s(rows * step), m(rows * maskStep), a(rows * maskStep), c(rows * maskStep);
+    uint32_t seed = 12345;
+    auto next = [&] { return uint8_t((seed = seed * 1103515245u + 12345u) >> 16); };
+    for (auto& v : d) v = next();
+    for (auto& v : s) v = next();
+    for (auto& v : m) v = next();
+    for (size_t i = 0; i < c.size(); ++i) {
+      c[i] = i % 7 == 0 ? 0 : next();
+      // Mostly within the coverage; a few blocks get one weight above it.
+      a[i] = i % 29 == 3 ? uint8_t(c[i] + 1 + next() % 50) : uint8_t(c[i] == 0 ? 0 : next() % (c[i] + 1));
+    }
+    std::vector<uint8_t> blended = d, composited = d;
+    BlendByMask8({blended.data(), k.channels, step}, {s.data(), k.channels, step}, rows, k.columns, {m.data(), maskStep});
+    CompositeByCoverage8({composited.data(), k.channels, step}, {s.data(), k.channels, step}, rows, k.columns,
+                         {a.data(), maskStep}, {c.data(), maskStep});
+    for (int32_t v = 0; v < rows; ++v)
+      for (int32_t i = 0; i < step; ++i) {
+        const int32_t at = v * step + i, pixel = v * maskStep + i / k.channels;
+        const bool inside = i < k.columns * k.channels;
+        const uint8_t wantBlend = inside ? BlendByMaskSample8(d[at], s[at], m[pixel]) : d[at];
+        const uint8_t wantComposite = inside ? CompositeSample8(d[at], s[at], a[pixel], c[pixel]) : d[at];
+        ASSERT_EQ(blended[at], wantBlend) << k.channels << " channels, " << k.columns << " columns, row " << v << " byte " << i;
+        ASSERT_EQ(composited[at], wantComposite)
+            << k.channels << " channels, " << k.columns << " columns, row " << v << " byte " << i << " a "
+            << int(a[pixel]) << " c " << int(c[pixel]);
+      }
+  }
+}
+
+// Whole rows of every 16-bit value against sources at the boundaries and
+// beyond full, both ways round: the rows equal the sample formula.
+TEST(RowFormulas, SixteenBitScreenRowsMatchTheSampleFormulaForEveryValue) {
+  const uint16_t others[] = {0, 1, 2, 3, 255, 16383, 16384, 16385, 32767, 32768, 32769, 40000, 65534, 65535};
+  std::vector<uint16_t> all(65536);
+  for (int i = 0; i < 65536; ++i) all[i] = uint16_t(i);
+  for (uint16_t o : others) {
+    std::vector<uint16_t> fixed(65536, o), asDestination = all, asSource = fixed;
+    ScreenRows16({asDestination.data(), 256}, 256, 256, {fixed.data(), 256});
+    ScreenRows16({asSource.data(), 256}, 256, 256, {all.data(), 256});
+    for (int i = 0; i < 65536; ++i) {
+      ASSERT_EQ(asDestination[i], ScreenSample16(uint16_t(i), o)) << "d " << i << " s " << o;
+      ASSERT_EQ(asSource[i], ScreenSample16(o, uint16_t(i))) << "d " << o << " s " << i;
+    }
+  }
+}
+
 TEST(RowFormulas, SixteenBitScreenAndInvertAtTheBoundaries) {
   const uint16_t edges[] = {0, 1, 16383, 16384, 32767, 32768};
   std::vector<uint16_t> d, s;
