@@ -170,15 +170,18 @@ int32_t ScreenRow16Sse2(uint16_t* d, const uint16_t* s, int32_t count) {
 }
 
 // Blend of 8 samples in 16-bit lanes: 255 * s + m * (d - s) is the formula's
-// sum, and modulo 2^16 the signed product does no harm.
-inline __m128i Blend8Lanes(__m128i d, __m128i s, __m128i m) {
-  __m128i x = _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(s, 8), s), _mm_mullo_epi16(m, _mm_sub_epi16(d, s)));
-  return Div255Lanes(x);
+// sum, and modulo 2^16 the signed product does no harm. high is 256 * s + 127,
+// s interleaved above bytes of 127, so high - s is 255 * s + 127.
+inline __m128i Blend8Lanes(__m128i d, __m128i s, __m128i m, __m128i high) {
+  __m128i y = _mm_add_epi16(_mm_sub_epi16(high, s), _mm_mullo_epi16(m, _mm_sub_epi16(d, s)));
+  return _mm_mulhi_epu16(y, _mm_set1_epi16(257));
 }
 inline __m128i Blend8Bytes(__m128i d, __m128i s, __m128i m) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i lo = Blend8Lanes(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(m, zero));
-  __m128i hi = Blend8Lanes(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(m, zero));
+  const __m128i zero = _mm_setzero_si128(), k127 = _mm_set1_epi8(127);
+  __m128i lo = Blend8Lanes(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(m, zero),
+                           _mm_unpacklo_epi8(k127, s));
+  __m128i hi = Blend8Lanes(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(m, zero),
+                           _mm_unpackhi_epi8(k127, s));
   return _mm_packus_epi16(lo, hi);
 }
 
