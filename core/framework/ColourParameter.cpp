@@ -16,12 +16,6 @@ constexpr size_t kMaxPromptLength = 254;
 bool DocumentModeKnown() { return DocumentImageMode >= 0 && DocumentImageMode < 14; }
 bool HostConvertsColours() { return HostCallbacks.colorServices != nullptr; }
 
-// The mask channel decides the document's depth, as everywhere else.
-bool MaskChannelIs16Bit() {
-  const host::ReadChannelDesc* mask = GetMaskChannel();
-  return mask && mask->depth / 8 > 1;
-}
-
 int32_t PackColourReference(const uint16_t c[4]) {
   return int32_t(uint32_t(c[0] & 0xFF) | uint32_t(c[1] & 0xFF) << 8 | uint32_t(c[2] & 0xFF) << 16 |
                  uint32_t(c[3] & 0xFF) << 24);
@@ -30,7 +24,7 @@ int32_t PackColourReference(const uint16_t c[4]) {
 
 TColourHolder DocumentColourHolder() {
   if (!DocumentModeKnown()) return {0, -1};
-  if (MaskChannelIs16Bit()) return {DocumentChannelCount, DocumentImageMode};
+  if (Is16Bit()) return {DocumentChannelCount, DocumentImageMode};
   int32_t mode = PixelMapModePerMode[DocumentImageMode];
   return {ChannelsPerMode[mode], mode};
 }

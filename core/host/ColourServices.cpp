@@ -45,11 +45,6 @@ int16_t Call(host::ColorServicesInfo& info, uint16_t destination[4]) {
   return result;
 }
 
-// The mask channel decides the document's depth.
-bool MaskChannelIs16Bit() {
-  host::ReadChannelDesc* mask = GetMaskChannel();
-  return mask && mask->depth / 8 > 1;
-}
 
 int16_t Pick(const std::string& prompt, const uint16_t source[4], const TColourHolder& sourceHolder,
              const TColourHolder& destinationHolder, uint16_t destination[4]) {
@@ -81,7 +76,7 @@ int16_t ConvertColour(const TColourHolder& destinationHolder, const TColourHolde
 int16_t PickColour(const std::string& prompt, const uint16_t source[4],
                    const TColourHolder& sourceHolder, const TColourHolder& destinationHolder,
                    uint16_t destination[4], bool sixteenBit) {
-  if (!sixteenBit || !MaskChannelIs16Bit())
+  if (!sixteenBit || !Is16Bit())
     return Pick(prompt, source, sourceHolder, destinationHolder, destination);
   // The picker works in 8 bits: through the colour-space suite and back.
   TColorSpaceSuiteUse use;
