@@ -177,6 +177,11 @@ TChannelImage::TChannelImage(const host::PIChannelPort* first, const host::PICha
 
 void TChannelImage::Initialise() {
   if (fPorts.empty()) throw std::invalid_argument("A channel image needs a port");
+  // Locks and write-backs go through one port per plane: a host whose channel
+  // list is shorter than its mode's channel count must not make them index
+  // past the ports.
+  if (channelCount < 1 || size_t(channelCount) > fPorts.size())
+    throw std::invalid_argument("A channel image needs a port for each of its channels");
   fHostBytesPerSample = GetPortDepth(fPorts[0].Port()) / 8;
   static_cast<VRect&>(*this) = FromHost(ChannelPortsBounds(fPorts.data(), fPorts.data() + fPorts.size()));
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,32 @@ TEST_F(ChannelImage, BoundsAreTheIntersectionOfAllPortsAndTileSizeComesFromTheHo
   DestroyChannelPorts(held);
   EXPECT_TRUE(held.empty());
   EXPECT_EQ(held.capacity(), 0u);
+}
+
+TEST_F(ChannelImage, MoreChannelsThanPortsIsRefusedBeforeAnyLock) {
+  TChannels ch = MakeChannels(b.host, 3, 8);
+  struct Case {
+    const char* name;
+    int32_t ports, channels;
+  } cases[] = {{"one port, three channels", 1, 3},
+               {"three ports, four channels", 3, 4},
+               {"three ports, no channel", 3, 0}};
+  for (const Case& c : cases) {
+    const host::PIChannelPort* first = ch.ports.data();
+    EXPECT_THROW(TReadChannelImage(first, first + c.ports, c.channels, 3), std::invalid_argument)
+        << c.name;
+    EXPECT_THROW(TWriteChannelImage(first, first + c.ports, c.channels, 3), std::invalid_argument)
+        << c.name;
+    EXPECT_EQ(ChannelPortsSuiteUses(), 0) << c.name;
+  }
+  // Fewer channels than ports reads the first ones only, as the indexed
+  // colour images do.
+  TReadChannelImage one(ch.ports.data(), ch.ports.data() + 3, 1, 1);
+  VRect r{0, 0, 2, 2};
+  VPixelLock lock{};
+  one.Lock8(lock, r, false);
+  EXPECT_EQ(lock.Bytes()[1], uint8_t(Pattern(0, 0, 1, 8)));
+  one.Unlock8(r);
 }
 
 }  // namespace
