@@ -1,6 +1,8 @@
 #include "minihost/ImageFile.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -144,14 +146,28 @@ bool ReadImageFile(const std::string& path, TImageFile& image, std::string& erro
   image.width = int32_t(width);
   image.height = int32_t(height);
   image.depth = maxval == 255 ? 8 : 16;
-  size_t count = size_t(width) * size_t(height) * size_t(depthCount);
-  image.samples.resize(count);
-  size_t bytesPer = image.depth == 8 ? 1 : 2;
-  std::vector<uint8_t> raw(count * bytesPer);
-  if (std::fread(raw.data(), 1, raw.size(), f.get()) != raw.size()) {
-    error = path + ": pixel data cut short";
+  // Sizes from the header in 64 bits: 30000 x 30000 x 5 samples overflow a
+  // 32-bit count.
+  const uint64_t bytesPer = image.depth == 8 ? 1 : 2;
+  const uint64_t wide = uint64_t(width) * uint64_t(height) * uint64_t(depthCount);
+  if (wide * 2 > uint64_t(std::numeric_limits<std::ptrdiff_t>::max())) {
+    error = path + ": image too large";
     return false;
   }
+  const size_t count = size_t(wide);
+  // Read in pieces, so that a header promising more than the file holds is
+  // refused without first allocating what it promised.
+  std::vector<uint8_t> raw;
+  const size_t wanted = size_t(wide * bytesPer);
+  while (raw.size() < wanted) {
+    size_t at = raw.size(), piece = std::min<size_t>(wanted - at, size_t(1) << 20);
+    raw.resize(at + piece);
+    if (std::fread(raw.data() + at, 1, piece, f.get()) != piece) {
+      error = path + ": pixel data cut short";
+      return false;
+    }
+  }
+  image.samples.resize(count);
   for (size_t i = 0; i < count; ++i)
     image.samples[i] = bytesPer == 1 ? raw[i] : uint16_t((raw[2 * i] << 8) | raw[2 * i + 1]);
   return true;

@@ -48,6 +48,9 @@ TEST(ImageFiles, DamagedFilesAreRefusedWithAReason) {
       "P7\nWIDTH 2\nHEIGHT 2\nDEPTH 1\nMAXVAL 1023\nTUPLTYPE GRAYSCALE\nENDHDR\n",
       "P7\nWIDTH -2\nHEIGHT 2\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n",
       "P6\n2 x\n255\n",
+      // Headers promising gigabytes of samples that the file does not hold.
+      "P7\nWIDTH 30000\nHEIGHT 30000\nDEPTH 4\nMAXVAL 65535\nTUPLTYPE CMYK\nENDHDR\n",
+      "P7\nWIDTH 30000\nHEIGHT 30000\nDEPTH 5\nMAXVAL 255\nTUPLTYPE CMYK_ALPHA\nENDHDR\nab",
   };
   std::string path = Scratch("damaged.pam");
   for (const char* body : bodies) {
