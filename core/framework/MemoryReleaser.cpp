@@ -9,6 +9,19 @@ TMemoryReleaser* gCursor = nullptr;
 TMemoryReleaser* gWalkStart = nullptr;
 bool gWalking = false;
 
+// Ends the walk however it is left: a releaser that throws must not leave
+// every later walk refused as re-entrant.
+class TWalk {
+ public:
+  TWalk() { gWalking = true; }
+  ~TWalk() {
+    gWalkStart = nullptr;
+    gWalking = false;
+  }
+  TWalk(const TWalk&) = delete;
+  TWalk& operator=(const TWalk&) = delete;
+};
+
 uint32_t AddSaturated(uint32_t a, uint32_t b) {
   uint32_t s = a + b;
   return s < a ? UINT32_MAX : s;
@@ -29,7 +42,7 @@ uint32_t ReleaseMemory(bool mayDiscard, uint32_t bytesWanted) {
   // A release asked for from inside a release (an allocation made while
   // freeing) gets nothing rather than re-entering the walk.
   if (!gHead || gWalking) return 0;
-  gWalking = true;
+  TWalk walk;
   gWalkStart = gCursor ? gCursor : gHead;
   TMemoryReleaser* current = gWalkStart;
   uint32_t total = 0;
@@ -50,7 +63,5 @@ uint32_t ReleaseMemory(bool mayDiscard, uint32_t bytesWanted) {
     }
     current = following;
   }
-  gWalkStart = nullptr;
-  gWalking = false;
   return total;
 }

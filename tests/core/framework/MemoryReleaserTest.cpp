@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,19 @@ TEST(ReleaseMemory, SurvivesReleasersDestroyedDuringTheWalk) {
   // Registry e d c a; the cursor is at the head after the first walk.
   EXPECT_EQ(ReleaseMemory(true, 0), 4u);
   EXPECT_EQ(log, "e! d! c! a! d! c! a! ");
+}
+
+TEST(ReleaseMemory, AReleaserThatThrowsDoesNotDisableLaterWalks) {
+  std::string log;
+  TScripted a("a", {10}, &log);
+  TScripted b("b", {}, &log);
+  b.onRelease = [] { throw std::runtime_error("releaser failed"); };
+  EXPECT_THROW(ReleaseMemory(true, 10), std::runtime_error);
+  b.onRelease = nullptr;
+  log.clear();
+  // The failed walk left its cursor at a, which is asked next.
+  EXPECT_EQ(ReleaseMemory(true, 10), 10u);
+  EXPECT_EQ(log, "a! ");
 }
 
 }  // namespace
