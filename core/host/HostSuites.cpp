@@ -142,10 +142,12 @@ void DisposePort(host::PIChannelPort& port) {
 
 // Pointers advance by whole chunks: 32767 bytes on the 8-bit side, 65534 on
 // the 16-bit side.
-void Convert8To16(const uint8_t* source, uint16_t* destination, int32_t count) {
+namespace {
+template <class From, class To, class Member>
+void ConvertInChunks(const From* source, To* destination, int32_t count, Member slot) {
   if (count <= 0) return;
   TColorSpaceSuiteUse use;
-  auto convert = Slot(ColourSpace().Convert8to16);
+  auto convert = Slot(ColourSpace().*slot);
   while (count > 0) {
     int32_t n = count < kMaxSamplesPerConversion ? count : kMaxSamplesPerConversion;
     CheckSuiteError(convert(source, destination, int16_t(n)));
@@ -154,16 +156,12 @@ void Convert8To16(const uint8_t* source, uint16_t* destination, int32_t count) {
     count -= n;
   }
 }
+}  // namespace
+
+void Convert8To16(const uint8_t* source, uint16_t* destination, int32_t count) {
+  ConvertInChunks(source, destination, count, &host::PSColorSpaceSuite1::Convert8to16);
+}
 
 void Convert16To8(const uint16_t* source, uint8_t* destination, int32_t count) {
-  if (count <= 0) return;
-  TColorSpaceSuiteUse use;
-  auto convert = Slot(ColourSpace().Convert16to8);
-  while (count > 0) {
-    int32_t n = count < kMaxSamplesPerConversion ? count : kMaxSamplesPerConversion;
-    CheckSuiteError(convert(source, destination, int16_t(n)));
-    source += n;
-    destination += n;
-    count -= n;
-  }
+  ConvertInChunks(source, destination, count, &host::PSColorSpaceSuite1::Convert16to8);
 }
