@@ -96,9 +96,24 @@ void TColourParameter::ChooseColour(const std::string& prompt) {
   SetColour(picked, document.channels, document.mode);
 }
 
-void TColourParameter::Reset() {
-  SetValue(defaultValue);
+void TColourParameter::StoreValue(int32_t v) {
+  if (v == value) return;
+  value = v;
   ComputeConverted();
+  NotifyObservers();
+}
+
+void TColourParameter::Reset() {
+  if (value == defaultValue)
+    ComputeConverted();
+  else
+    StoreValue(defaultValue);
+}
+
+void TColourParameter::ReadRecord(uint32_t k, uint32_t length, const uint8_t* payload,
+                                  bool workspace) {
+  if (k != key || length != 4) return;
+  StoreValue(GetRecordI32(payload));
 }
 
 void TColourParameter::EndLoad() { ComputeConverted(); }

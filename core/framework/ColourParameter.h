@@ -23,6 +23,7 @@ class TColourParameter : public TPreferenceParameter {
   void ChooseColour(const std::string& prompt);
 
   void Reset() override;
+  void ReadRecord(uint32_t key, uint32_t length, const uint8_t* payload, bool workspace) override;
   void EndLoad() override;
 
   // The colour in the document's mode: four components holding 8-bit values.
@@ -30,6 +31,9 @@ class TColourParameter : public TPreferenceParameter {
 
  private:
   void ComputeConverted();
+  // Stores a changed value and converts it before observers are told, so
+  // that what they read in ParameterChanged is the new colour.
+  void StoreValue(int32_t v);
 };
 
 // The mode the converted colours are in: the document's own for a 16-bit

@@ -8,6 +8,7 @@
 #include <array>
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -162,6 +163,47 @@ TEST_F(ColourParameters, ConvertedColourIsInTheDocumentsMode) {
   p.SetColour(lab.data(), 3, host::plugInModeLabColor);
   EXPECT_EQ(Get(p, kRGB), (Colour{asRGB[0], asRGB[1], asRGB[2], 0}));
   EXPECT_EQ(Converted(p), Convert(kCMYK, kRGB, Get(p, kRGB)));
+}
+
+// Remembers the converted colour it finds when told of a change.
+class TConvertedAtNotice : public TParameterUI {
+ public:
+  explicit TConvertedAtNotice(TColourParameter* p) : TParameterUI(p), fParameter(p) {}
+  void ParameterChanged(uint32_t) override { seen.push_back(Converted(*fParameter)); }
+  std::vector<Colour> seen;
+
+ private:
+  TColourParameter* fParameter;
+};
+
+TEST_F(ColourParameters, ObserversToldOfAResetOrALoadedRecordReadTheNewConvertedColour) {
+  TBoundHost b;
+  UseDocument(b, host::plugInModeCMYKColor, 8);
+  const int32_t green = 65280;
+  const Colour greenCMYK = Convert(kCMYK, kRGB, {0, 255, 0, 0});
+  const Colour blueCMYK = Convert(kCMYK, kRGB, {0, 0, 255, 0});
+  const uint8_t blueRecord[4] = {0, 0, 255, 0};
+  struct Case {
+    const char* name;
+    Colour startRGB;  // set through SetColour, so the converted colour matches it
+    void (*change)(TColourParameter&, const uint8_t*);
+    Colour expected;
+  } cases[] = {
+      {"reset from blue", {0, 0, 255, 0},
+       [](TColourParameter& p, const uint8_t*) { p.Reset(); }, greenCMYK},
+      {"record of blue", {0, 255, 0, 0},
+       [](TColourParameter& p, const uint8_t* record) { p.ReadRecord('KepC', 4, record, false); },
+       blueCMYK},
+  };
+  for (const Case& c : cases) {
+    TColourParameter p('KepC', &green);
+    p.SetColour(c.startRGB.data(), 3, host::plugInModeRGBColor);
+    TConvertedAtNotice observer(&p);
+    c.change(p, blueRecord);
+    ASSERT_EQ(observer.seen.size(), 1u) << c.name;
+    EXPECT_EQ(observer.seen[0], c.expected) << c.name;
+    EXPECT_EQ(Converted(p), c.expected) << c.name;
+  }
 }
 
 TEST_F(ColourParameters, ChooseColourStoresOnlyAPickedColour) {
