@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
@@ -210,6 +211,8 @@ void Convolve(const TSplitKernel& kernel, const uint8_t* const* source, uint8_t*
 }  // namespace
 
 void GaussianBlur8(IOfflineImage& image, const VRect& rect, double sigma) {
+  // The ring holds one byte a pixel: more channels would be read past its rows.
+  if (image.channelCount != 1) throw std::invalid_argument("blur of an image with more than one channel");
   XRect area = IntersectRects(rect, static_cast<const XRect&>(image));
   if (area.IsEmpty()) return;
   const int32_t r = BlurRadius(sigma);

@@ -19,7 +19,8 @@ int32_t BlurRadius(double sigma);
 std::vector<uint32_t> BuildKernel(double sigma, int32_t radius);
 
 // Blurs the rectangle (clipped to the image) of a one-channel 8-bit image,
-// clamping to the image's edge.
+// clamping to the image's edge. std::invalid_argument for any other channel
+// count, before anything is read.
 void GaussianBlur8(IOfflineImage& image, const VRect& rect, double sigma);
 
 // The blur uses 256-bit lanes where the processor has them; tests switch them

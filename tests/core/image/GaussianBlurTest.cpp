@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -182,6 +183,22 @@ TEST_F(Blur, UniformImageKeepsItsValueAlsoAtItsEdgesAndSmallSigmaChangesNothing)
   GaussianBlur8(image, VRect{0, 0, 8, 8}, 0.2);
   GaussianBlur8(image, VRect{20, 20, 30, 30}, 2.0);
   EXPECT_EQ(Read(image), pixels);
+}
+
+// The blur's row buffers hold one byte a pixel: a wider image is refused
+// before a row is read, and keeps its pixels.
+TEST_F(Blur, ImageWithMoreThanOneChannelIsRefusedUntouched) {
+  for (int32_t channels : {3, 4}) {
+    SCOPED_TRACE(channels);
+    TBufferImage image(channels, 3, VRect{0, 0, 6, 40}, 16, 16);
+    std::vector<uint8_t> pixels(size_t(6 * 40 * channels));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7);
+    WriteImageArea8(image, image, VPixelLock{pixels.data(), channels, 40 * channels});
+    EXPECT_THROW(GaussianBlur8(image, image, 2.0), std::invalid_argument);
+    std::vector<uint8_t> back(pixels.size());
+    ReadImageArea8(image, image, VPixelLock{back.data(), channels, 40 * channels});
+    EXPECT_EQ(back, pixels);
+  }
 }
 
 }  // namespace
