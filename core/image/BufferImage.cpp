@@ -23,11 +23,6 @@ int32_t CheckedChannels(int32_t channelCount) {
   return channelCount;
 }
 
-VPoint CheckedTileSize(int32_t tileHeight, int32_t tileWidth) {
-  if (tileHeight <= 0 || tileWidth <= 0) throw std::invalid_argument("tile size not positive");
-  return {tileHeight, tileWidth};
-}
-
 uint32_t Area(const XRect& r) { return r.IsEmpty() ? 0 : uint32_t(r.Height()) * uint32_t(r.Width()); }
 
 }  // namespace
@@ -35,8 +30,7 @@ uint32_t Area(const XRect& r) { return r.IsEmpty() ? 0 : uint32_t(r.Height()) * 
 template <class Depth>
 TBufferImageOf<Depth>::TBufferImageOf(int32_t channelCount, int32_t imageMode, const VRect& bounds,
                                       int32_t tileHeight, int32_t tileWidth)
-    : ITiledImage(CheckedChannels(channelCount), imageMode, bounds,
-                  CheckedTileSize(tileHeight, tileWidth)),
+    : ITiledImage(CheckedChannels(channelCount), imageMode, bounds, VPoint{tileHeight, tileWidth}),
       fGrid(bounds, TileSize()),
       fBuffers(size_t(fGrid.TileCount()), nullptr),
       fFills(size_t(fGrid.TileCount()) * size_t(channelCount), Sample(0)) {}

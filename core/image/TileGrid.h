@@ -7,12 +7,15 @@
 #include "core/image/Geometry.h"
 
 #include <cstdint>
+#include <stdexcept>
 
 class TTileGrid {
  public:
+  // std::invalid_argument for a tile size that is not positive: every index
+  // divides by it.
   TTileGrid(const VRect& bounds, const VPoint& tileSize)
       : fBounds(bounds),
-        fTileSize(tileSize),
+        fTileSize(Checked(tileSize)),
         fAcross(fBounds.IsEmpty() ? 0 : (bounds.right - 1) / tileSize.h - bounds.left / tileSize.h + 1),
         fDown(fBounds.IsEmpty() ? 0 : (bounds.bottom - 1) / tileSize.v - bounds.top / tileSize.v + 1),
         fOrigin((bounds.top / tileSize.v) * fAcross + bounds.left / tileSize.h) {}
@@ -43,6 +46,11 @@ class TTileGrid {
   }
 
  private:
+  static VPoint Checked(const VPoint& size) {
+    if (size.v <= 0 || size.h <= 0) throw std::invalid_argument("tile size not positive");
+    return size;
+  }
+
   XRect fBounds;
   VPoint fTileSize;
   int32_t fAcross;

@@ -30,7 +30,8 @@ class IOfflineBitmap : public XRect {
 
 class ITiledBitmap : public IOfflineBitmap {
  public:
-  // Tile sizes are positive; bounds are never negative.
+  // Bounds are never negative; std::invalid_argument for a tile size that is
+  // not positive.
   ITiledBitmap(const VRect& bounds, const VPoint& tileSize, bool initialBit);
   ~ITiledBitmap() override;
 

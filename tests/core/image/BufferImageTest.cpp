@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -33,6 +34,22 @@ TEST_F(BufferImages, FreshImageReadsAsZeroWithoutStorage) {
   EXPECT_EQ(pixels, std::vector<uint8_t>(pixels.size(), 0));
   EXPECT_EQ(samples, std::vector<uint16_t>(samples.size(), 0));
   EXPECT_EQ(image.MappedTiles() + deep.MappedTiles(), 0);
+  EXPECT_EQ(LiveBuffers(), 0);
+}
+
+TEST_F(BufferImages, ChannelCountOrTileSizeOutOfRangeIsRefused) {
+  struct Case {
+    const char* name;
+    int32_t channels, tileHeight, tileWidth;
+  } cases[] = {{"no channel", 0, 64, 64}, {"five channels", 5, 64, 64}, {"tile height 0", 1, 0, 64},
+               {"negative tile width", 3, 64, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(TBufferImage(c.channels, 1, VRect{0, 0, 100, 100}, c.tileHeight, c.tileWidth),
+                 std::invalid_argument);
+    EXPECT_THROW(TSBufferImage(c.channels, 1, VRect{0, 0, 100, 100}, c.tileHeight, c.tileWidth),
+                 std::invalid_argument);
+  }
   EXPECT_EQ(LiveBuffers(), 0);
 }
 
