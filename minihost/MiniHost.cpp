@@ -135,22 +135,22 @@ struct THost::Impl {
   }
 
   static host::OSErr HOSTAPI AllocateBuffer(int32_t size, host::BufferID* id) {
-    THost* h = gCurrent;
-    *id = nullptr;
-    if (int32_t e = Failing(ECallback::kAllocateBuffer)) return host::OSErr(e);
-    int32_t n = h->bufferAllocations++;
-    if (h->failBufferAllocationsFrom >= 0 && n >= h->failBufferAllocationsFrom)
-      return h->bufferFailure;
-    if (size < 0) return host::paramErr;
     try {
-      auto* b = new host::BufferRecord;
+      THost* h = gCurrent;
+      *id = nullptr;
+      if (int32_t e = Failing(ECallback::kAllocateBuffer)) return host::OSErr(e);
+      int32_t n = h->bufferAllocations++;
+      if (h->failBufferAllocationsFrom >= 0 && n >= h->failBufferAllocationsFrom)
+        return h->bufferFailure;
+      if (size < 0) return host::paramErr;
+      auto b = std::make_unique<host::BufferRecord>();
       b->data.resize(size_t(size));
-      h->fImpl->buffers.insert(b);
-      *id = b;
-    } catch (const std::bad_alloc&) {
-      return host::memFullErr;
+      h->fImpl->buffers.insert(b.get());
+      *id = b.release();
+      return host::noErr;
+    } catch (...) {
+      return host::memFullErr;  // nothing may leave a host callback
     }
-    return host::noErr;
   }
   static host::Ptr HOSTAPI LockBuffer(host::BufferID id, host::Boolean) {
     if (!id) return nullptr;
@@ -169,25 +169,22 @@ struct THost::Impl {
   static int32_t HOSTAPI BufferSpace() { return 64 * 1024 * 1024; }
 
   static host::Handle HOSTAPI NewHandle(int32_t size) {
-    if (size < 0) return nullptr;
-    if (Failing(ECallback::kNewHandle)) return nullptr;
     try {
-      auto* r = new host::HandleRecord;
-      r->data.resize(size_t(size));
-      gCurrent->fImpl->handles.insert(r);
-      return r;
-    } catch (const std::bad_alloc&) {
+      if (size < 0) return nullptr;
+      if (Failing(ECallback::kNewHandle)) return nullptr;
+      return MakeHandle(size);
+    } catch (...) {
       return nullptr;
     }
   }
   // The host's own handles (the title) do not count as the plug-in's calls.
   static host::Handle MakeHandle(int32_t size) {
     try {
-      auto* r = new host::HandleRecord;
+      auto r = std::make_unique<host::HandleRecord>();
       r->data.resize(size_t(size));
-      gCurrent->fImpl->handles.insert(r);
-      return r;
-    } catch (const std::bad_alloc&) {
+      gCurrent->fImpl->handles.insert(r.get());
+      return r.release();
+    } catch (...) {
       return nullptr;
     }
   }
@@ -218,27 +215,31 @@ struct THost::Impl {
 
   static host::OSErr HOSTAPI GetProperty(host::OSType signature, host::OSType key, int32_t index,
                                          intptr_t* simple, host::Handle* complex) {
-    THost* h = gCurrent;
-    h->propertiesAsked.push_back(key);
-    if (int32_t e = Failing(ECallback::kGetProperty)) return host::OSErr(e);
-    if (key == host::propImageMode) {
-      if (simple) *simple = h->document.mode;
-      return host::noErr;
+    try {
+      THost* h = gCurrent;
+      h->propertiesAsked.push_back(key);
+      if (int32_t e = Failing(ECallback::kGetProperty)) return host::OSErr(e);
+      if (key == host::propImageMode) {
+        if (simple) *simple = h->document.mode;
+        return host::noErr;
+      }
+      if (key == host::propTargetLayerIndex) {
+        if (signature != host::kVendorSignature) return host::paramErr;
+        if (simple) *simple = h->document.targetLayerIndex;
+        return host::noErr;
+      }
+      if (key == host::propTitle) {
+        if (!complex) return host::paramErr;
+        host::Handle t = MakeHandle(int32_t(h->document.title.size()));
+        if (!t) return host::memFullErr;
+        std::copy(h->document.title.begin(), h->document.title.end(), t->data.begin());
+        *complex = t;  // the text without terminator
+        return host::noErr;
+      }
+      return host::paramErr;
+    } catch (...) {
+      return host::memFullErr;
     }
-    if (key == host::propTargetLayerIndex) {
-      if (signature != host::kVendorSignature) return host::paramErr;
-      if (simple) *simple = h->document.targetLayerIndex;
-      return host::noErr;
-    }
-    if (key == host::propTitle) {
-      if (!complex) return host::paramErr;
-      host::Handle t = MakeHandle(int32_t(h->document.title.size()));
-      if (!t) return host::memFullErr;
-      std::copy(h->document.title.begin(), h->document.title.end(), t->data.begin());
-      *complex = t;  // the text without terminator
-      return host::noErr;
-    }
-    return host::paramErr;
   }
   static host::OSErr HOSTAPI SetProperty(host::OSType, host::OSType key, int32_t, intptr_t,
                                          host::Handle) {
@@ -411,14 +412,22 @@ struct THost::Impl {
 
   // -- colour space ---------------------------------------------------------------
   static host::SPErr HOSTAPI Convert8to16(const uint8_t* in, uint16_t* out, int16_t count) {
-    gCurrent->conversions.push_back({true, in, out, count});
+    try {
+      gCurrent->conversions.push_back({true, in, out, count});
+    } catch (...) {
+      return host::kSPOutOfMemoryError;
+    }
     if (int32_t e = Failing(ECallback::kConvert8To16)) return e;
     if (count < 0 || (count > 0 && (!in || !out))) return kSuiteParm;
     for (int16_t i = 0; i < count; ++i) out[i] = Sample8To16(in[i]);
     return host::kSPNoError;
   }
   static host::SPErr HOSTAPI Convert16to8(const uint16_t* in, uint8_t* out, int16_t count) {
-    gCurrent->conversions.push_back({false, in, out, count});
+    try {
+      gCurrent->conversions.push_back({false, in, out, count});
+    } catch (...) {
+      return host::kSPOutOfMemoryError;
+    }
     if (int32_t e = Failing(ECallback::kConvert16To8)) return e;
     if (count < 0 || (count > 0 && (!in || !out))) return kSuiteParm;
     for (int16_t i = 0; i < count; ++i) out[i] = Sample16To8(in[i]);
