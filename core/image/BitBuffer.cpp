@@ -1,13 +1,21 @@
 #include "core/image/BitBuffer.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <new>
 
 namespace {
 
+// Counted in 64 bits: a product wrapped in 32 would give fewer words than
+// the cursors address.
 uint32_t CountWords(const VRect& bounds) {
   XRect r(bounds);
   if (r.IsEmpty()) return 0;
-  return uint32_t(WordsPerRow(r.Width())) * uint32_t(r.Height());
+  const uint64_t words = uint64_t(WordsPerRow(r.Width())) * uint64_t(r.Height());
+  if (words > std::numeric_limits<uint32_t>::max() || words > std::numeric_limits<size_t>::max() / sizeof(uint32_t))
+    throw std::bad_alloc();
+  return uint32_t(words);
 }
 
 // One row of a run. Where both cursors share their bit index the words line

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -38,6 +41,16 @@ TEST(BitBuffers, FirstPixelIsTheMostSignificantBitOfTheFirstByte) {
   // (pixel 62 of a 40-pixel row), seen by a cursor but by no pixel.
   for (int32_t h = 0; h < 40; ++h) EXPECT_FALSE(buffer.BitAddress(VPoint{1, h}).Get()) << h;
   EXPECT_TRUE((VBitCursor{buffer.Words() + 3, 30, 2}.Get()));
+}
+
+// Words per row x height beyond 32 bits must not wrap to a small array.
+TEST(BitBuffers, BufferOfMoreWordsThanASizeHoldsIsRefused) {
+  const int32_t widest = std::numeric_limits<int32_t>::max();  // 2^26 words a row
+  for (int32_t height : {64, 256}) {
+    SCOPED_TRACE(height);
+    EXPECT_THROW(TBitBuffer(VRect{0, 0, height, widest}), std::bad_alloc);
+    EXPECT_THROW(TBitBuffer(VRect{0, 0, height, widest}, true), std::bad_alloc);
+  }
 }
 
 TEST(BitBuffers, BitAddressUsesFloorDivisionAlsoLeftOfTheBuffer) {
@@ -191,6 +204,15 @@ TEST(TiledBitmaps, UniformRectLooksOnlyAtTheTilesItOverlaps) {
   bit = true;
   EXPECT_TRUE(bitmap.IsUniformRect(VRect{100, 0, 120, 10}, bit));  // clipped away
   EXPECT_TRUE(bit);  // left alone
+}
+
+// Every tile index divides by the tile size: one that is not positive is
+// refused at construction instead of dividing by zero later.
+TEST(TiledBitmaps, TileSizeThatIsNotPositiveIsRefused) {
+  for (VPoint size : {VPoint{0, 32}, VPoint{32, 0}, VPoint{-1, 32}, VPoint{32, -64}}) {
+    SCOPED_TRACE(testing::Message() << size.v << " x " << size.h);
+    EXPECT_THROW(ITiledBitmap(VRect{0, 0, 100, 100}, size, false), std::invalid_argument);
+  }
 }
 
 }  // namespace
