@@ -85,15 +85,11 @@ inline uint8_t CompositeSample8(int32_t d, int32_t s, int32_t a, int32_t c) {
 // What differs between the depths; everything else is one template.
 struct TDepth8Traits {
   using Sample = uint8_t;
-  static constexpr uint32_t kFull = 255;
-  static constexpr uint32_t Scale(uint32_t x) { return Div255Rounded(x); }
   static constexpr Sample Invert(Sample v) { return Invert8(v); }
   static constexpr Sample Screen(Sample d, Sample s) { return ScreenSample8(d, s); }
 };
 struct TDepth16Traits {
   using Sample = uint16_t;
-  static constexpr uint32_t kFull = 32768;
-  static constexpr uint32_t Scale(uint32_t x) { return Div32768Rounded(x); }
   static constexpr Sample Invert(Sample v) { return Invert16(v); }
   static constexpr Sample Screen(Sample d, Sample s) { return ScreenSample16(d, s); }
 };
