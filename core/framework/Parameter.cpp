@@ -121,7 +121,14 @@ void TDoubleParameter::SetHigh(int32_t v) {
 }
 
 void TDoubleParameter::Reset() {
-  SetValue(defaultValue);
+  int32_t low = Clamp(defaultValue);
+  if (low != value) {
+    value = low;
+    // Observers of the first notice must not find the low value above the
+    // high one: the high value follows at once, the default comes next.
+    if (high < value) high = value;
+    NotifyObservers();
+  }
   if (high == defaultHigh) return;
   int32_t h = std::min(maximum, std::max(value, defaultHigh));
   if (h == high) return;

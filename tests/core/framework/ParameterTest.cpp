@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -135,6 +137,18 @@ TEST_F(Parameters, PairResetTouchesHighOnlyWhenItDiffers) {
   EXPECT_EQ(p.Low(), 32);
   EXPECT_EQ(p.High(), 224);
   EXPECT_EQ(watcher.count, 2);
+}
+
+TEST_F(Parameters, PairResetNeverShowsObserversALowAboveTheHigh) {
+  TDoubleParameter p('Pair', 128, 144);
+  p.SetLow(0);    // (0, 16)
+  p.SetHigh(10);  // (0, 10): the high value below the default low
+  TCounter watcher(&p);
+  std::vector<std::pair<int32_t, int32_t>> seen;
+  watcher.onChange = [&] { seen.push_back({p.Low(), p.High()}); };
+  p.Reset();
+  const std::vector<std::pair<int32_t, int32_t>> expected = {{128, 128}, {128, 144}};
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(Parameters, RecordsAreCheckedForKeyAndLengthAndClamped) {
