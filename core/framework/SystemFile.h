@@ -12,7 +12,7 @@ struct FFileException {
 
 class FSystemFile {
  public:
-  // Open flags, with the values the file wrappers are specified in.
+  // Open flags, with the framework's own values (the open forms combine them).
   enum : uint32_t {
     modeRead = 0x0000,
     modeWrite = 0x0001,
