@@ -38,8 +38,8 @@ class TBufferImageOf : public ITiledImage {
   using Sample = typename Depth::Sample;
   static constexpr int32_t kMaxChannels = 4;
 
-  // Every tile unmapped with fill value 0. Bounds never negative;
-  // std::invalid_argument for channels outside 1..4 or a tile size not positive.
+  // Every tile unmapped with fill value 0. std::invalid_argument for channels
+  // outside 1..4, a tile size not positive or bounds with pixels below 0.
   TBufferImageOf(int32_t channelCount, int32_t imageMode, const VRect& bounds, int32_t tileHeight,
                  int32_t tileWidth);
   // Gives every tile's host buffer back.

@@ -11,10 +11,11 @@
 
 class TTileGrid {
  public:
-  // std::invalid_argument for a tile size that is not positive: every index
-  // divides by it.
+  // std::invalid_argument for a tile size that is not positive, and for
+  // bounds with pixels below 0, where truncating division would find the tile
+  // after the one meant.
   TTileGrid(const VRect& bounds, const VPoint& tileSize)
-      : fBounds(bounds),
+      : fBounds(Checked(bounds)),
         fTileSize(Checked(tileSize)),
         fAcross(fBounds.IsEmpty() ? 0 : (bounds.right - 1) / tileSize.h - bounds.left / tileSize.h + 1),
         fDown(fBounds.IsEmpty() ? 0 : (bounds.bottom - 1) / tileSize.v - bounds.top / tileSize.v + 1),
@@ -49,6 +50,11 @@ class TTileGrid {
   static VPoint Checked(const VPoint& size) {
     if (size.v <= 0 || size.h <= 0) throw std::invalid_argument("tile size not positive");
     return size;
+  }
+  static VRect Checked(const VRect& bounds) {
+    if (!IsEmptyRect(bounds) && (bounds.top < 0 || bounds.left < 0))
+      throw std::invalid_argument("tiled bounds below 0");
+    return bounds;
   }
 
   XRect fBounds;

@@ -30,8 +30,8 @@ class IOfflineBitmap : public XRect {
 
 class ITiledBitmap : public IOfflineBitmap {
  public:
-  // Bounds are never negative; std::invalid_argument for a tile size that is
-  // not positive.
+  // std::invalid_argument for a tile size that is not positive or bounds with
+  // pixels below 0.
   ITiledBitmap(const VRect& bounds, const VPoint& tileSize, bool initialBit);
   ~ITiledBitmap() override;
 

@@ -1,6 +1,7 @@
 #include "core/framework/Exceptions.h"
 #include "core/image/AreaTransfer.h"
 #include "core/image/BufferImage.h"
+#include "core/image/TiledBitmap.h"
 #include "tests/core/host/BoundHost.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,21 @@ TEST_F(BufferImages, ChannelCountOrTileSizeOutOfRangeIsRefused) {
                  std::invalid_argument);
   }
   EXPECT_EQ(LiveBuffers(), 0);
+}
+
+// The grid divides with truncation, which is only the floor from 0 on: a tile
+// left of or above 0 would be found as the one after it, and its lock would
+// point before that tile's storage.
+TEST_F(BufferImages, BoundsReachingBelowZeroAreRefused) {
+  for (VRect bounds : {VRect{-10, 0, 50, 50}, VRect{0, -1, 50, 50}, VRect{-64, -64, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << bounds.top << "," << bounds.left);
+    EXPECT_THROW(TBufferImage(1, 1, bounds, 32, 32), std::invalid_argument);
+    EXPECT_THROW(TSBufferImage(1, 1, bounds, 32, 32), std::invalid_argument);
+    EXPECT_THROW(ITiledBitmap(bounds, VPoint{32, 32}, false), std::invalid_argument);
+  }
+  // No pixel, no grid to get wrong.
+  TBufferImage empty(1, 1, VRect{-5, -5, -5, -5}, 32, 32);
+  EXPECT_EQ(empty.Grid().TileCount(), 0);
 }
 
 TEST_F(BufferImages, LockWithoutAllocateOfAnUnmappedTileThrowsItsFillValue) {
