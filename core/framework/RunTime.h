@@ -35,9 +35,11 @@ class TStatic {
 
   template <class... A>
   T& Construct(A&&... args) {
+    // Registered first: a failed registration builds nothing, and a failed
+    // construction leaves a destruction that finds nothing to destroy.
+    TRunTime::AtStop([this] { Destroy(); });
     new (fStorage) T(std::forward<A>(args)...);
     fLive = true;
-    TRunTime::AtStop([this] { Destroy(); });
     return Get();
   }
   void Destroy() {

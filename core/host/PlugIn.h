@@ -102,6 +102,20 @@ void StopRunTime();
 void AllocateEmergencyReserve();
 void FreeEmergencyReserve();
 size_t EmergencyReserveSize();
+// Frees the reserve for a scope (a message box that must show even when memory
+// ran out) and allocates it again at the scope's end, also when it throws.
+class TReserveReleased {
+ public:
+  TReserveReleased() { FreeEmergencyReserve(); }
+  ~TReserveReleased() {
+    try {
+      AllocateEmergencyReserve();
+    } catch (...) {
+    }
+  }
+  TReserveReleased(const TReserveReleased&) = delete;
+  TReserveReleased& operator=(const TReserveReleased&) = delete;
+};
 // The allocation the reserve uses; tests replace it to make it fail.
 using TReserveAllocator = void* (*)(size_t size);
 extern TReserveAllocator EmergencyReserveAllocator;

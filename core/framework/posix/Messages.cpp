@@ -26,9 +26,8 @@ std::vector<TNativeMessage>& NativeMessageLog() {
 }
 
 void ShowMessage(const std::string& text, int32_t kind) {
-  FreeEmergencyReserve();
+  TReserveReleased reserve;
   NativeMessageLog().push_back({text, kind});
-  AllocateEmergencyReserve();
 }
 
 std::string LoadResString(int32_t base, int32_t offset) {

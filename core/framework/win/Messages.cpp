@@ -10,10 +10,11 @@ char gStringBuffer[256];  // shared by every caller, user-interface thread only
 }  // namespace
 
 void ShowMessage(const std::string& text, int32_t kind) {
-  FreeEmergencyReserve();
+  TReserveReleased reserve;
   UINT icon = kind == kMessageError     ? MB_ICONSTOP
               : kind == kMessageWarning ? MB_ICONEXCLAMATION
                                         : MB_ICONINFORMATION;
+  const std::string caption = LoadResString(1031, 0);
   HWND owner = nullptr;
   bool standIn = false;
   if (TheApplication && TheApplication->MainWindow()) {
@@ -24,11 +25,10 @@ void ShowMessage(const std::string& text, int32_t kind) {
     standIn = TheApplication != nullptr;
     if (standIn) TheApplication->SetMainWindow(owner);
   }
-  int answer = MessageBoxA(owner, text.c_str(), LoadResString(1031, 0).c_str(), MB_OK | icon);
+  int answer = MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OK | icon);
   if (standIn) TheApplication->SetMainWindow(nullptr);
   if (answer != IDOK)
     for (int i = 0; i < 7; ++i) MessageBeep(MB_ICONEXCLAMATION);
-  AllocateEmergencyReserve();
 }
 
 std::string LoadResString(int32_t base, int32_t offset) {
