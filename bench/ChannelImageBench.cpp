@@ -1,6 +1,7 @@
 // Reading and writing a whole 4096 x 4096 RGB document through the channel
 // images, host side included (the mini host's own copy counts against us),
 // printed as a ratio to memcpy over the same bytes in the same run.
+#include "bench/ThroughputReporter.h"
 #include "core/host/HostImages.h"
 #include "core/host/HostServices.h"
 #include "core/host/PlugIn.h"
@@ -66,30 +67,6 @@ void Register(const std::string& name, const std::string& baseline, size_t bytes
   })->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end()) fRate[run.run_name.function_name] = it->second.value;
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-28s %10s  %-10s %8s\n", "operation", "GB/s", "baseline", "ratio");
-    for (const auto& [name, rate] : fRate) {
-      const std::string& base = gBaseline[name];
-      if (base.empty()) continue;
-      double baseRate = fRate.count(base) ? fRate[base] : 0;
-      std::printf("%-28s %10.2f  %-10s %8.2f\n", name.c_str(), rate / 1e9, base.c_str(),
-                  baseRate > 0 ? rate / baseRate : 0.0);
-    }
-  }
-
- private:
-  std::map<std::string, double> fRate;
-};
 
 }  // namespace
 
@@ -107,7 +84,7 @@ int main(int argc, char** argv) {
     TOutColourHostImage image;
     WalkCells(image);
   });
-  TRatioReporter reporter;
+  TThroughputReporter reporter(gBaseline);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

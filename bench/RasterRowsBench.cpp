@@ -1,6 +1,7 @@
 // Throughput of the raster row operations over a 4096 x 4096 image, 8-bit and
 // 16-bit, each printed as a ratio to memcpy (memset for fills) over the same
 // bytes, measured in the same run.
+#include "bench/ThroughputReporter.h"
 #include "core/image/RasterRows.h"
 
 #include <benchmark/benchmark.h>
@@ -129,38 +130,13 @@ void RegisterAll() {
   });
 }
 
-// Collects each run's time per byte and prints the ratios once all have run.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end()) fRate[run.run_name.function_name] = it->second.value;
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-24s %10s  %-14s %8s\n", "operation", "GB/s", "baseline", "ratio");
-    for (const auto& [name, rate] : fRate) {
-      const std::string& base = Baselines()[name];
-      if (base.empty()) continue;
-      double baseRate = fRate.count(base) ? fRate[base] : 0;
-      std::printf("%-24s %10.2f  %-14s %8.2f\n", name.c_str(), rate / 1e9, base.c_str(),
-                  baseRate > 0 ? rate / baseRate : 0.0);
-    }
-  }
-
- private:
-  std::map<std::string, double> fRate;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RegisterAll();
-  TRatioReporter reporter;
+  TThroughputReporter reporter(Baselines());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

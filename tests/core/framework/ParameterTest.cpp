@@ -71,7 +71,9 @@ TEST_F(Parameters, SetValueClampsAndNotifiesOnlyOnChange) {
     std::string name = std::to_string(c.start) + " set to " + std::to_string(c.set);
     EXPECT_EQ(p.value, c.result) << name;
     EXPECT_EQ(watcher.count, c.notified ? 1 : 0) << name;
-    if (c.notified) EXPECT_EQ(watcher.lastKey, uint32_t('Test')) << name;
+    if (c.notified) {
+      EXPECT_EQ(watcher.lastKey, uint32_t('Test')) << name;
+    }
   }
 }
 

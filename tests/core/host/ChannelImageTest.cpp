@@ -276,11 +276,15 @@ TEST_F(ChannelImage, CancelledWriteBacksEndInXCancelAndFreeTheBuffer) {
       EXPECT_EQ(ch.channels[0]->Sample(0, 0), 12345) << c.what;
       EXPECT_EQ(b.host.Calls(ECallback::kPortWrite) - writesBefore, c.cancels + 1) << c.what;
     } else {
-      if (c.deepLock) EXPECT_THROW(image.Unlock16(r), XCancel) << c.what;
-      else EXPECT_THROW(image.Unlock8(r), XCancel) << c.what;
+      if (c.deepLock) {
+        EXPECT_THROW(image.Unlock16(r), XCancel) << c.what;
+      } else {
+        EXPECT_THROW(image.Unlock8(r), XCancel) << c.what;
+      }
       EXPECT_EQ(ch.channels[0]->Sample(0, 0), Pattern(0, 0, 0, c.depth)) << c.what;
-      if (c.cancels > 1)
+      if (c.cancels > 1) {
         EXPECT_EQ(b.host.Calls(ECallback::kPortWrite) - writesBefore, kWriteBackAttempts) << c.what;
+      }
     }
     EXPECT_EQ(image.MemorySize(), 1u) << c.what;
     b.host.FailCalls(c.fails, 0, 0);

@@ -117,7 +117,9 @@ TEST(DocumentChannels, MaskChannelFollowsItsTableForBothPlugInKinds) {
         break;
       }
     }
-    if (c.kind == kPlugInKindFilter) EXPECT_EQ(GetFilterMaskChannel(), mask) << c.what;
+    if (c.kind == kPlugInKindFilter) {
+      EXPECT_EQ(GetFilterMaskChannel(), mask) << c.what;
+    }
   }
   TBoundKind b;
   b.Bind();

@@ -1,41 +1,19 @@
 // The real module, loaded the way a host loads it: plug-ins found from their
 // property lists, entries called through the mini host.
 #include "minihost/MiniHost.h"
-#include "minihost/win/PlugInModule.h"
 #include "tests/support/Boxes.h"
+#include "tests/support/win/LoadedModule.h"
 
 #include <gtest/gtest.h>
-
-#include <windows.h>
 
 using minihost::THost;
 
 namespace {
 
-class Module : public testing::Test {
+class Module : public TLoadedModuleTest {
  protected:
-  static void SetUpTestSuite() {
-    sModule = new minihost::TPlugInModule;
-    std::string error;
-    ASSERT_TRUE(sModule->Load("Tessary.8bf", error)) << error;
-  }
-  static void TearDownTestSuite() {
-    delete sModule;
-    sModule = nullptr;
-  }
-  static host::PlugInEntryProc Entry(const char* name) {
-    const minihost::TLoadedPlugIn* p = sModule->Find(name);
-    return p ? p->entry : nullptr;
-  }
-  static std::string ModuleString(UINT id) {
-    char text[256] = {};
-    int n = LoadStringA(static_cast<HMODULE>(sModule->Handle()), id, text, sizeof text);
-    return std::string(text, n > 0 ? size_t(n) : 0);
-  }
-  static minihost::TPlugInModule* sModule;
   TBoxWatch boxes;
 };
-minihost::TPlugInModule* Module::sModule = nullptr;
 
 constexpr const char* kFilterName = "Tessary 4.1...";
 constexpr const char* kSelectName = "Tessary 4.1 Select...";

@@ -1,8 +1,8 @@
 // The selection plug-in of the real module fills the host's new selection
 // from the existing selection before its interactive run.
 #include "minihost/MiniHost.h"
-#include "minihost/win/PlugInModule.h"
 #include "tests/support/Boxes.h"
+#include "tests/support/win/LoadedModule.h"
 
 #include <gtest/gtest.h>
 
@@ -12,25 +12,11 @@ using minihost::THost;
 
 namespace {
 
-class ModuleSelectionCopy : public testing::Test {
+class ModuleSelectionCopy : public TLoadedModuleTest {
  protected:
-  static void SetUpTestSuite() {
-    sModule = new minihost::TPlugInModule;
-    std::string error;
-    ASSERT_TRUE(sModule->Load("Tessary.8bf", error)) << error;
-  }
-  static void TearDownTestSuite() {
-    delete sModule;
-    sModule = nullptr;
-  }
-  static host::PlugInEntryProc Select() {
-    const minihost::TLoadedPlugIn* p = sModule->Find("Tessary 4.1 Select...");
-    return p ? p->entry : nullptr;
-  }
-  static minihost::TPlugInModule* sModule;
+  static host::PlugInEntryProc Select() { return Entry("Tessary 4.1 Select..."); }
   TBoxWatch boxes;
 };
-minihost::TPlugInModule* ModuleSelectionCopy::sModule = nullptr;
 
 uint8_t Selected(int32_t v, int32_t h) { return uint8_t((v * 13 + h * 3) % 250 + 3); }
 
