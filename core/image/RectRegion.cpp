@@ -5,22 +5,25 @@
 #include <cstddef>
 
 void TRectRegion::Add(const VRect& r) {
-  if (fRects.empty())
+  // The list grows first, so a failed allocation leaves the region as it was.
+  bool wasEmpty = fRects.empty();
+  fRects.push_back(r);
+  if (wasEmpty)
     fBounds = r;
   else
     UnionRect(fBounds, r);
-  fRects.push_back(r);
 }
 
 void TRectRegion::Append(TRectRegion& other) {
   if (&other == this) return;
   // Empty lists carry no area: growing by their bounds would only widen ours.
   if (!other.fRects.empty()) {
-    if (fRects.empty())
+    bool wasEmpty = fRects.empty();
+    fRects.insert(fRects.end(), other.fRects.begin(), other.fRects.end());
+    if (wasEmpty)
       fBounds = other.fBounds;
     else
       UnionRect(fBounds, other.fBounds);
-    fRects.insert(fRects.end(), other.fRects.begin(), other.fRects.end());
     other.fRects.clear();
   }
   other.fBounds.right = other.fBounds.left;
