@@ -53,9 +53,16 @@ void StoreSample(const host::PixelMemoryDesc& d, int32_t row, int32_t column, ui
   }
 }
 
+namespace {
+void FillSamples(std::vector<uint8_t>& samples, int32_t sampleBytes, uint16_t value) {
+  if (sampleBytes == 1) return std::fill(samples.begin(), samples.end(), uint8_t(value));
+  for (size_t i = 0; i + 1 < samples.size(); i += 2) std::memcpy(&samples[i], &value, 2);
+}
+}  // namespace
+
 TChannel::TChannel(const host::HVRect& bounds, int32_t depth, host::HVPoint tileSize,
                    uint16_t fill)
-    : fBounds(bounds), fDepth(depth), fTileSize(tileSize) {
+    : fBounds(bounds), fDepth(depth), fSampleBytes(depth > 8 ? 2 : 1), fTileSize(tileSize) {
   if (fTileSize.v < 1) fTileSize.v = 1;
   if (fTileSize.h < 1) fTileSize.h = 1;
   if (!Empty(bounds)) {
@@ -64,34 +71,42 @@ TChannel::TChannel(const host::HVRect& bounds, int32_t depth, host::HVPoint tile
     fTilesDown = FloorDiv(bounds.bottom - 1, fTileSize.v) - fFirstTileV + 1;
     fTilesAcross = FloorDiv(bounds.right - 1, fTileSize.h) - fFirstTileH + 1;
   }
-  fTiles.assign(size_t(fTilesDown) * size_t(fTilesAcross),
-                std::vector<uint16_t>(size_t(fTileSize.v) * size_t(fTileSize.h), fill));
+  fTileBytes = size_t(fTileSize.v) * size_t(fTileSize.h) * size_t(fSampleBytes);
+  fSamples.assign(size_t(fTilesDown) * size_t(fTilesAcross) * fTileBytes, 0);
+  if (fill) FillSamples(fSamples, fSampleBytes, fill);
 }
 
-uint16_t* TChannel::At(int32_t v, int32_t h) {
-  return const_cast<uint16_t*>(static_cast<const TChannel*>(this)->At(v, h));
+uint8_t* TChannel::At(int32_t v, int32_t h) {
+  return const_cast<uint8_t*>(static_cast<const TChannel*>(this)->At(v, h));
 }
 
-const uint16_t* TChannel::At(int32_t v, int32_t h) const {
+const uint8_t* TChannel::At(int32_t v, int32_t h) const {
   if (v < fBounds.top || v >= fBounds.bottom || h < fBounds.left || h >= fBounds.right)
     return nullptr;
   int32_t tv = FloorDiv(v, fTileSize.v), th = FloorDiv(h, fTileSize.h);
-  const std::vector<uint16_t>& tile =
-      fTiles[size_t(tv - fFirstTileV) * size_t(fTilesAcross) + size_t(th - fFirstTileH)];
-  return &tile[size_t(v - tv * fTileSize.v) * size_t(fTileSize.h) + size_t(h - th * fTileSize.h)];
+  return Tile(tv, th) +
+         (size_t(v - tv * fTileSize.v) * size_t(fTileSize.h) + size_t(h - th * fTileSize.h)) *
+             size_t(fSampleBytes);
 }
 
 uint16_t TChannel::Sample(int32_t v, int32_t h) const {
-  const uint16_t* p = At(v, h);
-  return p ? *p : 0;
+  const uint8_t* p = At(v, h);
+  if (!p) return 0;
+  if (fSampleBytes == 1) return *p;
+  uint16_t s;
+  std::memcpy(&s, p, 2);
+  return s;
 }
 
 void TChannel::SetSample(int32_t v, int32_t h, uint16_t value) {
-  if (uint16_t* p = At(v, h)) *p = value;
+  uint8_t* p = At(v, h);
+  if (!p) return;
+  if (fSampleBytes == 1) *p = uint8_t(value);
+  else std::memcpy(p, &value, 2);
 }
 
 void TChannel::Fill(uint16_t value) {
-  for (auto& t : fTiles) std::fill(t.begin(), t.end(), value);
+  FillSamples(fSamples, fSampleBytes, value);
 }
 
 int32_t TChannel::LevelCount() const {
@@ -150,46 +165,97 @@ uint16_t TChannel::FromMemory(uint16_t value, int32_t memoryDepth) const {
   return fDepth == 16 ? Sample8To16(uint8_t(value)) : Sample16To8(value);
 }
 
+
 namespace {
-// Whole-byte layouts of 8 or 16 bits, which the row copies below serve.
+// Whole-byte layouts of 8 or 16 bits, which the block copies below serve.
 bool ByteAligned(const host::PixelMemoryDesc& d) {
   return (d.depth == 8 || d.depth == 16) && d.rowBits % 8 == 0 && d.colBits % 8 == 0 &&
          d.bitOffset % 8 == 0;
 }
 
-// One run of a row between a tile and pixel memory; the step is in bytes.
-// Fixed steps for one to four samples a pixel let the loops unroll.
-template <class M, class Convert>
-void StoreRun(const uint16_t* from, int32_t n, uint8_t* to, int32_t step, Convert convert) {
-  auto run = [&](auto fixedStep) {
+// A rectangle inside one tile and its place in pixel memory: `memory` is the
+// block's first sample, `step` the pixel step in bytes.
+struct TBlock {
+  uint8_t* tile;
+  size_t tileRow;  // bytes
+  uint8_t* memory;
+  intptr_t memoryRow;  // bytes
+  int32_t step;
+  int32_t rows, columns;
+};
+using TBlockCopy = void (*)(const TBlock&);
+
+struct TSame {
+  uint16_t operator()(uint16_t s) const { return s; }
+};
+struct TTo8 {
+  uint16_t operator()(uint16_t s) const { return Sample16To8(s); }
+};
+struct TTo16 {
+  uint16_t operator()(uint16_t s) const { return Sample8To16(uint8_t(s)); }
+};
+
+// Any pixel step: one sample at a time, with fixed steps for one, three and
+// four samples a pixel so that the loops unroll. T is the tile's sample, M
+// the memory's.
+template <class From, class To, class Convert>
+void MoveRow(const uint8_t* from, int32_t fromStep, uint8_t* to, int32_t toStep, int32_t n) {
+  auto run = [&](auto fixedFrom, auto fixedTo) {
     for (int32_t i = 0; i < n; ++i) {
-      M v = M(convert(from[i]));
-      std::memcpy(to + intptr_t(i) * fixedStep, &v, sizeof(M));
+      From s;
+      std::memcpy(&s, from + intptr_t(i) * fixedFrom, sizeof(From));
+      const To v = To(Convert()(s));
+      std::memcpy(to + intptr_t(i) * fixedTo, &v, sizeof(To));
     }
   };
-  switch (step / int32_t(sizeof(M))) {
-    case 1: run(std::integral_constant<int32_t, sizeof(M)>()); break;
-    case 3: run(std::integral_constant<int32_t, 3 * sizeof(M)>()); break;
-    case 4: run(std::integral_constant<int32_t, 4 * sizeof(M)>()); break;
-    default: run(step);
+  using std::integral_constant;
+  // The tile side is always packed; the memory side takes its own step.
+  if (fromStep == int32_t(sizeof(From))) {
+    constexpr int32_t m = sizeof(To);
+    if (toStep == m) return run(integral_constant<int32_t, sizeof(From)>(), integral_constant<int32_t, m>());
+    if (toStep == 3 * m) return run(integral_constant<int32_t, sizeof(From)>(), integral_constant<int32_t, 3 * m>());
+    if (toStep == 4 * m) return run(integral_constant<int32_t, sizeof(From)>(), integral_constant<int32_t, 4 * m>());
+    return run(integral_constant<int32_t, sizeof(From)>(), toStep);
   }
+  constexpr int32_t m = sizeof(From);
+  if (fromStep == m) return run(integral_constant<int32_t, m>(), integral_constant<int32_t, sizeof(To)>());
+  if (fromStep == 3 * m) return run(integral_constant<int32_t, 3 * m>(), integral_constant<int32_t, sizeof(To)>());
+  if (fromStep == 4 * m) return run(integral_constant<int32_t, 4 * m>(), integral_constant<int32_t, sizeof(To)>());
+  return run(fromStep, integral_constant<int32_t, sizeof(To)>());
 }
-template <class M, class Convert>
-void LoadRun(const uint8_t* from, int32_t step, int32_t n, uint16_t* to, Convert convert) {
-  auto run = [&](auto fixedStep) {
-    for (int32_t i = 0; i < n; ++i) {
-      M v;
-      std::memcpy(&v, from + intptr_t(i) * fixedStep, sizeof(M));
-      to[i] = convert(v);
-    }
-  };
-  switch (step / int32_t(sizeof(M))) {
-    case 1: run(std::integral_constant<int32_t, sizeof(M)>()); break;
-    case 3: run(std::integral_constant<int32_t, 3 * sizeof(M)>()); break;
-    case 4: run(std::integral_constant<int32_t, 4 * sizeof(M)>()); break;
-    default: run(step);
-  }
+
+template <class T, class M, class Convert>
+void StoreBlock(const TBlock& b) {
+  for (int32_t r = 0; r < b.rows; ++r)
+    MoveRow<T, M, Convert>(b.tile + size_t(r) * b.tileRow, int32_t(sizeof(T)),
+                           b.memory + intptr_t(r) * b.memoryRow, b.step, b.columns);
 }
+template <class T, class M, class Convert>
+void LoadBlock(const TBlock& b) {
+  for (int32_t r = 0; r < b.rows; ++r)
+    MoveRow<M, T, Convert>(b.memory + intptr_t(r) * b.memoryRow, b.step,
+                           b.tile + size_t(r) * b.tileRow, int32_t(sizeof(T)), b.columns);
+}
+
+// A plane alone in its memory at the tile's depth: rows are plain copies, and
+// a block whose rows meet in both places is one copy.
+template <int SampleBytes>
+void StorePacked(const TBlock& b) {
+  const size_t bytes = size_t(b.columns) * SampleBytes;
+  if (b.tileRow == bytes && b.memoryRow == intptr_t(bytes))
+    return void(std::memcpy(b.memory, b.tile, bytes * size_t(b.rows)));
+  for (int32_t r = 0; r < b.rows; ++r)
+    std::memcpy(b.memory + intptr_t(r) * b.memoryRow, b.tile + size_t(r) * b.tileRow, bytes);
+}
+template <int SampleBytes>
+void LoadPacked(const TBlock& b) {
+  const size_t bytes = size_t(b.columns) * SampleBytes;
+  if (b.tileRow == bytes && b.memoryRow == intptr_t(bytes))
+    return void(std::memcpy(b.tile, b.memory, bytes * size_t(b.rows)));
+  for (int32_t r = 0; r < b.rows; ++r)
+    std::memcpy(b.tile + size_t(r) * b.tileRow, b.memory + intptr_t(r) * b.memoryRow, bytes);
+}
+
 // 8-bit planes interleaved three or four to a pixel, the common case of a
 // plug-in's lock, moved eight pixels at a time through 64-bit words: one
 // read-modify-write of the block's words instead of a byte store a sample.
@@ -197,7 +263,7 @@ void LoadRun(const uint8_t* from, int32_t step, int32_t n, uint16_t* to, Convert
 static_assert(std::endian::native == std::endian::little);
 
 template <int Stride, int Offset>
-void ScatterPlane8(const uint16_t* from, int32_t n, uint8_t* pixels) {
+void ScatterRow(const uint8_t* from, int32_t n, uint8_t* pixels) {
   int32_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint8_t* block = pixels + intptr_t(i) * Stride;
@@ -209,7 +275,7 @@ void ScatterPlane8(const uint16_t* from, int32_t n, uint8_t* pixels) {
 #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
       const int p = k * Stride + Offset;
-      v[p >> 3] |= uint64_t(uint8_t(from[i + k])) << ((p & 7) * 8);
+      v[p >> 3] |= uint64_t(from[i + k]) << ((p & 7) * 8);
       m[p >> 3] |= uint64_t(0xFF) << ((p & 7) * 8);
     }
 #pragma GCC unroll 4
@@ -218,25 +284,39 @@ void ScatterPlane8(const uint16_t* from, int32_t n, uint8_t* pixels) {
       std::memcpy(block + 8 * j, &word, 8);
     }
   }
-  for (; i < n; ++i) pixels[intptr_t(i) * Stride + Offset] = uint8_t(from[i]);
+  for (; i < n; ++i) pixels[intptr_t(i) * Stride + Offset] = from[i];
 }
 
 template <int Stride, int Offset>
-void GatherPlane8(const uint8_t* pixels, int32_t n, uint16_t* to) {
+void GatherRow(const uint8_t* pixels, int32_t n, uint8_t* to) {
   int32_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    uint64_t w[Stride], out[2] = {};
+    uint64_t w[Stride], out = 0;
 #pragma GCC unroll 4
     for (int j = 0; j < Stride; ++j) std::memcpy(&w[j], pixels + intptr_t(i) * Stride + 8 * j, 8);
 #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
       const int p = k * Stride + Offset;
-      out[k >> 2] |= ((w[p >> 3] >> ((p & 7) * 8)) & 0xFF) << ((k & 3) * 16);
+      out |= ((w[p >> 3] >> ((p & 7) * 8)) & 0xFF) << (k * 8);
     }
-    std::memcpy(to + i, &out[0], 8);
-    std::memcpy(to + i + 4, &out[1], 8);
+    std::memcpy(to + i, &out, 8);
   }
   for (; i < n; ++i) to[i] = pixels[intptr_t(i) * Stride + Offset];
+}
+
+// The block's memory points at its first sample; the row forms want the
+// pixel's first byte.
+template <int Stride, int Offset>
+void ScatterBlock(const TBlock& b) {
+  for (int32_t r = 0; r < b.rows; ++r)
+    ScatterRow<Stride, Offset>(b.tile + size_t(r) * b.tileRow, b.columns,
+                               b.memory + intptr_t(r) * b.memoryRow - Offset);
+}
+template <int Stride, int Offset>
+void GatherBlock(const TBlock& b) {
+  for (int32_t r = 0; r < b.rows; ++r)
+    GatherRow<Stride, Offset>(b.memory + intptr_t(r) * b.memoryRow - Offset, b.columns,
+                              b.tile + size_t(r) * b.tileRow);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -262,41 +342,54 @@ struct TPlaneShuffles {
 };
 
 template <int Stride, int Offset>
-__attribute__((target("ssse3"))) void ScatterPlane8Shuffled(const uint16_t* from, int32_t n,
-                                                             uint8_t* pixels) {
+__attribute__((target("ssse3"))) void ScatterBlockShuffled(const TBlock& b) {
   static constexpr TPlaneShuffles<Stride, Offset> t{};
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 8));
-    __m128i samples = _mm_packus_epi16(lo, hi);  // 8-bit channels hold 0..255
-    uint8_t* block = pixels + intptr_t(i) * Stride;
-    for (int j = 0; j < Stride; ++j) {
-      __m128i* q = reinterpret_cast<__m128i*>(block + 16 * j);
-      __m128i put = _mm_shuffle_epi8(samples, _mm_load_si128(reinterpret_cast<const __m128i*>(t.scatter[j])));
-      __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(t.keep[j]));
-      _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(q), keep), put));
-    }
+  __m128i scatter[Stride], keep[Stride];
+  for (int j = 0; j < Stride; ++j) {
+    scatter[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(t.scatter[j]));
+    keep[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(t.keep[j]));
   }
-  ScatterPlane8<Stride, Offset>(from + i, n - i, pixels + intptr_t(i) * Stride);
+  const int32_t columns = b.columns;  // kept out of memory the stores may alias
+  for (int32_t r = 0; r < b.rows; ++r) {
+    const uint8_t* from = b.tile + size_t(r) * b.tileRow;
+    uint8_t* pixels = b.memory + intptr_t(r) * b.memoryRow - Offset;
+    int32_t i = 0;
+    for (; i + 16 <= columns; i += 16) {
+      const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      uint8_t* block = pixels + intptr_t(i) * Stride;
+#pragma GCC unroll 4
+      for (int j = 0; j < Stride; ++j) {
+        __m128i* q = reinterpret_cast<__m128i*>(block + 16 * j);
+        _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(q), keep[j]),
+                                         _mm_shuffle_epi8(samples, scatter[j])));
+      }
+    }
+    if (i < columns) ScatterRow<Stride, Offset>(from + i, columns - i, pixels + intptr_t(i) * Stride);
+  }
 }
 
 template <int Stride, int Offset>
-__attribute__((target("ssse3"))) void GatherPlane8Shuffled(const uint8_t* pixels, int32_t n,
-                                                            uint16_t* to) {
+__attribute__((target("ssse3"))) void GatherBlockShuffled(const TBlock& b) {
   static constexpr TPlaneShuffles<Stride, Offset> t{};
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const uint8_t* block = pixels + intptr_t(i) * Stride;
-    __m128i samples = _mm_setzero_si128();
-    for (int j = 0; j < Stride; ++j)
-      samples = _mm_or_si128(samples, _mm_shuffle_epi8(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * j)),
-          _mm_load_si128(reinterpret_cast<const __m128i*>(t.gather[j]))));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(samples, _mm_setzero_si128()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(samples, _mm_setzero_si128()));
+  __m128i gather[Stride];
+  for (int j = 0; j < Stride; ++j)
+    gather[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(t.gather[j]));
+  const int32_t columns = b.columns;
+  for (int32_t r = 0; r < b.rows; ++r) {
+    const uint8_t* pixels = b.memory + intptr_t(r) * b.memoryRow - Offset;
+    uint8_t* to = b.tile + size_t(r) * b.tileRow;
+    int32_t i = 0;
+    for (; i + 16 <= columns; i += 16) {
+      const uint8_t* block = pixels + intptr_t(i) * Stride;
+      __m128i samples = _mm_setzero_si128();
+#pragma GCC unroll 4
+      for (int j = 0; j < Stride; ++j)
+        samples = _mm_or_si128(samples, _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * j)), gather[j]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), samples);
+    }
+    if (i < columns) GatherRow<Stride, Offset>(pixels + intptr_t(i) * Stride, columns - i, to + i);
   }
-  GatherPlane8<Stride, Offset>(pixels + intptr_t(i) * Stride, n - i, to + i);
 }
 bool HasByteShuffles() {
   static const bool has = __builtin_cpu_supports("ssse3");
@@ -307,46 +400,70 @@ bool HasByteShuffles() {
 #define TESSARY_PLANE(kind, s, o) (&kind<s, o>)
 #endif
 
-using TScatter = void (*)(const uint16_t*, int32_t, uint8_t*);
-using TGather = void (*)(const uint8_t*, int32_t, uint16_t*);
 // The block forms for a pixel step and plane offset, none for other layouts.
-TScatter Scatter8(int32_t step, int32_t offset) {
-  static const TScatter k3[] = {TESSARY_PLANE(ScatterPlane8, 3, 0), TESSARY_PLANE(ScatterPlane8, 3, 1),
-                                TESSARY_PLANE(ScatterPlane8, 3, 2)};
-  static const TScatter k4[] = {TESSARY_PLANE(ScatterPlane8, 4, 0), TESSARY_PLANE(ScatterPlane8, 4, 1),
-                                TESSARY_PLANE(ScatterPlane8, 4, 2), TESSARY_PLANE(ScatterPlane8, 4, 3)};
+TBlockCopy Scatter8(int32_t step, int32_t offset) {
+  static const TBlockCopy k3[] = {TESSARY_PLANE(ScatterBlock, 3, 0), TESSARY_PLANE(ScatterBlock, 3, 1),
+                                  TESSARY_PLANE(ScatterBlock, 3, 2)};
+  static const TBlockCopy k4[] = {TESSARY_PLANE(ScatterBlock, 4, 0), TESSARY_PLANE(ScatterBlock, 4, 1),
+                                  TESSARY_PLANE(ScatterBlock, 4, 2), TESSARY_PLANE(ScatterBlock, 4, 3)};
   if (step == 3 && offset >= 0 && offset < 3) return k3[offset];
   if (step == 4 && offset >= 0 && offset < 4) return k4[offset];
   return nullptr;
 }
-TGather Gather8(int32_t step, int32_t offset) {
-  static const TGather k3[] = {TESSARY_PLANE(GatherPlane8, 3, 0), TESSARY_PLANE(GatherPlane8, 3, 1),
-                               TESSARY_PLANE(GatherPlane8, 3, 2)};
-  static const TGather k4[] = {TESSARY_PLANE(GatherPlane8, 4, 0), TESSARY_PLANE(GatherPlane8, 4, 1),
-                               TESSARY_PLANE(GatherPlane8, 4, 2), TESSARY_PLANE(GatherPlane8, 4, 3)};
+TBlockCopy Gather8(int32_t step, int32_t offset) {
+  static const TBlockCopy k3[] = {TESSARY_PLANE(GatherBlock, 3, 0), TESSARY_PLANE(GatherBlock, 3, 1),
+                                  TESSARY_PLANE(GatherBlock, 3, 2)};
+  static const TBlockCopy k4[] = {TESSARY_PLANE(GatherBlock, 4, 0), TESSARY_PLANE(GatherBlock, 4, 1),
+                                  TESSARY_PLANE(GatherBlock, 4, 2), TESSARY_PLANE(GatherBlock, 4, 3)};
   if (step == 3 && offset >= 0 && offset < 3) return k3[offset];
   if (step == 4 && offset >= 0 && offset < 4) return k4[offset];
   return nullptr;
+}
+
+// The copy for one transfer, chosen once: tiles to memory when reading.
+TBlockCopy ReadCopy(int32_t tileDepth, int32_t memoryDepth, int32_t step, int32_t offset) {
+  if (tileDepth == 8 && memoryDepth == 8) {
+    if (step == 1) return &StorePacked<1>;
+    if (TBlockCopy c = Scatter8(step, offset % step)) return c;
+    return &StoreBlock<uint8_t, uint8_t, TSame>;
+  }
+  if (tileDepth == 16 && memoryDepth == 16)
+    return step == 2 ? &StorePacked<2> : &StoreBlock<uint16_t, uint16_t, TSame>;
+  if (tileDepth == 16) return &StoreBlock<uint16_t, uint8_t, TTo8>;
+  return &StoreBlock<uint8_t, uint16_t, TTo16>;
+}
+TBlockCopy WriteCopy(int32_t tileDepth, int32_t memoryDepth, int32_t step, int32_t offset) {
+  if (tileDepth == 8 && memoryDepth == 8) {
+    if (step == 1) return &LoadPacked<1>;
+    if (TBlockCopy c = Gather8(step, offset % step)) return c;
+    return &LoadBlock<uint8_t, uint8_t, TSame>;
+  }
+  if (tileDepth == 16 && memoryDepth == 16)
+    return step == 2 ? &LoadPacked<2> : &LoadBlock<uint16_t, uint16_t, TSame>;
+  if (tileDepth == 16) return &LoadBlock<uint16_t, uint8_t, TTo16>;
+  return &LoadBlock<uint8_t, uint16_t, TTo8>;
 }
 }  // namespace
 
-// Level 0 in whole bytes: row by row, one run per tile, for a rectangle
-// inside the bounds. Tile indices are stepped, not divided out per run.
+// Level 0 tile by tile for a rectangle inside the bounds: each block is the
+// part of the rectangle in one tile, its rows one after the other in the
+// tile. Tile indices are stepped, not divided out per row.
 template <class Body>
-void TChannel::ForEachRun(const host::HVRect& rect, Body body) const {
-  const int32_t firstColumn = FloorDiv(rect.left, fTileSize.h);
-  for (int32_t v = rect.top; v < rect.bottom; ++v) {
-    const int32_t tv = FloorDiv(v, fTileSize.v);
-    const size_t rowInTile = size_t(v - tv * fTileSize.v) * size_t(fTileSize.h);
-    const std::vector<uint16_t>* tiles = fTiles.data() + size_t(tv - fFirstTileV) * size_t(fTilesAcross);
-    int32_t th = firstColumn;
-    for (int32_t h = rect.left; h < rect.right; ++th) {
-      const int32_t end = std::min(rect.right, (th + 1) * fTileSize.h);
-      const uint16_t* run =
-          tiles[th - fFirstTileH].data() + rowInTile + size_t(h - th * fTileSize.h);
-      body(v, h, end - h, const_cast<uint16_t*>(run));
-      h = end;
+void TChannel::ForEachBlock(const host::HVRect& rect, Body body) const {
+  const int32_t tileV = fTileSize.v, tileH = fTileSize.h;
+  const size_t tileRow = size_t(tileH) * size_t(fSampleBytes);
+  const int32_t firstColumn = FloorDiv(rect.left, tileH);
+  for (int32_t tv = FloorDiv(rect.top, tileV), v = rect.top; v < rect.bottom; ++tv) {
+    const int32_t bottom = std::min(rect.bottom, (tv + 1) * tileV);
+    const size_t rowInTile = size_t(v - tv * tileV) * tileRow;
+    for (int32_t th = firstColumn, h = rect.left; h < rect.right; ++th) {
+      const int32_t right = std::min(rect.right, (th + 1) * tileH);
+      const uint8_t* first = Tile(tv, th) + rowInTile +
+                             size_t(h - th * tileH) * size_t(fSampleBytes);
+      body(v, h, bottom - v, right - h, const_cast<uint8_t*>(first), tileRow);
+      h = right;
     }
+    v = bottom;
   }
 }
 
@@ -358,19 +475,16 @@ host::SPErr TChannel::Read(int32_t level, host::HVRect& rect, const host::PixelM
     rect.right = rect.left;
     return host::kSPNoError;
   }
-  if (level == 0 && fDepth != 1 && ByteAligned(to)) {
-    const int32_t step = to.colBits / 8, depth = to.depth, offset = to.bitOffset / 8;
+  if (level == 0 && fDepth != 1 && ByteAligned(to) && to.colBits > 0) {
+    const int32_t step = to.colBits / 8, offset = to.bitOffset / 8;
+    const intptr_t rowBytes = to.rowBits / 8;
+    const TBlockCopy copy = ReadCopy(fDepth, to.depth, step, offset);
     const host::HVRect r = rect;
-    const TScatter scatter = depth == 8 && fDepth == 8 ? Scatter8(step, offset % step) : nullptr;
-    ForEachRun(r, [&](int32_t v, int32_t h, int32_t n, const uint16_t* tile) {
-      uint8_t* p = static_cast<uint8_t*>(to.data) + intptr_t(v - r.top) * (to.rowBits / 8) +
-                   intptr_t(h - r.left) * step + offset;
-      auto same = [](uint16_t s) { return s; };
-      if (scatter) scatter(tile, n, p - offset % step);
-      else if (depth == 8 && fDepth == 8) StoreRun<uint8_t>(tile, n, p, step, same);
-      else if (depth == 16 && fDepth == 16) StoreRun<uint16_t>(tile, n, p, step, same);
-      else if (depth == 8) StoreRun<uint8_t>(tile, n, p, step, &Sample16To8);
-      else StoreRun<uint16_t>(tile, n, p, step, [](uint16_t s) { return Sample8To16(uint8_t(s)); });
+    ForEachBlock(r, [&](int32_t v, int32_t h, int32_t rows, int32_t columns, uint8_t* tile,
+                        size_t tileRow) {
+      uint8_t* memory = static_cast<uint8_t*>(to.data) + intptr_t(v - r.top) * rowBytes +
+                        intptr_t(h - r.left) * step + offset;
+      copy({tile, tileRow, memory, rowBytes, step, rows, columns});
     });
     return host::kSPNoError;
   }
@@ -384,18 +498,15 @@ host::SPErr TChannel::Write(const host::HVRect& rect, const host::PixelMemoryDes
   if (!from.data || !Converts(from.depth)) return kParm;
   host::HVRect r = Intersect(rect, fBounds);
   if (Empty(r)) return host::kSPNoError;
-  if (fDepth != 1 && ByteAligned(from)) {
-    const int32_t step = from.colBits / 8, depth = from.depth, offset = from.bitOffset / 8;
-    const TGather gather = depth == 8 && fDepth == 8 ? Gather8(step, offset % step) : nullptr;
-    ForEachRun(r, [&](int32_t v, int32_t h, int32_t n, uint16_t* tile) {
-      const uint8_t* p = static_cast<const uint8_t*>(from.data) +
-                         intptr_t(v - rect.top) * (from.rowBits / 8) +
-                         intptr_t(h - rect.left) * step + offset;
-      if (gather) gather(p - offset % step, n, tile);
-      else if (depth == 8 && fDepth == 8) LoadRun<uint8_t>(p, step, n, tile, [](uint8_t s) { return uint16_t(s); });
-      else if (depth == 16 && fDepth == 16) LoadRun<uint16_t>(p, step, n, tile, [](uint16_t s) { return s; });
-      else if (depth == 8) LoadRun<uint8_t>(p, step, n, tile, &Sample8To16);
-      else LoadRun<uint16_t>(p, step, n, tile, [](uint16_t s) { return uint16_t(Sample16To8(s)); });
+  if (fDepth != 1 && ByteAligned(from) && from.colBits > 0) {
+    const int32_t step = from.colBits / 8, offset = from.bitOffset / 8;
+    const intptr_t rowBytes = from.rowBits / 8;
+    const TBlockCopy copy = WriteCopy(fDepth, from.depth, step, offset);
+    ForEachBlock(r, [&](int32_t v, int32_t h, int32_t rows, int32_t columns, uint8_t* tile,
+                        size_t tileRow) {
+      uint8_t* memory = static_cast<uint8_t*>(from.data) + intptr_t(v - rect.top) * rowBytes +
+                        intptr_t(h - rect.left) * step + offset;
+      copy({tile, tileRow, memory, rowBytes, step, rows, columns});
     });
     return host::kSPNoError;
   }

@@ -1,12 +1,14 @@
 // One channel of the mini host's documents: samples in tiles on a grid whose
 // lines lie at multiples of the tile size counted from 0, over the channel's
-// data bounds. Depth 1, 8 or 16 (16-bit samples run 0..32768). The channel is
-// its own port handle. Levels above 0 are the pyramid the host serves scaled
+// data bounds. Depth 1, 8 or 16 (16-bit samples run 0..32768); 1- and 8-bit
+// channels keep a byte a sample, so their copies move half the bytes. The
+// channel is its own port handle. Levels above 0 are the pyramid the host serves scaled
 // reads from: level l takes every 2^l-th sample of level 0.
 #pragma once
 
 #include "core/host/HostApi.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +41,7 @@ class TChannel : public host::ChannelPortRecord {
   int32_t TilesAcross() const { return fTilesAcross; }
 
   // Level 0 samples; outside the bounds reads give 0 and writes are dropped.
+  // Channels of 1 and 8 bits keep the low byte of what is set.
   uint16_t Sample(int32_t v, int32_t h) const;
   void SetSample(int32_t v, int32_t h, uint16_t value);
   void Fill(uint16_t value);
@@ -65,19 +68,27 @@ class TChannel : public host::ChannelPortRecord {
                          const host::PixelMemoryDesc& to) const;
 
  private:
-  uint16_t* At(int32_t v, int32_t h);
-  const uint16_t* At(int32_t v, int32_t h) const;
+  const uint8_t* Tile(int32_t tileV, int32_t tileH) const {
+    return fSamples.data() +
+           (size_t(tileV - fFirstTileV) * size_t(fTilesAcross) + size_t(tileH - fFirstTileH)) * fTileBytes;
+  }
+  uint8_t* At(int32_t v, int32_t h);
+  const uint8_t* At(int32_t v, int32_t h) const;
   bool Converts(int32_t memoryDepth) const;
   uint16_t ToMemory(uint16_t sample, int32_t memoryDepth) const;
   uint16_t FromMemory(uint16_t value, int32_t memoryDepth) const;
   template <class Body>
-  void ForEachRun(const host::HVRect& rect, Body body) const;
+  void ForEachBlock(const host::HVRect& rect, Body body) const;
 
   host::HVRect fBounds;
   int32_t fDepth;
+  int32_t fSampleBytes;  // 2 at 16 bits, else 1
   host::HVPoint fTileSize;
   int32_t fFirstTileV = 0, fFirstTileH = 0, fTilesDown = 0, fTilesAcross = 0;
-  std::vector<std::vector<uint16_t>> fTiles;
+  // Tile after tile, row by row of the grid, in one block, so that a walk
+  // along the grid streams through memory; samples in the machine's order.
+  size_t fTileBytes = 0;
+  std::vector<uint8_t> fSamples;
 };
 
 // Pixel memory addressing: the sample of pixel (row, column) of a transfer.
