@@ -196,8 +196,8 @@ struct TTo16 {
 };
 
 // Any pixel step: one sample at a time, with fixed steps for one, three and
-// four samples a pixel so that the loops unroll. T is the tile's sample, M
-// the memory's.
+// four samples a pixel so that the loops unroll. The steps are in bytes; a
+// step that is no multiple of the sample takes the general loop.
 template <class From, class To, class Convert>
 void MoveRow(const uint8_t* from, int32_t fromStep, uint8_t* to, int32_t toStep, int32_t n) {
   auto run = [&](auto fixedFrom, auto fixedTo) {
@@ -224,6 +224,7 @@ void MoveRow(const uint8_t* from, int32_t fromStep, uint8_t* to, int32_t toStep,
   return run(fromStep, integral_constant<int32_t, sizeof(To)>());
 }
 
+// T is the tile's sample, M the memory's.
 template <class T, class M, class Convert>
 void StoreBlock(const TBlock& b) {
   for (int32_t r = 0; r < b.rows; ++r)

@@ -2,8 +2,8 @@
 // lines lie at multiples of the tile size counted from 0, over the channel's
 // data bounds. Depth 1, 8 or 16 (16-bit samples run 0..32768); 1- and 8-bit
 // channels keep a byte a sample, so their copies move half the bytes. The
-// channel is its own port handle. Levels above 0 are the pyramid the host serves scaled
-// reads from: level l takes every 2^l-th sample of level 0.
+// channel is its own port handle. Levels above 0 are the pyramid the host
+// serves scaled reads from: level l takes every 2^l-th sample of level 0.
 #pragma once
 
 #include "core/host/HostApi.h"
