@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 // The loops are plain index loops over one row at a time so that the compiler
 // vectorises them; whole rows move with memcpy / memset.
@@ -209,55 +212,171 @@ int32_t BlendRowSse2(uint8_t* d, const uint8_t* s, const uint8_t* m, int32_t col
   return i;
 }
 
-// floor(n / c) for 16-bit lanes n <= 65152 and c in 1..255, four at a time in
-// float: the correctly rounded float quotient truncates to the integer one
-// (see DivideBySmall). Lanes with c = 0 give garbage for the caller to drop.
-inline __m128i DivideLanes(__m128i n, __m128i c) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128 qlo = _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(n, zero)), _mm_cvtepi32_ps(_mm_unpacklo_epi16(c, zero)));
-  __m128 qhi = _mm_div_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(n, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(c, zero)));
-  return _mm_packs_epi32(_mm_cvttps_epi32(qlo), _mm_cvttps_epi32(qhi));
-}
+#endif
 
-// Where the weight does not exceed the coverage, the formula's numerator
-// c * s + a * (d - s) + c / 2 lies in 0..65152 and fits a 16-bit lane.
-inline __m128i Composite8Lanes(__m128i d, __m128i s, __m128i a, __m128i c) {
-  __m128i n = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c, s), _mm_mullo_epi16(a, _mm_sub_epi16(d, s))),
-                            _mm_srli_epi16(c, 1));
-  return DivideLanes(n, c);
-}
-inline __m128i Composite8Bytes(__m128i d, __m128i s, __m128i a, __m128i c) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i lo = Composite8Lanes(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(a, zero),
-                               _mm_unpacklo_epi8(c, zero));
-  __m128i hi = Composite8Lanes(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(a, zero),
-                               _mm_unpackhi_epi8(c, zero));
-  __m128i keep = _mm_cmpeq_epi8(c, zero);
-  return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, _mm_packus_epi16(lo, hi)));
-}
-inline bool WeightWithinCoverage(__m128i a, __m128i c) {
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(a, c), _mm_setzero_si128())) == 0xffff;
-}
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
+#define TESSARY_ROWS_SIMD 1
+#define TESSARY_LANES(isa) __attribute__((target(isa), always_inline)) static inline
 
-// As BlendRowSse2. Blocks where some weight exceeds its coverage go through
-// the scalar form, whose negative numerators the 16-bit lanes cannot hold.
-template <int N>
-int32_t CompositeRowSse2(uint8_t* d, const uint8_t* s, const uint8_t* a, const uint8_t* c, int32_t columns) {
-  int32_t i = 0;
-  for (; i + 16 <= columns; i += 16) {
-    __m128i av[4] = {Load(a + i)}, cv[4] = {Load(c + i)};
-    if (!WeightWithinCoverage(av[0], cv[0])) {
-      for (int32_t p = i; p < i + 16; ++p)
-        for (intptr_t k = intptr_t(p) * N; k < intptr_t(p + 1) * N; ++k) d[k] = CompositeSample8(d[k], s[k], a[p], c[p]);
-      continue;
-    }
-    if constexpr (N == 4) WidenToPixels4(av[0], av), WidenToPixels4(cv[0], cv);
-    for (int k = 0; k < N; ++k) {
-      uint8_t* dp = d + intptr_t(i) * N + 16 * k;
-      Store(dp, Composite8Bytes(Load(dp), Load(s + intptr_t(i) * N + 16 * k), av[k], cv[k]));
-    }
+// The composite's lanes at two widths. PixelsN widens one byte per pixel to
+// the N channels of the pixels of one block.
+struct TLanes128 {
+  using V = __m128i;
+  static constexpr int32_t kBytes = 16;
+  TESSARY_LANES("sse2") V Zero() { return _mm_setzero_si128(); }
+  TESSARY_LANES("sse2") V Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+  TESSARY_LANES("sse2") void Store(uint8_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+  TESSARY_LANES("sse2") V Pixels4(const uint8_t* p) {
+    int32_t four;
+    std::memcpy(&four, p, 4);
+    const V m = _mm_cvtsi32_si128(four);
+    const V twice = _mm_unpacklo_epi8(m, m);
+    return _mm_unpacklo_epi16(twice, twice);
   }
+  TESSARY_LANES("sse2") V Set8(uint8_t v) { return _mm_set1_epi8(int8_t(v)); }
+  TESSARY_LANES("sse2") V Set16(int16_t v) { return _mm_set1_epi16(v); }
+  TESSARY_LANES("sse2") V Lo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+  TESSARY_LANES("sse2") V Hi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+  TESSARY_LANES("sse2") V Lo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
+  TESSARY_LANES("sse2") V Hi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+  TESSARY_LANES("sse2") V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+  TESSARY_LANES("sse2") V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+  TESSARY_LANES("sse2") V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+  TESSARY_LANES("sse2") V MulHi16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+  TESSARY_LANES("sse2") V Half16(V a) { return _mm_srli_epi16(a, 1); }
+  TESSARY_LANES("sse2") V Sign16(V a) { return _mm_srai_epi16(a, 15); }
+  TESSARY_LANES("sse2") V Greater16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
+  TESSARY_LANES("sse2") V Equal8(V a, V b) { return _mm_cmpeq_epi8(a, b); }
+  TESSARY_LANES("sse2") V SubSat8(V a, V b) { return _mm_subs_epu8(a, b); }
+  TESSARY_LANES("sse2") V Pack32(V a, V b) { return _mm_packs_epi32(a, b); }
+  TESSARY_LANES("sse2") V Pack16(V a, V b) { return _mm_packus_epi16(a, b); }
+  TESSARY_LANES("sse2") V Select(V m, V yes, V no) { return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no)); }
+  TESSARY_LANES("sse2") bool AllSet8(V m) { return _mm_movemask_epi8(m) == 0xffff; }
+  TESSARY_LANES("sse2") bool AllZero(V v) { return AllSet8(_mm_cmpeq_epi8(v, _mm_setzero_si128())); }
+  // floor(n / c) for n <= 65152 and c in 1..255 (lanes with c = 0 give
+  // garbage for the caller to drop). The reciprocal estimate is within
+  // 1.5 * 2^-12 of 1 / c on every processor, so n times it lies within 0.1 of
+  // n / c < 256 and truncates to the quotient or a neighbour; the remainder,
+  // exact in 16 bits, says which. The result does not hang on the estimate's bits.
+  TESSARY_LANES("sse2") V Rough32(V n, V c) {
+    return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(n), _mm_rcp_ps(_mm_cvtepi32_ps(c))));
+  }
+  TESSARY_LANES("sse2") V Divide(V n, V c) {
+    const V zero = Zero();
+    const V q = Pack32(Rough32(Lo16(n, zero), Lo16(c, zero)), Rough32(Hi16(n, zero), Hi16(c, zero)));
+    const V r = Sub16(n, MulLo16(q, c));
+    return Sub16(Add16(q, Sign16(r)), Greater16(r, Sub16(c, Set16(1))));
+  }
+};
+
+// The unpacks and packs of 256-bit lanes work within each 128-bit half; the
+// packs undo the unpacks' order, so the bytes come out where they went in.
+struct TLanes256 {
+  using V = __m256i;
+  static constexpr int32_t kBytes = 32;
+  TESSARY_LANES("avx2,fma") V Zero() { return _mm256_setzero_si256(); }
+  TESSARY_LANES("avx2,fma") V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+  TESSARY_LANES("avx2,fma") void Store(uint8_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+  TESSARY_LANES("avx2,fma") V Pixels4(const uint8_t* p) {
+    const V eight = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    const V spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6,
+                                      6, 6, 7, 7, 7, 7);
+    return _mm256_shuffle_epi8(eight, spread);
+  }
+  TESSARY_LANES("avx2,fma") V Set8(uint8_t v) { return _mm256_set1_epi8(int8_t(v)); }
+  TESSARY_LANES("avx2,fma") V Set16(int16_t v) { return _mm256_set1_epi16(v); }
+  TESSARY_LANES("avx2,fma") V Lo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+  TESSARY_LANES("avx2,fma") V Hi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+  TESSARY_LANES("avx2,fma") V Lo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+  TESSARY_LANES("avx2,fma") V Hi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+  TESSARY_LANES("avx2,fma") V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+  TESSARY_LANES("avx2,fma") V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+  TESSARY_LANES("avx2,fma") V MulLo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+  TESSARY_LANES("avx2,fma") V MulHi16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+  TESSARY_LANES("avx2,fma") V Half16(V a) { return _mm256_srli_epi16(a, 1); }
+  TESSARY_LANES("avx2,fma") V Sign16(V a) { return _mm256_srai_epi16(a, 15); }
+  TESSARY_LANES("avx2,fma") V Greater16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
+  TESSARY_LANES("avx2,fma") V Equal8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
+  TESSARY_LANES("avx2,fma") V SubSat8(V a, V b) { return _mm256_subs_epu8(a, b); }
+  TESSARY_LANES("avx2,fma") V Pack32(V a, V b) { return _mm256_packs_epi32(a, b); }
+  TESSARY_LANES("avx2,fma") V Pack16(V a, V b) { return _mm256_packus_epi16(a, b); }
+  TESSARY_LANES("avx2,fma") V Select(V m, V yes, V no) { return _mm256_blendv_epi8(no, yes, m); }
+  TESSARY_LANES("avx2,fma") bool AllSet8(V m) { return _mm256_movemask_epi8(m) == -1; }
+  TESSARY_LANES("avx2,fma") bool AllZero(V v) { return _mm256_testz_si256(v, v) != 0; }
+  // As the narrow Divide, without the remainder: one Newton step on the
+  // estimate r, aimed at (1 + 2^-18) / c, leaves r within 2^-22 of that, so n
+  // times it lies above n / c (an exact quotient does not truncate down) and
+  // less than 0.0011 above it, short of the next integer by at least 1 / c - 0.0011.
+  TESSARY_LANES("avx2,fma") V Exact32(V n, V c) {
+    const __m256 cf = _mm256_cvtepi32_ps(c), r = _mm256_rcp_ps(cf);
+    const __m256 e = _mm256_fnmadd_ps(cf, r, _mm256_set1_ps(1.0f + 1.0f / 262144));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), _mm256_fmadd_ps(r, e, r)));
+  }
+  TESSARY_LANES("avx2,fma") V Divide(V n, V c) {
+    const V zero = Zero();
+    return Pack32(Exact32(Lo16(n, zero), Lo16(c, zero)), Exact32(Hi16(n, zero), Hi16(c, zero)));
+  }
+};
+
+// Composites of one block of whole pixels, N channels (1 or 4) to a pixel, by
+// the kind of block: blocks where some weight exceeds its coverage go through
+// the scalar form, whose negative numerators the 16-bit lanes cannot hold;
+// blocks of full weight (or no coverage) stay, blocks of no weight take the
+// source where there is coverage, and blocks of full coverage divide by 255
+// with a multiply. Gives where it stopped, in pixels.
+#define TESSARY_COMPOSITE_BLOCKS(L, N) \
+  using V = typename L::V; \
+  constexpr int32_t kPixels = L::kBytes / N; \
+  const V zero = L::Zero(); \
+  int32_t i = 0; \
+  for (; i + kPixels <= columns; i += kPixels) { \
+    V av, cv; \
+    if constexpr (N == 1) \
+      av = L::Load(a + i), cv = L::Load(c + i); \
+    else \
+      av = L::Pixels4(a + i), cv = L::Pixels4(c + i); \
+    uint8_t* dp = d + intptr_t(i) * N; \
+    const uint8_t* sp = s + intptr_t(i) * N; \
+    if (!L::AllZero(L::SubSat8(av, cv))) { \
+      for (intptr_t k = 0; k < intptr_t(kPixels) * N; ++k) dp[k] = CompositeSample8(dp[k], sp[k], a[i + k / N], c[i + k / N]); \
+      continue; \
+    } \
+    if (L::AllSet8(L::Equal8(av, cv))) continue; \
+    const V dv = L::Load(dp), sv = L::Load(sp); \
+    if (L::AllZero(av)) { \
+      L::Store(dp, L::Select(L::Equal8(cv, zero), dv, sv)); \
+      continue; \
+    } \
+    V half[2]; \
+    const bool full = L::AllSet8(L::Equal8(cv, L::Set8(255))); \
+    for (int h = 0; h < 2; ++h) { \
+      const V dh = h ? L::Hi8(dv, zero) : L::Lo8(dv, zero), sh = h ? L::Hi8(sv, zero) : L::Lo8(sv, zero); \
+      const V ah = h ? L::Hi8(av, zero) : L::Lo8(av, zero), ch = h ? L::Hi8(cv, zero) : L::Lo8(cv, zero); \
+      /* c * s + a * (d - s) + c / 2: modulo 2^16 the signed product does no harm. */ \
+      const V n = L::Add16(L::Add16(L::MulLo16(ch, sh), L::MulLo16(ah, L::Sub16(dh, sh))), L::Half16(ch)); \
+      if (full) \
+        half[h] = L::MulHi16(L::Add16(n, L::Set16(1)), L::Set16(257)); /* floor(n / 255) for n < 65535 */ \
+      else \
+        half[h] = L::Divide(n, ch); \
+    } \
+    L::Store(dp, L::Select(L::Equal8(cv, zero), dv, L::Pack16(half[0], half[1]))); \
+  } \
   return i;
+
+template <int N>
+int32_t CompositeNarrow(uint8_t* d, const uint8_t* s, const uint8_t* a, const uint8_t* c, int32_t columns) {
+  TESSARY_COMPOSITE_BLOCKS(TLanes128, N)
+}
+template <int N>
+__attribute__((target("avx2,fma"))) int32_t CompositeWide(uint8_t* d, const uint8_t* s, const uint8_t* a,
+                                                      const uint8_t* c, int32_t columns) {
+  TESSARY_COMPOSITE_BLOCKS(TLanes256, N)
+}
+
+bool gWideLanesAllowed = true;
+bool WideLanes() {
+  static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return available && gWideLanesAllowed;
 }
 #endif
 
@@ -309,8 +428,8 @@ void BlendRowAny(uint8_t* d, int32_t dStep, const uint8_t* s, int32_t sStep, int
 template <int N>
 void CompositeRow(uint8_t* d, const uint8_t* s, const uint8_t* a, const uint8_t* cov, int32_t columns) {
   int32_t i = 0;
-#if defined(__SSE2__)
-  if constexpr (N != 3) i = CompositeRowSse2<N>(d, s, a, cov, columns);
+#ifdef TESSARY_ROWS_SIMD
+  if constexpr (N != 3) i = WideLanes() ? CompositeWide<N>(d, s, a, cov, columns) : CompositeNarrow<N>(d, s, a, cov, columns);
 #endif
   for (; i < columns; ++i)
     for (int c = 0; c < N; ++c) d[i * N + c] = CompositeSample8(d[i * N + c], s[i * N + c], a[i], cov[i]);
@@ -464,4 +583,14 @@ void CompositeByCoverage8(const VPixelLock& destination, const VPixelLock& sourc
       [&](int32_t v, uint8_t* d, const uint8_t* s, int32_t n) {
         CompositeRowAny(d, destination.columnStep, s, source.columnStep, n, a(v), c(v), columns);
       });
+}
+
+bool AllowWideRowLanes(bool allowed) {
+#ifdef TESSARY_ROWS_SIMD
+  const bool before = gWideLanesAllowed;
+  gWideLanesAllowed = allowed;
+  return before;
+#else
+  return allowed;
+#endif
 }

@@ -128,6 +128,11 @@ void BlendByMask8(const VPixelLock& destination, const VPixelLock& source, int32
 void CompositeByCoverage8(const VPixelLock& destination, const VPixelLock& source, int32_t rows,
                           int32_t columns, const VRasterRows& weight, const VRasterRows& coverage);
 
+// The composite uses 256-bit lanes where the processor has them; tests switch
+// them off to check the 128-bit lanes give the same bytes. Returns the old
+// setting.
+bool AllowWideRowLanes(bool allowed);
+
 // 16-bit forms: counts in samples.
 void ReadRows16(const VRasterRows& area, int32_t rows, int32_t samples, const VRasterRows& buffer);
 void WriteRows16(const VRasterRows& area, int32_t rows, int32_t samples, const VRasterRows& buffer);

@@ -17,6 +17,18 @@ uint32_t Blend8Wide(uint64_t d, uint64_t s, uint64_t m) {
 }
 uint32_t Screen16Wide(uint64_t d, uint64_t s) { return uint32_t(((32768 - s) * d + 32768 * s + 16384) >> 15); }
 
+// Runs body at each lane width of the composite (the wide one only where the
+// processor has it), the width named in failures.
+template <class Body>
+void AtEachLaneWidth(Body body) {
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide lanes" : "narrow lanes");
+    const bool before = AllowWideRowLanes(wide);
+    body();
+    AllowWideRowLanes(before);
+  }
+}
+
 TEST(RowFormulas, SixteenBitLaneDivisionEqualsTheWideFormula) {
   for (uint32_t x = 0; x <= 255 * 255; ++x)
     if (Div255RoundedLanes(uint16_t(x)) != Div255Rounded(x)) FAIL() << x;
@@ -59,17 +71,19 @@ TEST(RowFormulas, DivisionBySmallEqualsIntegerDivisionOverTheCompositeRange) {
 
 TEST(RowFormulas, CompositeByCoverageMatchesIntegerFormula) {
   const uint8_t pairs[][2] = {{10, 200}, {0, 255}, {255, 0}, {255, 255}, {1, 254}, {128, 127}};
-  for (const auto& p : pairs) {
-    std::vector<uint8_t> d(256 * 256, p[0]), s(256 * 256, p[1]), a(256 * 256), c(256 * 256);
-    for (int i = 0; i < 256 * 256; ++i) a[i] = uint8_t(i >> 8), c[i] = uint8_t(i);
-    CompositeByCoverage8({d.data(), 1, 256}, {s.data(), 1, 256}, 256, 256, {a.data(), 256}, {c.data(), 256});
-    for (int i = 0; i < 256 * 256; ++i) {
-      int32_t ai = i >> 8, ci = i & 255;
-      if (ai > ci) continue;  // the weight never exceeds the coverage
-      int32_t want = ci == 0 ? p[0] : ((ci - ai) * p[1] + ai * p[0] + ci / 2) / ci;
-      ASSERT_EQ(d[i], want) << "d " << int(p[0]) << " s " << int(p[1]) << " a " << ai << " c " << ci;
+  AtEachLaneWidth([&] {
+    for (const auto& p : pairs) {
+      std::vector<uint8_t> d(256 * 256, p[0]), s(256 * 256, p[1]), a(256 * 256), c(256 * 256);
+      for (int i = 0; i < 256 * 256; ++i) a[i] = uint8_t(i >> 8), c[i] = uint8_t(i);
+      CompositeByCoverage8({d.data(), 1, 256}, {s.data(), 1, 256}, 256, 256, {a.data(), 256}, {c.data(), 256});
+      for (int i = 0; i < 256 * 256; ++i) {
+        int32_t ai = i >> 8, ci = i & 255;
+        if (ai > ci) continue;  // the weight never exceeds the coverage
+        int32_t want = ci == 0 ? p[0] : ((ci - ai) * p[1] + ai * p[0] + ci / 2) / ci;
+        ASSERT_EQ(d[i], want) << "d " << int(p[0]) << " s " << int(p[1]) << " a " << ai << " c " << ci;
+      }
     }
-  }
+  });
   EXPECT_EQ(CompositeSample8(10, 200, 0, 255), 200);
   EXPECT_EQ(CompositeSample8(10, 200, 255, 255), 10);
   EXPECT_EQ(CompositeSample8(10, 200, 100, 200), 105);
@@ -78,58 +92,105 @@ TEST(RowFormulas, CompositeByCoverageMatchesIntegerFormula) {
 
 // Weight 1 reaches every numerator c / 2 .. 255 * c + c / 2 that a weight up
 // to the coverage can give, so the quotient is checked for every one, in
-// whole rows (the vector blocks) for every coverage.
+// whole rows (the vector blocks) for every coverage, at each lane width.
 TEST(RowFormulas, CompositeByCoverageMatchesIntegerFormulaForEveryNumerator) {
   std::vector<uint8_t> d(256 * 256), s(256 * 256), a(256 * 256), c(256 * 256);
-  for (int32_t ci = 1; ci <= 255; ++ci)
-    for (int32_t ai : {1, ci}) {
-      for (int i = 0; i < 256 * 256; ++i) d[i] = uint8_t(i >> 8), s[i] = uint8_t(i), a[i] = uint8_t(ai), c[i] = uint8_t(ci);
-      CompositeByCoverage8({d.data(), 1, 256}, {s.data(), 1, 256}, 256, 256, {a.data(), 256}, {c.data(), 256});
-      for (int i = 0; i < 256 * 256; ++i) {
-        int32_t di = i >> 8, si = i & 255;
-        int32_t want = ((ci - ai) * si + ai * di + ci / 2) / ci;
-        ASSERT_EQ(d[i], want) << "d " << di << " s " << si << " a " << ai << " c " << ci;
+  AtEachLaneWidth([&] {
+    for (int32_t ci = 1; ci <= 255; ++ci)
+      for (int32_t ai : {1, ci}) {
+        for (int i = 0; i < 256 * 256; ++i) d[i] = uint8_t(i >> 8), s[i] = uint8_t(i), a[i] = uint8_t(ai), c[i] = uint8_t(ci);
+        CompositeByCoverage8({d.data(), 1, 256}, {s.data(), 1, 256}, 256, 256, {a.data(), 256}, {c.data(), 256});
+        for (int i = 0; i < 256 * 256; ++i) {
+          int32_t di = i >> 8, si = i & 255;
+          int32_t want = ((ci - ai) * si + ai * di + ci / 2) / ci;
+          ASSERT_EQ(d[i], want) << "d " << di << " s " << si << " a " << ai << " c " << ci;
+        }
       }
+  });
+}
+
+// Blocks that are all of one kind take short ways (no coverage, full weight,
+// no weight, full coverage); each kind, and blocks mixing them, in one and
+// four channels over whole blocks of either width and a tail, must give the
+// sample formula's bytes.
+TEST(PixelOperations, CompositeBlocksOfEveryKindMatchTheSampleFormula) {
+  struct Case {
+    const char* name;
+    uint8_t (*weight)(uint8_t c, uint32_t r);
+    uint8_t (*coverage)(int32_t i, uint32_t r);
+  } cases[] = {
+      {"no coverage", [](uint8_t, uint32_t) { return uint8_t(0); }, [](int32_t, uint32_t) { return uint8_t(0); }},
+      {"full weight", [](uint8_t c, uint32_t) { return c; }, [](int32_t, uint32_t r) { return uint8_t(r); }},
+      {"no weight", [](uint8_t, uint32_t) { return uint8_t(0); },
+       [](int32_t i, uint32_t r) { return uint8_t(i % 5 == 0 ? 0 : r); }},
+      {"full coverage", [](uint8_t, uint32_t r) { return uint8_t(r); }, [](int32_t, uint32_t) { return uint8_t(255); }},
+      {"full coverage and weight", [](uint8_t, uint32_t) { return uint8_t(255); },
+       [](int32_t, uint32_t) { return uint8_t(255); }},
+      {"mixed", [](uint8_t c, uint32_t r) { return uint8_t(r % 3 == 0 ? c : r % 3 == 1 ? 0 : r % (c + 1u)); },
+       [](int32_t i, uint32_t r) { return uint8_t(i % 7 == 0 ? 0 : i % 7 == 1 ? 255 : r); }},
+  };
+  const int32_t columns = 75, rows = 2;  // two blocks of 32 pixels and a tail
+  for (const Case& k : cases)
+    for (const int32_t n : {1, 4}) {
+      uint32_t seed = 99;
+      auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+      std::vector<uint8_t> d(size_t(rows * columns * n)), s(d.size()), a(size_t(rows * columns)), c(a.size());
+      for (auto& v : d) v = uint8_t(next());
+      for (auto& v : s) v = uint8_t(next());
+      for (size_t i = 0; i < c.size(); ++i) c[i] = k.coverage(int32_t(i), next()), a[i] = k.weight(c[i], next());
+      AtEachLaneWidth([&] {
+        std::vector<uint8_t> out = d;
+        CompositeByCoverage8({out.data(), n, columns * n}, {s.data(), n, columns * n}, rows, columns,
+                             {a.data(), columns}, {c.data(), columns});
+        for (size_t i = 0; i < out.size(); ++i) {
+          const size_t p = i / size_t(n);
+          ASSERT_EQ(out[i], CompositeSample8(d[i], s[i], a[p], c[p]))
+              << k.name << ", " << n << " channels, sample " << i << " d " << int(d[i]) << " s " << int(s[i])
+              << " a " << int(a[p]) << " c " << int(c[p]);
+        }
+      });
     }
 }
 
 // Packed pixels of 1, 3 and 4 channels over widths with and without a tail
-// after the blocks of 16: every sample as its sample formula gives it, a
+// after the blocks of 16 and 32: every sample as its sample formula gives it, a
 // weight above its coverage included, and nothing past the columns touched.
 TEST(PixelOperations, PackedBlendsMatchTheSampleFormulasInBlocksAndTails) {
   struct Case {
     int32_t channels, columns;
-  } cases[] = {{1, 16}, {1, 37}, {3, 21}, {4, 32}, {4, 19}, {1, 5}};
+  } cases[] = {{1, 16}, {1, 37}, {1, 70}, {3, 21}, {4, 32}, {4, 19}, {1, 5}};
   const int32_t rows = 3, pad = 5;
-  for (const Case& k : cases) {
-    const int32_t step = k.columns * k.channels + pad, maskStep = k.columns + pad;
-    std::vector<uint8_t> d(rows * step), s(rows * step), m(rows * maskStep), a(rows * maskStep), c(rows * maskStep);
-    uint32_t seed = 12345;
-    auto next = [&] { return uint8_t((seed = seed * 1103515245u + 12345u) >> 16); };
-    for (auto& v : d) v = next();
-    for (auto& v : s) v = next();
-    for (auto& v : m) v = next();
-    for (size_t i = 0; i < c.size(); ++i) {
-      c[i] = i % 7 == 0 ? 0 : next();
-      // Mostly within the coverage; a few blocks get one weight above it.
-      a[i] = i % 29 == 3 ? uint8_t(c[i] + 1 + next() % 50) : uint8_t(c[i] == 0 ? 0 : next() % (c[i] + 1));
-    }
-    std::vector<uint8_t> blended = d, composited = d;
-    BlendByMask8({blended.data(), k.channels, step}, {s.data(), k.channels, step}, rows, k.columns, {m.data(), maskStep});
-    CompositeByCoverage8({composited.data(), k.channels, step}, {s.data(), k.channels, step}, rows, k.columns,
-                         {a.data(), maskStep}, {c.data(), maskStep});
-    for (int32_t v = 0; v < rows; ++v)
-      for (int32_t i = 0; i < step; ++i) {
-        const int32_t at = v * step + i, pixel = v * maskStep + i / k.channels;
-        const bool inside = i < k.columns * k.channels;
-        const uint8_t wantBlend = inside ? BlendByMaskSample8(d[at], s[at], m[pixel]) : d[at];
-        const uint8_t wantComposite = inside ? CompositeSample8(d[at], s[at], a[pixel], c[pixel]) : d[at];
-        ASSERT_EQ(blended[at], wantBlend) << k.channels << " channels, " << k.columns << " columns, row " << v << " byte " << i;
-        ASSERT_EQ(composited[at], wantComposite)
-            << k.channels << " channels, " << k.columns << " columns, row " << v << " byte " << i << " a "
-            << int(a[pixel]) << " c " << int(c[pixel]);
+  AtEachLaneWidth([&] {
+    for (const Case& k : cases) {
+      const int32_t step = k.columns * k.channels + pad, maskStep = k.columns + pad;
+      std::vector<uint8_t> d(rows * step), s(rows * step), m(rows * maskStep), a(rows * maskStep), c(rows * maskStep);
+      uint32_t seed = 12345;
+      auto next = [&] { return uint8_t((seed = seed * 1103515245u + 12345u) >> 16); };
+      for (auto& v : d) v = next();
+      for (auto& v : s) v = next();
+      for (auto& v : m) v = next();
+      for (size_t i = 0; i < c.size(); ++i) {
+        c[i] = i % 7 == 0 ? 0 : next();
+        // Mostly within the coverage; a few blocks get one weight above it.
+        a[i] = i % 29 == 3 ? uint8_t(c[i] + 1 + next() % 50) : uint8_t(c[i] == 0 ? 0 : next() % (c[i] + 1));
       }
-  }
+      std::vector<uint8_t> blended = d, composited = d;
+      BlendByMask8({blended.data(), k.channels, step}, {s.data(), k.channels, step}, rows, k.columns, {m.data(), maskStep});
+      CompositeByCoverage8({composited.data(), k.channels, step}, {s.data(), k.channels, step}, rows, k.columns,
+                           {a.data(), maskStep}, {c.data(), maskStep});
+      for (int32_t v = 0; v < rows; ++v)
+        for (int32_t i = 0; i < step; ++i) {
+          const int32_t at = v * step + i, pixel = v * maskStep + i / k.channels;
+          const bool inside = i < k.columns * k.channels;
+          const uint8_t wantBlend = inside ? BlendByMaskSample8(d[at], s[at], m[pixel]) : d[at];
+          const uint8_t wantComposite = inside ? CompositeSample8(d[at], s[at], a[pixel], c[pixel]) : d[at];
+          ASSERT_EQ(blended[at], wantBlend) << k.channels << " channels, " << k.columns << " columns, row " << v << " byte " << i;
+          ASSERT_EQ(composited[at], wantComposite)
+              << k.channels << " channels, " << k.columns << " columns, row " << v << " byte " << i << " a "
+              << int(a[pixel]) << " c " << int(c[pixel]);
+        }
+    }
+  });
 }
 
 // Whole rows of every 16-bit value against sources at the boundaries and
