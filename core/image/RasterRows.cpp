@@ -244,8 +244,6 @@ struct TLanes128 {
   TESSARY_LANES("sse2") V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
   TESSARY_LANES("sse2") V MulHi16(V a, V b) { return _mm_mulhi_epu16(a, b); }
   TESSARY_LANES("sse2") V Half16(V a) { return _mm_srli_epi16(a, 1); }
-  TESSARY_LANES("sse2") V Sign16(V a) { return _mm_srai_epi16(a, 15); }
-  TESSARY_LANES("sse2") V Greater16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
   TESSARY_LANES("sse2") V Equal8(V a, V b) { return _mm_cmpeq_epi8(a, b); }
   TESSARY_LANES("sse2") V SubSat8(V a, V b) { return _mm_subs_epu8(a, b); }
   TESSARY_LANES("sse2") V Pack32(V a, V b) { return _mm_packs_epi32(a, b); }
@@ -254,18 +252,13 @@ struct TLanes128 {
   TESSARY_LANES("sse2") bool AllSet8(V m) { return _mm_movemask_epi8(m) == 0xffff; }
   TESSARY_LANES("sse2") bool AllZero(V v) { return AllSet8(_mm_cmpeq_epi8(v, _mm_setzero_si128())); }
   // floor(n / c) for n <= 65152 and c in 1..255 (lanes with c = 0 give
-  // garbage for the caller to drop). The reciprocal estimate is within
-  // 1.5 * 2^-12 of 1 / c on every processor, so n times it lies within 0.1 of
-  // n / c < 256 and truncates to the quotient or a neighbour; the remainder,
-  // exact in 16 bits, says which. The result does not hang on the estimate's bits.
-  TESSARY_LANES("sse2") V Rough32(V n, V c) {
-    return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(n), _mm_rcp_ps(_mm_cvtepi32_ps(c))));
-  }
+  // garbage for the caller to drop): the correctly rounded float quotient
+  // truncates to the integer one (see DivideBySmall). In these lanes the
+  // division beat a reciprocal estimate put right by its remainder.
+  TESSARY_LANES("sse2") V Quotient32(V n, V c) { return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(c))); }
   TESSARY_LANES("sse2") V Divide(V n, V c) {
     const V zero = Zero();
-    const V q = Pack32(Rough32(Lo16(n, zero), Lo16(c, zero)), Rough32(Hi16(n, zero), Hi16(c, zero)));
-    const V r = Sub16(n, MulLo16(q, c));
-    return Sub16(Add16(q, Sign16(r)), Greater16(r, Sub16(c, Set16(1))));
+    return Pack32(Quotient32(Lo16(n, zero), Lo16(c, zero)), Quotient32(Hi16(n, zero), Hi16(c, zero)));
   }
 };
 
@@ -294,8 +287,6 @@ struct TLanes256 {
   TESSARY_LANES("avx2,fma") V MulLo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
   TESSARY_LANES("avx2,fma") V MulHi16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
   TESSARY_LANES("avx2,fma") V Half16(V a) { return _mm256_srli_epi16(a, 1); }
-  TESSARY_LANES("avx2,fma") V Sign16(V a) { return _mm256_srai_epi16(a, 15); }
-  TESSARY_LANES("avx2,fma") V Greater16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
   TESSARY_LANES("avx2,fma") V Equal8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
   TESSARY_LANES("avx2,fma") V SubSat8(V a, V b) { return _mm256_subs_epu8(a, b); }
   TESSARY_LANES("avx2,fma") V Pack32(V a, V b) { return _mm256_packs_epi32(a, b); }
@@ -303,10 +294,11 @@ struct TLanes256 {
   TESSARY_LANES("avx2,fma") V Select(V m, V yes, V no) { return _mm256_blendv_epi8(no, yes, m); }
   TESSARY_LANES("avx2,fma") bool AllSet8(V m) { return _mm256_movemask_epi8(m) == -1; }
   TESSARY_LANES("avx2,fma") bool AllZero(V v) { return _mm256_testz_si256(v, v) != 0; }
-  // As the narrow Divide, without the remainder: one Newton step on the
-  // estimate r, aimed at (1 + 2^-18) / c, leaves r within 2^-22 of that, so n
-  // times it lies above n / c (an exact quotient does not truncate down) and
-  // less than 0.0011 above it, short of the next integer by at least 1 / c - 0.0011.
+  // As the narrow Divide, with the reciprocal estimate (within 1.5 * 2^-12 of
+  // 1 / c on every processor) in place of the slower division: one Newton step
+  // aimed at (1 + 2^-18) / c leaves it within 2^-22 of that, so n times it lies
+  // above n / c (an exact quotient does not truncate down) and less than 0.0011
+  // above it, short of the next integer by at least 1 / c - 0.0011.
   TESSARY_LANES("avx2,fma") V Exact32(V n, V c) {
     const __m256 cf = _mm256_cvtepi32_ps(c), r = _mm256_rcp_ps(cf);
     const __m256 e = _mm256_fnmadd_ps(cf, r, _mm256_set1_ps(1.0f + 1.0f / 262144));
