@@ -2,15 +2,13 @@
 
 #include "core/image/AreaTransfer.h"
 #include "core/image/RasterBuffer.h"
+#include "core/image/SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#endif
 
 int32_t BlurRadius(double sigma) {
   if (!(sigma > 0)) return 0;
@@ -101,50 +99,17 @@ inline uint8_t ConvolveColumn(const TSplitKernel& kernel, const uint8_t* const* 
   return uint8_t(((uint32_t(high) << 16) + low) >> 24);
 }
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
+#ifdef TESSARY_SIMD_LANES
 #define TESSARY_BLUR_SIMD 1
-#define TESSARY_LANES(isa) __attribute__((target(isa), always_inline)) static inline
 
-struct TLanes128 {
-  using V = __m128i;
-  static constexpr int32_t kBytes = 16;
-  TESSARY_LANES("sse2") V Zero() { return _mm_setzero_si128(); }
-  TESSARY_LANES("sse2") V Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
-  TESSARY_LANES("sse2") void Store(uint8_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
-  TESSARY_LANES("sse2") V Set16(uint16_t v) { return _mm_set1_epi16(int16_t(v)); }
-  TESSARY_LANES("sse2") V Lo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
-  TESSARY_LANES("sse2") V Hi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
-  TESSARY_LANES("sse2") V Lo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
-  TESSARY_LANES("sse2") V Hi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
-  TESSARY_LANES("sse2") V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+struct TLanes128 : simd::TLanes128Base {
   TESSARY_LANES("sse2") V Add32(V a, V b) { return _mm_add_epi32(a, b); }
-  TESSARY_LANES("sse2") V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
-  TESSARY_LANES("sse2") V MulHi16(V a, V b) { return _mm_mulhi_epu16(a, b); }
   TESSARY_LANES("sse2") V Shift24(V a) { return _mm_srli_epi32(a, 24); }
-  TESSARY_LANES("sse2") V Pack32(V a, V b) { return _mm_packs_epi32(a, b); }
-  TESSARY_LANES("sse2") V Pack16(V a, V b) { return _mm_packus_epi16(a, b); }
 };
 
-// The unpacks and packs of 256-bit lanes work within each 128-bit half; the
-// packs undo the unpacks' order, so the bytes come out where they went in.
-struct TLanes256 {
-  using V = __m256i;
-  static constexpr int32_t kBytes = 32;
-  TESSARY_LANES("avx2") V Zero() { return _mm256_setzero_si256(); }
-  TESSARY_LANES("avx2") V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
-  TESSARY_LANES("avx2") void Store(uint8_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
-  TESSARY_LANES("avx2") V Set16(uint16_t v) { return _mm256_set1_epi16(int16_t(v)); }
-  TESSARY_LANES("avx2") V Lo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
-  TESSARY_LANES("avx2") V Hi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
-  TESSARY_LANES("avx2") V Lo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
-  TESSARY_LANES("avx2") V Hi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
-  TESSARY_LANES("avx2") V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+struct TLanes256 : simd::TLanes256Base {
   TESSARY_LANES("avx2") V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
-  TESSARY_LANES("avx2") V MulLo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
-  TESSARY_LANES("avx2") V MulHi16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
   TESSARY_LANES("avx2") V Shift24(V a) { return _mm256_srli_epi32(a, 24); }
-  TESSARY_LANES("avx2") V Pack32(V a, V b) { return _mm256_packs_epi32(a, b); }
-  TESSARY_LANES("avx2") V Pack16(V a, V b) { return _mm256_packus_epi16(a, b); }
 };
 
 // The columns from j on in whole blocks of L::kBytes; gives where it stopped.

@@ -4,15 +4,13 @@
 #pragma GCC optimize("no-trapping-math")
 
 #include "core/image/RasterRows.h"
+#include "core/image/SimdLanes.h"
 
 #include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
-#include <immintrin.h>
 #endif
 
 // The loops are plain index loops over one row at a time so that the compiler
@@ -214,18 +212,12 @@ int32_t BlendRowSse2(uint8_t* d, const uint8_t* s, const uint8_t* m, int32_t col
 
 #endif
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
+#ifdef TESSARY_SIMD_LANES
 #define TESSARY_ROWS_SIMD 1
-#define TESSARY_LANES(isa) __attribute__((target(isa), always_inline)) static inline
 
 // The composite's lanes at two widths. PixelsN widens one byte per pixel to
 // the N channels of the pixels of one block.
-struct TLanes128 {
-  using V = __m128i;
-  static constexpr int32_t kBytes = 16;
-  TESSARY_LANES("sse2") V Zero() { return _mm_setzero_si128(); }
-  TESSARY_LANES("sse2") V Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
-  TESSARY_LANES("sse2") void Store(uint8_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+struct TLanes128 : simd::TLanes128Base {
   TESSARY_LANES("sse2") V Pixels4(const uint8_t* p) {
     int32_t four;
     std::memcpy(&four, p, 4);
@@ -234,20 +226,10 @@ struct TLanes128 {
     return _mm_unpacklo_epi16(twice, twice);
   }
   TESSARY_LANES("sse2") V Set8(uint8_t v) { return _mm_set1_epi8(int8_t(v)); }
-  TESSARY_LANES("sse2") V Set16(int16_t v) { return _mm_set1_epi16(v); }
-  TESSARY_LANES("sse2") V Lo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
-  TESSARY_LANES("sse2") V Hi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
-  TESSARY_LANES("sse2") V Lo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
-  TESSARY_LANES("sse2") V Hi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
-  TESSARY_LANES("sse2") V Add16(V a, V b) { return _mm_add_epi16(a, b); }
   TESSARY_LANES("sse2") V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
-  TESSARY_LANES("sse2") V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
-  TESSARY_LANES("sse2") V MulHi16(V a, V b) { return _mm_mulhi_epu16(a, b); }
   TESSARY_LANES("sse2") V Half16(V a) { return _mm_srli_epi16(a, 1); }
   TESSARY_LANES("sse2") V Equal8(V a, V b) { return _mm_cmpeq_epi8(a, b); }
   TESSARY_LANES("sse2") V SubSat8(V a, V b) { return _mm_subs_epu8(a, b); }
-  TESSARY_LANES("sse2") V Pack32(V a, V b) { return _mm_packs_epi32(a, b); }
-  TESSARY_LANES("sse2") V Pack16(V a, V b) { return _mm_packus_epi16(a, b); }
   TESSARY_LANES("sse2") V Select(V m, V yes, V no) { return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no)); }
   TESSARY_LANES("sse2") bool AllSet8(V m) { return _mm_movemask_epi8(m) == 0xffff; }
   TESSARY_LANES("sse2") bool AllZero(V v) { return AllSet8(_mm_cmpeq_epi8(v, _mm_setzero_si128())); }
@@ -262,14 +244,7 @@ struct TLanes128 {
   }
 };
 
-// The unpacks and packs of 256-bit lanes work within each 128-bit half; the
-// packs undo the unpacks' order, so the bytes come out where they went in.
-struct TLanes256 {
-  using V = __m256i;
-  static constexpr int32_t kBytes = 32;
-  TESSARY_LANES("avx2,fma") V Zero() { return _mm256_setzero_si256(); }
-  TESSARY_LANES("avx2,fma") V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
-  TESSARY_LANES("avx2,fma") void Store(uint8_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+struct TLanes256 : simd::TLanes256Base {
   TESSARY_LANES("avx2,fma") V Pixels4(const uint8_t* p) {
     const V eight = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     const V spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6,
@@ -277,20 +252,10 @@ struct TLanes256 {
     return _mm256_shuffle_epi8(eight, spread);
   }
   TESSARY_LANES("avx2,fma") V Set8(uint8_t v) { return _mm256_set1_epi8(int8_t(v)); }
-  TESSARY_LANES("avx2,fma") V Set16(int16_t v) { return _mm256_set1_epi16(v); }
-  TESSARY_LANES("avx2,fma") V Lo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
-  TESSARY_LANES("avx2,fma") V Hi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
-  TESSARY_LANES("avx2,fma") V Lo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
-  TESSARY_LANES("avx2,fma") V Hi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
-  TESSARY_LANES("avx2,fma") V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
   TESSARY_LANES("avx2,fma") V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
-  TESSARY_LANES("avx2,fma") V MulLo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
-  TESSARY_LANES("avx2,fma") V MulHi16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
   TESSARY_LANES("avx2,fma") V Half16(V a) { return _mm256_srli_epi16(a, 1); }
   TESSARY_LANES("avx2,fma") V Equal8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
   TESSARY_LANES("avx2,fma") V SubSat8(V a, V b) { return _mm256_subs_epu8(a, b); }
-  TESSARY_LANES("avx2,fma") V Pack32(V a, V b) { return _mm256_packs_epi32(a, b); }
-  TESSARY_LANES("avx2,fma") V Pack16(V a, V b) { return _mm256_packus_epi16(a, b); }
   TESSARY_LANES("avx2,fma") V Select(V m, V yes, V no) { return _mm256_blendv_epi8(no, yes, m); }
   TESSARY_LANES("avx2,fma") bool AllSet8(V m) { return _mm256_movemask_epi8(m) == -1; }
   TESSARY_LANES("avx2,fma") bool AllZero(V v) { return _mm256_testz_si256(v, v) != 0; }
