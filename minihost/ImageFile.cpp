@@ -1,5 +1,7 @@
 #include "minihost/ImageFile.h"
 
+#include "minihost/CompressedImageFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -84,6 +86,13 @@ bool ReadImageFile(const std::string& path, TImageFile& image, std::string& erro
     error = "cannot open " + path;
     return false;
   }
+  uint8_t head[4] = {};
+  const size_t got = std::fread(head, 1, sizeof head, f.get());
+  if (LooksLikeCompressedImage(head, got)) {
+    f.reset();
+    return ReadCompressedImageFile(path, image, error);
+  }
+  std::rewind(f.get());
   std::string magic;
   if (!ReadToken(f.get(), magic)) {
     error = path + ": empty file";
@@ -174,6 +183,7 @@ bool ReadImageFile(const std::string& path, TImageFile& image, std::string& erro
 }
 
 bool WriteImageFile(const std::string& path, const TImageFile& image, std::string& error) {
+  if (IsCompressedImagePath(path)) return WriteCompressedImageFile(path, image, error);
   if (image.samples.size() != size_t(image.width) * size_t(image.height) * size_t(image.Channels())) {
     error = "image samples do not match its size";
     return false;

@@ -29,9 +29,11 @@ struct TImageFile {
   }
 };
 
-// Reads a PAM, PGM (P5) or PPM (P6) file; false with a reason when it cannot.
+// Reads a PAM, PGM (P5), PPM (P6), PNG or JPEG file; false with a reason
+// when it cannot.
 bool ReadImageFile(const std::string& path, TImageFile& image, std::string& error);
-// Writes a PAM file; false with a reason when it cannot.
+// Writes a PNG or JPEG file where the path ends so, else a PAM file; false
+// with a reason when it cannot.
 bool WriteImageFile(const std::string& path, const TImageFile& image, std::string& error);
 
 // 16-bit samples between the file's 0..65535 and the host's 0..32768, rounding.

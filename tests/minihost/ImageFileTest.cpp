@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -75,6 +77,90 @@ TEST(ImageFiles, SixteenBitSamplesScaleToTheHostRangeAndBack) {
   for (const Case& c : cases) EXPECT_EQ(minihost::FileToHost16(c.file), c.host) << c.file;
   for (uint32_t h = 0; h <= 32768; ++h)
     ASSERT_EQ(minihost::FileToHost16(minihost::HostToFile16(uint16_t(h))), h) << h;
+}
+
+minihost::TImageFile Pattern(const char* model, bool alpha, int32_t depth, int32_t w, int32_t h) {
+  minihost::TImageFile img;
+  img.width = w;
+  img.height = h;
+  img.depth = depth;
+  img.colourModel = model;
+  img.colourChannels = std::string(model) == "GRAYSCALE" ? 1 : 3;
+  img.hasAlpha = alpha;
+  img.samples.resize(size_t(w) * size_t(h) * size_t(img.Channels()));
+  for (size_t i = 0; i < img.samples.size(); ++i)
+    img.samples[i] = uint16_t((i * 7919 + 13) % (depth == 8 ? 256 : 65536));
+  return img;
+}
+
+TEST(ImageFiles, PngKeepsEverySampleOfGreyAndRgbAtBothDepths) {
+  struct Case {
+    const char* model;
+    bool alpha;
+    int32_t depth;
+  } cases[] = {{"GRAYSCALE", false, 8}, {"GRAYSCALE", true, 8}, {"RGB", false, 8},
+               {"RGB", true, 8},        {"GRAYSCALE", false, 16}, {"GRAYSCALE", true, 16},
+               {"RGB", false, 16},      {"RGB", true, 16}};
+  for (const Case& c : cases) {
+    minihost::TImageFile img = Pattern(c.model, c.alpha, c.depth, 7, 5);
+    std::string error, path = Scratch("roundtrip.PNG");
+    ASSERT_TRUE(minihost::WriteImageFile(path, img, error)) << error;
+    minihost::TImageFile back;
+    ASSERT_TRUE(minihost::ReadImageFile(path, back, error)) << c.model << ": " << error;
+    EXPECT_EQ(back.colourModel, img.colourModel) << c.model << " " << c.depth;
+    EXPECT_EQ(back.hasAlpha, c.alpha) << c.model << " " << c.depth;
+    EXPECT_EQ(back.depth, c.depth) << c.model << " " << c.depth;
+    EXPECT_EQ(back.samples, img.samples) << c.model << " " << c.depth;
+  }
+}
+
+TEST(ImageFiles, JpegComesBackCloseAndSixteenBitsAreNarrowed) {
+  // A smooth ramp: JPEG's loss stays small there.
+  minihost::TImageFile img = Pattern("RGB", false, 16, 32, 16);
+  for (int32_t v = 0; v < 16; ++v)
+    for (int32_t h = 0; h < 32; ++h)
+      for (int32_t c = 0; c < 3; ++c) img.At(v, h, c) = uint16_t((h * 2048 + v * 1024 + c * 4096) % 65536);
+  std::string error, path = Scratch("photo.jpg");
+  ASSERT_TRUE(minihost::WriteImageFile(path, img, error)) << error;
+  minihost::TImageFile back;
+  ASSERT_TRUE(minihost::ReadImageFile(path, back, error)) << error;
+  EXPECT_EQ(back.depth, 8);
+  EXPECT_EQ(back.colourModel, "RGB");
+  ASSERT_EQ(back.samples.size(), img.samples.size());
+  int worst = 0;
+  for (size_t i = 0; i < back.samples.size(); ++i)
+    worst = std::max(worst, std::abs(int(back.samples[i]) - int(img.samples[i] * 255 / 65535)));
+  EXPECT_LE(worst, 24);
+}
+
+TEST(ImageFiles, CompressedFormsRefuseWhatTheyCannotHold) {
+  minihost::TImageFile cmyk = Pattern("RGB", false, 8, 2, 2);
+  cmyk.colourModel = "CMYK";
+  cmyk.colourChannels = 4;
+  cmyk.samples.resize(16);
+  std::string error;
+  EXPECT_FALSE(minihost::WriteImageFile(Scratch("cmyk.png"), cmyk, error));
+  EXPECT_FALSE(error.empty());
+  // A PNG signature followed by rubbish, and a PNG cut short, are refused.
+  minihost::TImageFile img = Pattern("RGB", false, 8, 9, 9);
+  ASSERT_TRUE(minihost::WriteImageFile(Scratch("whole.png"), img, error)) << error;
+  FILE* in = std::fopen(Scratch("whole.png").c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  std::string bytes;
+  for (int c; (c = std::fgetc(in)) != EOF;) bytes += char(c);
+  std::fclose(in);
+  const std::string bodies[] = {std::string("\x89PNG\r\n\x1a\nrubbish"), bytes.substr(0, bytes.size() / 2),
+                                std::string("\xff\xd8\xff\xe0 not a jpeg")};
+  for (const std::string& body : bodies) {
+    FILE* f = std::fopen(Scratch("damaged.png").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(body.data(), 1, body.size(), f);
+    std::fclose(f);
+    minihost::TImageFile back;
+    error.clear();
+    EXPECT_FALSE(minihost::ReadImageFile(Scratch("damaged.png"), back, error)) << body.size();
+    EXPECT_FALSE(error.empty());
+  }
 }
 
 }  // namespace
