@@ -1,0 +1,214 @@
+#include "core/framework/MouseSampler.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+TStrokeRing gRing;
+
+// Raised around each sample being taken and written; a tick of the thread
+// is skipped while it is above 0.
+std::atomic<int32_t> gSamplerBusy{0};
+
+IMouseSampleSource* gSourceOverride = nullptr;
+
+IMouseSampleSource& Source() {
+  return gSourceOverride ? *gSourceOverride : PlatformMouseSampleSource();
+}
+
+constexpr std::chrono::milliseconds kSamplePeriod{25};
+
+// The running thread. Stop joins it, so at most one writer exists; the
+// mutex and condition only let Stop cut the 25 ms sleep short.
+struct TSampler {
+  std::mutex lock;
+  std::condition_variable wake;
+  bool stop = false;
+  std::thread thread;
+
+  ~TSampler() {
+    // A joinable thread left at process exit would end the process.
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      stop = true;
+    }
+    wake.notify_all();
+    if (thread.joinable()) thread.join();
+  }
+};
+
+TSampler& Sampler() {
+  static TSampler sampler;
+  return sampler;
+}
+
+struct TBusy {
+  TBusy() { gSamplerBusy.fetch_add(1, std::memory_order_relaxed); }
+  ~TBusy() { gSamplerBusy.fetch_sub(1, std::memory_order_relaxed); }
+};
+
+void Publish(int32_t slot, TStrokePoint p) {
+  gRing.entries[slot] = p;
+}
+
+void SamplerThread(IMouseSampleSource* source) {
+  // Nothing may leave a thread procedure.
+  try {
+    source->BeginSamplerThread();
+    TSampler& s = Sampler();
+    bool sampled = false;
+    TStrokePoint last{0, 0};
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> guard(s.lock);
+        if (s.stop) break;
+      }
+      if (gSamplerBusy.load(std::memory_order_relaxed) <= 0) {
+        TBusy busy;
+        bool shift = source->ShiftDown();
+        last = source->PointerPosition();
+        sampled = true;
+        bool down = source->PrimaryButtonDown();
+        WriteStrokeSample(last, shift, down);
+      }
+      std::unique_lock<std::mutex> guard(s.lock);
+      s.wake.wait_for(guard, kSamplePeriod, [&] { return s.stop; });
+      if (s.stop) break;
+    }
+    // The release of the button ends the stroke with a marker: one last
+    // sample at the last position taken (or the pointer's, if none was).
+    TBusy busy;
+    bool shift = source->ShiftDown();
+    if (!sampled) last = source->PointerPosition();
+    bool down = source->PrimaryButtonDown();
+    WriteStrokeSample(last, shift, down);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+TStrokeRing& StrokeRing() { return gRing; }
+
+void ResetStrokeRing() {
+  int32_t w = gRing.write.load(std::memory_order_acquire);
+  gRing.entries[w] = kStrokeMarker;
+  gRing.read.store(w, std::memory_order_relaxed);
+  gRing.snapshot.store(w, std::memory_order_relaxed);
+}
+
+int32_t TakeStrokeSnapshot() {
+  int32_t w = gRing.write.load(std::memory_order_acquire);
+  gRing.snapshot.store(w, std::memory_order_relaxed);
+  return w;
+}
+
+void WriteStrokeSample(TStrokePoint point, bool shift, bool buttonDown) {
+  TBusy busy;
+  const int32_t w = gRing.write.load(std::memory_order_relaxed);
+  const int32_t r = gRing.read.load(std::memory_order_acquire);
+  const int32_t after = NextStrokeSlot(w);
+  const int32_t afterNext = NextStrokeSlot(after);
+  auto moveTo = [](int32_t slot) { gRing.write.store(slot, std::memory_order_release); };
+  if (buttonDown) {
+    // The first point of a stroke marks the marker before it: Shift makes
+    // the new stroke continue the previous one. The reader has not seen this
+    // entry as unread data (it is W itself), only as the newest marker.
+    if (IsStrokeMarker(gRing.entries[w])) gRing.entries[w].v = shift ? 1 : 0;
+    if (after == r) return;  // full: the point is dropped
+    Publish(after, point);
+    moveTo(after);
+    return;
+  }
+  if (IsStrokeMarker(gRing.entries[w])) return;  // the stroke has ended already
+  const int32_t before = PreviousStrokeSlot(w);
+  const int32_t beforePrevious = PreviousStrokeSlot(before);
+  if (after == r) {
+    // No room: shorten the stroke so that it still holds two points, or
+    // withdraw it when it has fewer.
+    if (IsStrokeMarker(gRing.entries[before])) {
+      moveTo(before);
+    } else if (IsStrokeMarker(gRing.entries[beforePrevious])) {
+      moveTo(beforePrevious);
+    } else {
+      Publish(w, kStrokeMarker);
+    }
+    return;
+  }
+  if (afterNext == r) {
+    // Room for one entry: the release position itself is dropped.
+    if (IsStrokeMarker(gRing.entries[before])) {
+      moveTo(before);
+    } else {
+      Publish(after, kStrokeMarker);
+      moveTo(after);
+    }
+    return;
+  }
+  Publish(after, point);
+  Publish(afterNext, kStrokeMarker);
+  moveTo(afterNext);
+}
+
+void GetStrokeBounds(VShortRect& bounds) {
+  bounds = VShortRect{32767, 32767, -32768, -32768};
+  const int32_t r = gRing.read.load(std::memory_order_relaxed);
+  const int32_t s = gRing.snapshot.load(std::memory_order_relaxed);
+  if (r == s) return;
+  for (int32_t slot = r;; slot = NextStrokeSlot(slot)) {
+    const TStrokePoint& p = gRing.entries[slot];
+    if (!IsStrokeMarker(p)) {
+      if (p.v < bounds.top) bounds.top = p.v;
+      if (p.v > bounds.bottom) bounds.bottom = p.v;
+      if (p.h < bounds.left) bounds.left = p.h;
+      if (p.h > bounds.right) bounds.right = p.h;
+    }
+    if (slot == s) break;
+  }
+}
+
+TMouseSampleSourceOverride::TMouseSampleSourceOverride(IMouseSampleSource& source)
+    : fPrevious(gSourceOverride) {
+  gSourceOverride = &source;
+}
+
+TMouseSampleSourceOverride::~TMouseSampleSourceOverride() { gSourceOverride = fPrevious; }
+
+void StartMouseSampler() {
+  TSampler& s = Sampler();
+  if (IsMouseSamplerRunning()) return;
+  try {
+    if (s.thread.joinable()) s.thread.join();
+    {
+      std::lock_guard<std::mutex> guard(s.lock);
+      s.stop = false;
+    }
+    s.thread = std::thread(SamplerThread, &Source());
+  } catch (...) {
+    // No thread: the stroke is painted from mouse messages only.
+  }
+}
+
+void StopMouseSampler() {
+  TSampler& s = Sampler();
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.stop = true;
+  }
+  s.wake.notify_all();
+  if (s.thread.joinable()) {
+    try {
+      s.thread.join();
+    } catch (...) {
+    }
+  }
+}
+
+bool IsMouseSamplerRunning() {
+  TSampler& s = Sampler();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.thread.joinable() && !s.stop;
+}
