@@ -201,6 +201,47 @@ TEST_F(ChannelImage, HostMovingTheCornerOnALaterPlaneHasTheEarlierPlanesReadAgai
   }
 }
 
+// The host served less than asked, with the corner moved: the write-back goes
+// to the rectangle really read, laid out as the lock was.
+TEST_F(ChannelImage, WriteBackAfterAShrunkLockLandsOnTheRectangleRead) {
+  struct Case {
+    const char* name;
+    int32_t depth;
+    bool deepLock;
+  } cases[] = {{"8-bit", 8, false}, {"16-bit written at 8", 16, false}, {"16-bit written at 16", 16, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TChannels ch = MakeChannels(b.host, 3, c.depth);
+    ch.channels[2]->readLimit = host::HVRect{6, 14, 40, 60};
+    TWriteChannelImage image(ch.ports.data(), ch.ports.data() + 3, 3, 3);
+    VRect r{2, 10, 12, 50};
+    VPixelLock lock{};
+    if (c.deepLock) image.Lock16(lock, r, false); else image.Lock8(lock, r, false);
+    ASSERT_EQ(r, (VRect{6, 14, 12, 50}));
+    for (int32_t v = 6; v < 12; ++v)
+      for (int32_t x = 14; x < 50; ++x)
+        for (int32_t p = 0; p < 3; ++p) {
+          const size_t at = size_t((v - 6) * lock.rowStep + (x - 14) * 3 + p);
+          if (c.deepLock) lock.Samples()[at] = NewPattern(p, v, x, 16);
+          else lock.Bytes()[at] = uint8_t(NewPattern(p, v, x, 8));
+        }
+    if (c.deepLock) image.Unlock16(r); else image.Unlock8(r);
+    for (int32_t p = 0; p < 3; ++p) {
+      const TChannel& plane = *ch.channels[size_t(p)];
+      for (int32_t v = 0; v < 40; ++v)
+        for (int32_t x = 0; x < 60; ++x) {
+          const bool inside = v >= 6 && v < 12 && x >= 14 && x < 50;
+          uint16_t expected = Pattern(p, v, x, c.depth);
+          if (inside)
+            expected = c.deepLock ? NewPattern(p, v, x, 16)
+                       : c.depth == 16 ? minihost::Sample8To16(uint8_t(NewPattern(p, v, x, 8)))
+                                       : NewPattern(p, v, x, 8);
+          ASSERT_EQ(plane.Sample(v, x), expected) << v << "," << x << "," << p;
+        }
+    }
+  }
+}
+
 // A scaled read walks the grid of the level it is served from, which need not
 // have level 0's tiles.
 TEST_F(ChannelImage, ScaledImageTakesItsTileSizeFromTheSourceLevel) {
