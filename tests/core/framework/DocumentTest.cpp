@@ -184,10 +184,21 @@ TEST_F(UndoHistory, ActionDoneDuringAnUndoStepIsRefusedBeforeItChangesTheChannel
   EXPECT_FALSE(doc.modified);
   EXPECT_EQ(doc.HistoryLength(), 1u);
   EXPECT_EQ(doc.Position(), 0u);
+  // The same from inside an Undo.
+  a->duringApply = nullptr;
+  doc.Redo();
+  a->duringApply = [&] { doc.DoAction(Make("inner", kModified, false, 4)); };
+  log.clear();
+  EXPECT_THROW(doc.Undo(), std::logic_error);
+  EXPECT_EQ(log, "a ~inner ");
+  EXPECT_EQ(channel, 1u);
+  EXPECT_FALSE(doc.modified);
+  EXPECT_EQ(doc.Position(), 1u);
   a->duringApply = nullptr;
   log.clear();
   EXPECT_NO_THROW(doc.RecordAction(Make("after")));
-  EXPECT_EQ(log, "~a ") << "recording works again once the step is over";
+  EXPECT_EQ(log, "") << "recording works again once the step is over";
+  EXPECT_EQ(doc.HistoryLength(), 2u);
 }
 
 TEST_F(UndoHistory, UndoThatFailsKeepsFlagActionAndPosition) {
