@@ -109,6 +109,18 @@ void TChannel::Fill(uint16_t value) {
   FillSamples(fSamples, fSampleBytes, value);
 }
 
+host::HVPoint TChannel::LevelTileSize(int32_t level) const {
+  if (level >= 0 && size_t(level) < fLevelTileSizes.size() && fLevelTileSizes[size_t(level)].v > 0)
+    return fLevelTileSizes[size_t(level)];
+  return fTileSize;
+}
+
+void TChannel::SetLevelTileSize(int32_t level, host::HVPoint size) {
+  if (level < 0) return;
+  if (fLevelTileSizes.size() <= size_t(level)) fLevelTileSizes.resize(size_t(level) + 1, host::HVPoint{0, 0});
+  fLevelTileSizes[size_t(level)] = size;
+}
+
 int32_t TChannel::LevelCount() const {
   int32_t side = std::max(fBounds.bottom - fBounds.top, fBounds.right - fBounds.left);
   int32_t n = 1;
@@ -471,6 +483,7 @@ void TChannel::ForEachBlock(const host::HVRect& rect, Body body) const {
 host::SPErr TChannel::Read(int32_t level, host::HVRect& rect, const host::PixelMemoryDesc& to) const {
   if (level < 0 || level >= LevelCount() || !to.data || !Converts(to.depth)) return kParm;
   rect = Intersect(rect, LevelBounds(level));
+  if (readLimit) rect = Intersect(rect, *readLimit);
   if (Empty(rect)) {
     rect.bottom = rect.top;
     rect.right = rect.left;
@@ -523,6 +536,7 @@ host::SPErr TChannel::ReadScaled(host::HVRect& rect, const host::PSScaling& scal
       Empty(scaling.sourceRect))
     return kParm;
   rect = Intersect(rect, scaling.destinationRect);
+  if (readLimit) rect = Intersect(rect, *readLimit);
   if (Empty(rect)) {
     rect.bottom = rect.top;
     rect.right = rect.left;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace host {
@@ -45,6 +46,16 @@ class TChannel : public host::ChannelPortRecord {
   uint16_t Sample(int32_t v, int32_t h) const;
   void SetSample(int32_t v, int32_t h, uint16_t value);
   void Fill(uint16_t value);
+
+  // The tiling grid the host reports for a level: the base tile size unless
+  // one was set for that level (a host whose pyramid has tiles of their own).
+  host::HVPoint LevelTileSize(int32_t level) const;
+  void SetLevelTileSize(int32_t level, host::HVPoint size);
+  // Reads of this channel alone are cut to this rectangle as well (in the
+  // read's own coordinates: the level's, or the destination's for a scaled
+  // read), as a host that serves one plane less than the others; a limit
+  // whose corner lies inside the rectangle asked moves that corner.
+  std::optional<host::HVRect> readLimit;
 
   int32_t LevelCount() const;
   host::HVRect LevelBounds(int32_t level) const;
@@ -84,6 +95,7 @@ class TChannel : public host::ChannelPortRecord {
   int32_t fDepth;
   int32_t fSampleBytes;  // 2 at 16 bits, else 1
   host::HVPoint fTileSize;
+  std::vector<host::HVPoint> fLevelTileSizes;  // {0, 0}: the base size
   int32_t fFirstTileV = 0, fFirstTileH = 0, fTilesDown = 0, fTilesAcross = 0;
   // Tile after tile, row by row of the grid, in one block, so that a walk
   // along the grid streams through memory; samples in the machine's order.

@@ -335,7 +335,7 @@ struct THost::Impl {
     TChannel* c = Port(port);
     if (!c || level < 0 || level >= c->LevelCount()) return kSuiteParm;
     if (origin) *origin = {0, 0};
-    if (size) *size = c->TileSize();  // every level keeps the base tile size
+    if (size) *size = c->LevelTileSize(level);
     return host::kSPNoError;
   }
   static host::SPErr HOSTAPI GetDependentLayers(host::PIChannelPort, int32_t, int32_t*) {

@@ -40,6 +40,9 @@ void FDocument::ExchangeModified(FAction& action) {
 void FDocument::DoAction(FAction* action) {
   if (!action) return;
   std::unique_ptr<FAction> owned(action);
+  // Refused before Apply: applied first, the change would be in the channels
+  // with no history entry to take it back.
+  if (fApplying) throw std::logic_error("an action was done while an undo step was being applied");
   const bool exchange = action->modifiedState != kLeaveModified;
   FAction* returned = action->Apply(*this);
   std::unique_ptr<FAction> kept;

@@ -26,6 +26,7 @@ class FDocument {
   // actions) and exchanges the modified states unless the action leaves the
   // flag alone. Takes ownership; a null action does nothing. When Apply or
   // the recording fails the action is destroyed and the exception passes on.
+  // Refused (std::logic_error) before Apply while Undo or Redo is applying.
   void DoAction(FAction* action);
   // Records an action whose effect has already taken place; touches neither
   // the document nor the modified flag. Takes ownership as DoAction does.

@@ -102,6 +102,14 @@ TDoubleParameter::TDoubleParameter(uint32_t k, int32_t low, int32_t h)
   high = defaultHigh = std::min(255, std::max(value, h));
 }
 
+void TDoubleParameter::SetValue(int32_t v) {
+  v = Clamp(v);
+  if (v == value) return;
+  value = v;
+  if (high < value) high = value;
+  NotifyObservers();
+}
+
 void TDoubleParameter::SetLow(int32_t v) {
   if (v == value) return;
   int32_t distance = high - value;

@@ -20,8 +20,9 @@ class TParameter {
   TParameter(const TParameter&) = delete;
   TParameter& operator=(const TParameter&) = delete;
 
-  // Clamps; stores and notifies only when the value changes.
-  void SetValue(int32_t v);
+  // Clamps; stores and notifies only when the value changes. Virtual, so
+  // that a pair keeps its rule also when set through the plain parameter.
+  virtual void SetValue(int32_t v);
   void NotifyObservers();
   void AddObserver(TParameterUI* observer);
   void RemoveObserver(TParameterUI* observer);
@@ -79,6 +80,9 @@ class TPreferenceParameter : public TParameter, public FPreference {
 class TDoubleParameter : public TPreferenceParameter {
  public:
   TDoubleParameter(uint32_t key, int32_t low, int32_t high);
+  // The low value clamped into the range; the high value follows when the
+  // low one passes it. One notification for the change.
+  void SetValue(int32_t v) override;
   // Moves the pair together, keeping its distance inside the range.
   void SetLow(int32_t v);
   void SetHigh(int32_t v);

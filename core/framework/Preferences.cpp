@@ -1,5 +1,7 @@
 #include "core/framework/Preferences.h"
 
+#include "core/framework/FileReplace.h"
+
 #include <algorithm>
 
 FPreference* FPreference::sFirst = nullptr;
@@ -73,6 +75,57 @@ void WriteWhole(const void* buffer, uint32_t count) {
 
 void WriteSignature(const std::string& signature) {
   WritePreferenceRecord(kSignatureKey, uint32_t(signature.size()), signature.data());
+}
+
+void WriteBytes(const std::vector<uint8_t>& bytes) {
+  if (!bytes.empty()) WriteWhole(bytes.data(), uint32_t(bytes.size()));
+}
+
+// Bytes from..to of the current file.
+std::vector<uint8_t> ReadBytes(int64_t from, int64_t to) {
+  std::vector<uint8_t> bytes(size_t(to > from ? to - from : 0));
+  SeekCurrentFile(int32_t(from), FSystemFile::begin);
+  if (!bytes.empty()) ReadWhole(bytes.data(), uint32_t(bytes.size()));
+  return bytes;
+}
+
+void ReopenOrFileError(FFile& file) {
+  FFileException cause{0};
+  if (!file.System().Open(file.Path(), FSystemFile::typeBinary | FSystemFile::modeReadWrite, &cause))
+    throw XFileError(cause.osError);
+  SeekCurrentFile(0, FSystemFile::end);
+}
+
+// The new content goes into a file beside the current one, which then
+// replaces it in one step: a failure on the way (a full disk, a host killed
+// mid-write) leaves the previous file whole. Afterwards the caller's file is
+// open on the new content, at its end.
+template <class F>
+void ReplaceThroughSibling(FFile& file, F writeContent) {
+  // A file that cannot be written and cut where it is (one opened for
+  // reading, a device) is refused before anything is made beside it.
+  SetLengthOrFileError(file, CurrentFileLength());
+  const std::string sibling = file.Path() + ".new";
+  try {
+    {
+      FFile next("", sibling, true);
+      SetLengthOrFileError(next, 0);  // a remnant of an earlier failed save
+      TCurrentFile current(next);
+      writeContent();
+      next.Close();
+    }
+    try {
+      file.System().Close();
+      ReplaceSystemFile(file.Path(), sibling);
+    } catch (const FFileException& e) {
+      ReopenOrFileError(file);
+      throw XFileError(e.osError);
+    }
+    ReopenOrFileError(file);
+  } catch (...) {
+    RemoveSystemFile(sibling);
+    throw;
+  }
 }
 }  // namespace
 
@@ -171,10 +224,10 @@ int32_t LoadPreferences(FFile& file, const std::string& signature, bool workspac
 int32_t SavePreferences(const std::string& signature, FFile& file) {
   TCurrentFile current(file);
   try {
-    SeekCurrentFile(0, FSystemFile::begin);
-    WriteSignature(signature);
-    ForEachPreference([](FPreference& p) { p.WriteRecords(); });
-    SetLengthOrFileError(file, CurrentPosition());
+    ReplaceThroughSibling(file, [&] {
+      WriteSignature(signature);
+      ForEachPreference([](FPreference& p) { p.WriteRecords(); });
+    });
   } catch (const XFileError&) {
     return kPrefsFileError;
   }
@@ -208,28 +261,38 @@ int32_t WriteOnePreference(FFile& file, const std::string& signature, FPreferenc
   try {
     SeekCurrentFile(0, FSystemFile::begin);
     if (CheckPreferenceSignature(signature) != kPrefsLoaded) {
-      SetLengthOrFileError(file, 0);
-      // Cutting the file does not move the position everywhere.
-      SeekCurrentFile(0, FSystemFile::begin);
-      WriteSignature(signature);
-      object.WriteRecords();
+      ReplaceThroughSibling(file, [&] {
+        WriteSignature(signature);
+        object.WriteRecords();
+      });
       return kPrefsOtherSignature;
     }
     uint32_t k = 0, l = 0;
     std::vector<uint8_t> payload;
+    int64_t start = 0, end = 0;
     for (;;) {
-      int64_t start = CurrentPosition();
-      bool end = ReadPreferenceRecord(k, l, payload);
-      // Only a record of the same length is overwritten in place: anything
+      start = CurrentPosition();
+      bool atEnd = ReadPreferenceRecord(k, l, payload);
+      // Only a record of the same length is replaced where it lies: anything
       // longer or shorter would clobber or strand the records behind it. At
-      // the end, a stray remainder of 1 to 3 bytes is overwritten too, so
-      // the appended record stays in step with the others.
-      if (end || (k == key && l == length)) {
-        SeekCurrentFile(int32_t(start), FSystemFile::begin);
+      // the end, a stray remainder of 1 to 3 bytes is dropped, so the
+      // appended record stays in step with the others.
+      if (atEnd) {
+        end = CurrentFileLength();
+        break;
+      }
+      if (k == key && l == length) {
+        end = CurrentPosition();
         break;
       }
     }
-    object.WriteRecords();
+    const std::vector<uint8_t> head = ReadBytes(0, start);
+    const std::vector<uint8_t> tail = ReadBytes(end, CurrentFileLength());
+    ReplaceThroughSibling(file, [&] {
+      WriteBytes(head);
+      object.WriteRecords();
+      WriteBytes(tail);
+    });
   } catch (const XFileError&) {
     return kPrefsFileError;
   }

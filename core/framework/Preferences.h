@@ -90,16 +90,18 @@ int32_t CheckPreferenceSignature(const std::string& signature);
 // 0 loaded, 1 no signature, 2 another signature, 3 file error. With the
 // workspace flag, 1 and 2 touch no object.
 int32_t LoadPreferences(FFile& file, const std::string& signature, bool workspace);
-// Rewrites the file from offset 0 and cuts off whatever older content is left:
-// 0 saved, 3 file error (the file then holds a partly rewritten content).
+// Writes the new content beside the file (its path + ".new") and replaces the
+// file with it in one step: 0 saved, 3 file error (the file then holds its
+// previous content, whole). The file stays open, on the new content.
 int32_t SavePreferences(const std::string& signature, FFile& file);
 
 // The single-object forms, for a plug-in that reads and rewrites its own
 // record of the preferences file without the rest of the registry.
 // Reset, signature check, BeginLoad, every later record, EndLoad: 0 to 3.
 int32_t ReadOnePreference(FFile& file, const std::string& signature, FPreference& object);
-// Rewrites the object's record in place (the first record with the key and
-// length), or appends it after the last record: 0. A file without the
-// signature is started anew with it: 2. 3 file error.
+// Rewrites the object's record in its place (the first record with the key
+// and length), or appends it after the last record: 0. A file without the
+// signature is started anew with it: 2. 3 file error, the file as it was. The
+// new content replaces the file in one step, as in SavePreferences.
 int32_t WriteOnePreference(FFile& file, const std::string& signature, FPreference& object,
                            uint32_t key, uint32_t length);

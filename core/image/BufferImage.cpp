@@ -23,7 +23,8 @@ int32_t CheckedChannels(int32_t channelCount) {
   return channelCount;
 }
 
-uint32_t Area(const XRect& r) { return r.IsEmpty() ? 0 : uint32_t(r.Height()) * uint32_t(r.Width()); }
+// In 64 bits: a tile of 65537 x 65537 has more pixels than 32 bits count.
+uint64_t Area(const XRect& r) { return r.IsEmpty() ? 0 : uint64_t(r.Height()) * uint64_t(r.Width()); }
 
 }  // namespace
 
@@ -42,15 +43,16 @@ TBufferImageOf<Depth>::~TBufferImageOf() {
 
 template <class Depth>
 uint32_t TBufferImageOf<Depth>::MemorySize() const {
-  const uint32_t sampleBytes = uint32_t(sizeof(Sample)) * uint32_t(channelCount);
-  uint32_t size = uint32_t(sizeof(*this)) + uint32_t(fGrid.TileCount()) * (4 + sampleBytes);
+  const uint64_t sampleBytes = uint64_t(sizeof(Sample)) * uint64_t(channelCount);
+  uint64_t size = uint64_t(sizeof(*this)) + uint64_t(fGrid.TileCount()) * (4 + sampleBytes);
   for (int32_t i = 0; i < fGrid.TileCount(); ++i)
     if (fBuffers[size_t(i)]) {
       const VPoint corner = fGrid.TileCorner(i);
       size += Area(fGrid.TileRectAt(corner.v, corner.h)) * sampleBytes;
     }
   if (fCross) size += Area(fCross->Bounds()) * sampleBytes;
-  return size;
+  // The answer has 32 bits; more than that is reported as the most it holds.
+  return size > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : uint32_t(size);
 }
 
 template <class Depth>
@@ -93,7 +95,7 @@ VPixelLock TBufferImageOf<Depth>::LockTile(const XRect& tile, bool allocate) {
     std::copy_n(fill, channelCount, v);
     throw XUnmapped(v[0], v[1], v[2], v[3]);
   }
-  const uint64_t bytes = uint64_t(Area(tile)) * uint64_t(channelCount) * sizeof(Sample);
+  const uint64_t bytes = Area(tile) * uint64_t(channelCount) * sizeof(Sample);
   if (bytes > uint64_t(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
   host::BufferID id = AllocateHostBuffer(int32_t(bytes));
   VPixelLock lock = shape;
@@ -110,19 +112,35 @@ VPixelLock TBufferImageOf<Depth>::LockTile(const XRect& tile, bool allocate) {
 }
 
 template <class Depth>
-template <bool kToTiles>
-void TBufferImageOf<Depth>::CopyAcrossTiles(const XRect& rect, const VPixelLock& buffer, bool allocate) {
+void TBufferImageOf<Depth>::ReadAcrossTiles(const XRect& rect, const VPixelLock& buffer, bool allocate) {
   ITileRectIterator pieces(rect, TileSize());
   while (pieces.Next()) {
     const XRect tile = fGrid.TileRectAt(pieces.top, pieces.left);
     const VPixelLock tileLock = LockTile(tile, allocate);
     const VRasterRows inTile = RowsOf(Depth::At(tileLock, pieces.top - tile.top, pieces.left - tile.left));
     const VRasterRows inBuffer = RowsOf(Depth::At(buffer, pieces.top - rect.top, pieces.left - rect.left));
-    if constexpr (kToTiles)
-      Depth::WriteRows(inTile, pieces.Height(), pieces.Width() * channelCount, inBuffer);
-    else
-      Depth::ReadRows(inTile, pieces.Height(), pieces.Width() * channelCount, inBuffer);
+    Depth::ReadRows(inTile, pieces.Height(), pieces.Width() * channelCount, inBuffer);
     UnlockHostBuffer(fBuffers[size_t(fGrid.IndexAt(tile.top, tile.left))]);
+  }
+}
+
+template <class Depth>
+void TBufferImageOf<Depth>::WriteAcrossTiles(const XRect& rect, const XRect& copyBounds, const VPixelLock& copy) {
+  // Allocates nothing, so an unlock run from a destructor has no allocation to
+  // lose. A tile unmapped while the lock was open keeps the value it was given
+  // then: there is no storage to write into, and making some here could fail.
+  ITileRectIterator pieces(rect, TileSize());
+  while (pieces.Next()) {
+    const size_t index = size_t(fGrid.IndexAt(pieces.top, pieces.left));
+    const host::BufferID id = fBuffers[index];
+    if (!id) continue;
+    const XRect tile = fGrid.TileRectAt(pieces.top, pieces.left);
+    const VPixelLock tileLock{LockHostBuffer(id), channelCount, tile.Width() * channelCount};
+    const VRasterRows inTile = RowsOf(Depth::At(tileLock, pieces.top - tile.top, pieces.left - tile.left));
+    const VRasterRows inCopy =
+        RowsOf(Depth::At(copy, pieces.top - copyBounds.top, pieces.left - copyBounds.left));
+    Depth::WriteRows(inTile, pieces.Height(), pieces.Width() * channelCount, inCopy);
+    UnlockHostBuffer(id);
   }
 }
 
@@ -139,7 +157,7 @@ VPixelLock TBufferImageOf<Depth>::LockOwn(VRect& rect, bool allocate) {
   // Tiles allocated on the way keep their storage, filled with their old
   // value, when a later tile fails.
   auto copy = std::make_unique<typename Depth::Raster>(r, channelCount);
-  CopyAcrossTiles<false>(r, copy->Lock(), allocate);
+  ReadAcrossTiles(r, copy->Lock(), allocate);
   fCross = std::move(copy);
   return fCross->Lock();
 }
@@ -153,13 +171,13 @@ void TBufferImageOf<Depth>::UnlockOwn(const VRect& rect) {
     UnlockHostBuffer(fBuffers[size_t(fGrid.IndexAt(r.top, r.left))]);
     return;
   }
-  // Only the rectangle that was locked: another one would copy from outside
-  // the temporary buffer.
-  if (!fCross || !(fCross->Bounds() == r)) return;
-  // The copy goes whatever the write-back meets. Writing back allocates, so
-  // that a tile unmapped while the lock was open still gets the caller's pixels.
+  if (!fCross) return;
+  // The copy goes whatever the write-back meets, and it closes the lock also
+  // when the caller names another rectangle: only the part of that one which
+  // was locked is written back, as nothing outside the copy can be.
   std::unique_ptr<typename Depth::Raster> copy = std::move(fCross);
-  CopyAcrossTiles<true>(r, copy->Lock(), true);
+  const XRect locked = IntersectRects(r, copy->Bounds());
+  if (!locked.IsEmpty()) WriteAcrossTiles(locked, copy->Bounds(), copy->Lock());
 }
 
 template <class Depth>

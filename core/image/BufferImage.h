@@ -30,8 +30,9 @@ class ITiledImage : public IOfflineImage {
 
 // Any number of locks that each lie inside one tile may be open at once, and
 // they point straight into the tile's host buffer. A lock across tiles works
-// on one temporary copy, written back at its unlock; while it is open every
-// further lock throws XLock.
+// on one temporary copy, written back at its unlock without allocating (a tile
+// unmapped meanwhile keeps its fill value); while it is open every further
+// lock throws XLock. Any cross-tile unlock closes it.
 template <class Depth>
 class TBufferImageOf : public ITiledImage {
  public:
@@ -72,8 +73,8 @@ class TBufferImageOf : public ITiledImage {
   VPixelLock LockTile(const XRect& tile, bool allocate);
   VPixelLock TileLock(int32_t index, void* data) const;
   const Sample* FillOf(int32_t index) const { return &fFills[size_t(index) * size_t(channelCount)]; }
-  template <bool kToTiles>
-  void CopyAcrossTiles(const XRect& rect, const VPixelLock& buffer, bool allocate);
+  void ReadAcrossTiles(const XRect& rect, const VPixelLock& buffer, bool allocate);
+  void WriteAcrossTiles(const XRect& rect, const XRect& copyBounds, const VPixelLock& copy);
 
   TTileGrid fGrid;
   std::vector<host::BufferID> fBuffers;  // per tile; null while unmapped

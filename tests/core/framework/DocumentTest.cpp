@@ -169,9 +169,9 @@ TEST_F(UndoHistory, FailedDoActionDestroysTheActionOnceAndKeepsTheHistory) {
   EXPECT_FALSE(doc.modified);
 }
 
-// An action done from inside an undo step's Apply is applied but cannot be
-// recorded: it is destroyed once, and the flag still reports its change.
-TEST_F(UndoHistory, ActionDoneDuringAnUndoStepIsRefusedButMarksTheChange) {
+// An action done from inside an undo step's Apply could not be recorded, so
+// it is refused before it changes anything, and destroyed once.
+TEST_F(UndoHistory, ActionDoneDuringAnUndoStepIsRefusedBeforeItChangesTheChannels) {
   TTestDoc doc;
   doc.DoAction(Make("a", kLeaveModified));
   doc.Undo();
@@ -179,15 +179,26 @@ TEST_F(UndoHistory, ActionDoneDuringAnUndoStepIsRefusedButMarksTheChange) {
   a->duringApply = [&] { doc.DoAction(Make("inner", kModified, false, 4)); };
   log.clear();
   EXPECT_THROW(doc.Redo(), std::logic_error);
-  EXPECT_EQ(log, "a inner ~inner ");
-  EXPECT_EQ(channel, 4u);
-  EXPECT_TRUE(doc.modified);
+  EXPECT_EQ(log, "a ~inner ");
+  EXPECT_EQ(channel, 0u);
+  EXPECT_FALSE(doc.modified);
   EXPECT_EQ(doc.HistoryLength(), 1u);
   EXPECT_EQ(doc.Position(), 0u);
+  // The same from inside an Undo.
+  a->duringApply = nullptr;
+  doc.Redo();
+  a->duringApply = [&] { doc.DoAction(Make("inner", kModified, false, 4)); };
+  log.clear();
+  EXPECT_THROW(doc.Undo(), std::logic_error);
+  EXPECT_EQ(log, "a ~inner ");
+  EXPECT_EQ(channel, 1u);
+  EXPECT_FALSE(doc.modified);
+  EXPECT_EQ(doc.Position(), 1u);
   a->duringApply = nullptr;
   log.clear();
   EXPECT_NO_THROW(doc.RecordAction(Make("after")));
-  EXPECT_EQ(log, "~a ") << "recording works again once the step is over";
+  EXPECT_EQ(log, "") << "recording works again once the step is over";
+  EXPECT_EQ(doc.HistoryLength(), 2u);
 }
 
 TEST_F(UndoHistory, UndoThatFailsKeepsFlagActionAndPosition) {

@@ -122,6 +122,33 @@ TEST_F(Parameters, PairMovesTogetherOnLowAndClampsHigh) {
   EXPECT_EQ(watcher.count, 0);
 }
 
+// Set as a plain parameter (as any caller holding a TParameter does), a pair
+// still never has its low value above its high one.
+TEST_F(Parameters, PairSetThroughThePlainParameterKeepsLowAtMostHigh) {
+  struct Case {
+    const char* name;
+    int32_t v, low, high, notifications;
+  } cases[] = {
+      {"inside the pair", 100, 100, 224, 1},
+      {"above the high value", 240, 240, 240, 1},
+      {"past 255", 300, 255, 255, 1},
+      {"below 0", -5, 0, 224, 1},
+      {"unchanged", 32, 32, 224, 0},
+  };
+  for (const Case& c : cases) {
+    TDoubleParameter pair('Pair', 32, 224);
+    TCounter watcher(&pair);
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    watcher.onChange = [&] { seen.push_back({pair.Low(), pair.High()}); };
+    TParameter& plain = pair;
+    plain.SetValue(c.v);
+    EXPECT_EQ(pair.Low(), c.low) << c.name;
+    EXPECT_EQ(pair.High(), c.high) << c.name;
+    EXPECT_EQ(watcher.count, c.notifications) << c.name;
+    for (const auto& [low, high] : seen) EXPECT_LE(low, high) << c.name;
+  }
+}
+
 TEST_F(Parameters, PairResetTouchesHighOnlyWhenItDiffers) {
   TDoubleParameter p('Pair', 32, 224);
   TCounter watcher(&p);
@@ -271,9 +298,13 @@ TEST_F(Parameters, ObserverAndParameterMayBeDestroyedInEitherOrder) {
   {
     auto p = std::make_unique<TPreferenceParameter>('Test', 1, 0, 9);
     auto o = std::make_unique<TCounter>(p.get());
+    TCounter stays(p.get());
+    const TParameterUI* gone = o.get();
     o.reset();
-    EXPECT_FALSE(p->HasObserver(nullptr));
-    p->SetValue(4);  // nobody left to tell
+    EXPECT_FALSE(p->HasObserver(gone));
+    EXPECT_TRUE(p->HasObserver(&stays));
+    p->SetValue(4);  // tells only the one left (a gone one would be a use after free)
+    EXPECT_EQ(stays.count, 1);
   }
   EXPECT_EQ(FPreference::sFirst, nullptr);
 }

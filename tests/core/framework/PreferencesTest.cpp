@@ -213,4 +213,55 @@ TEST_F(Preferences, SaveReportsFilesItCannotWriteOrCut) {
   EXPECT_EQ(FFile::sCurrent, nullptr);
 }
 
+// Writes the head of its record and then meets a full disk, as a save that
+// fails half-way (or a host killed mid-write) does.
+class TFailingWriter : public FPreference {
+ public:
+  void WriteRecords() override {
+    WritePreferenceValue('Half', 1);
+    throw XFileError(112);
+  }
+};
+
+TEST_F(Preferences, SaveFailingHalfWayLeavesThePreviousFileWholeAndNothingBeside) {
+  TRecordBytes old;
+  old.Record('PSig', kSignature);
+  for (uint32_t i = 0; i < 20; ++i) old.Record('MapW', {i, i, i});
+  old.Record('Deco', {0});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> before;
+    int32_t (*write)(FFile&, FPreference&);
+  } cases[] = {
+      {"save", old.Bytes(), [](FFile& f, FPreference&) { return SavePreferences(kSignature, f); }},
+      {"one record in place", old.Bytes(),
+       [](FFile& f, FPreference& o) { return WriteOnePreference(f, kSignature, o, 'Deco', 4); }},
+      {"one record appended", old.Bytes(),
+       [](FFile& f, FPreference& o) { return WriteOnePreference(f, kSignature, o, 'Half', 4); }},
+      {"one record in a file started anew", TRecordBytes().Record('PSig', "Tessary 3").Bytes(),
+       [](FFile& f, FPreference& o) { return WriteOnePreference(f, kSignature, o, 'Half', 4); }},
+  };
+  TPreferenceParameter deco('Deco', 1, 0, 1);
+  TFailingWriter failing;
+  for (const Case& c : cases) {
+    WriteTestFile(Path("halfway"), c.before);
+    {
+      FFile file(fFolder, "halfway", true);
+      EXPECT_EQ(c.write(file, failing), 3) << c.name;
+    }
+    EXPECT_EQ(ReadTestFile(Path("halfway")), c.before) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(Path("halfway.new"))) << c.name;
+    EXPECT_EQ(FFile::sCurrent, nullptr) << c.name;
+  }
+  // A save that completes leaves nothing beside the file either, and the file
+  // it was given stays open on the new content.
+  failing.Unlink();
+  FFile file(fFolder, "halfway", true);
+  ASSERT_EQ(SavePreferences(kSignature, file), 0);
+  EXPECT_FALSE(std::filesystem::exists(Path("halfway.new")));
+  deco.SetValue(0);
+  EXPECT_EQ(LoadPreferences(file, kSignature, false), 0);
+  EXPECT_EQ(deco.value, 1);
+}
+
 }  // namespace

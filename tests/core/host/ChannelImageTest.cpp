@@ -154,6 +154,115 @@ TEST_F(ChannelImage, HostReadNarrowerThanAskedConvertsRowByRowWithoutShear) {
   image.Unlock8(r);
 }
 
+// The host cuts the third plane's read short at its top-left: the planes read
+// before it were laid out from the old corner and must be read again at the
+// new one. Unscaled and scaled, at both lock depths.
+TEST_F(ChannelImage, HostMovingTheCornerOnALaterPlaneHasTheEarlierPlanesReadAgain) {
+  struct Case {
+    const char* name;
+    int32_t depth;
+    bool deepLock;
+    double zoom;
+    VRect asked, got;
+    host::HVRect limit;  // of the third plane, in the read's coordinates
+  } cases[] = {
+      {"8-bit", 8, false, 1.0, {2, 10, 12, 50}, {6, 14, 12, 50}, {6, 14, 40, 60}},
+      {"16-bit read at 8", 16, false, 1.0, {2, 10, 12, 50}, {6, 14, 12, 50}, {6, 14, 40, 60}},
+      {"16-bit read at 16", 16, true, 1.0, {2, 10, 12, 50}, {6, 14, 12, 50}, {6, 14, 40, 60}},
+      {"8-bit scaled", 8, false, 0.5, {1, 2, 10, 25}, {3, 5, 10, 25}, {3, 5, 20, 30}},
+      {"16-bit scaled read at 8", 16, false, 0.5, {1, 2, 10, 25}, {3, 5, 10, 25}, {3, 5, 20, 30}},
+      {"16-bit scaled read at 16", 16, true, 0.5, {1, 2, 10, 25}, {3, 5, 10, 25}, {3, 5, 20, 30}},
+  };
+  const host::PSScaling half{kBounds, {0, 0, 20, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TChannels ch = MakeChannels(b.host, 3, c.depth);
+    ch.channels[2]->readLimit = c.limit;
+    TWriteChannelImage ports(ch.ports.data(), ch.ports.data() + 3, 3, 3);
+    TReadChannelImage image(ports, c.zoom);
+    ASSERT_EQ(image.IsScaled(), c.zoom != 1.0);
+    VRect r = c.asked;
+    VPixelLock lock{};
+    if (c.deepLock) image.Lock16(lock, r, false); else image.Lock8(lock, r, false);
+    ASSERT_EQ(r, c.got);
+    const XRect got(c.got);
+    for (int32_t v = got.top; v < got.bottom; ++v)
+      for (int32_t x = got.left; x < got.right; ++x)
+        for (int32_t p = 0; p < 3; ++p) {
+          const uint16_t host = c.zoom == 1.0 ? Pattern(p, v, x, c.depth) : ch.channels[p]->ScaledSample(half, v, x);
+          const size_t at = size_t((v - got.top) * lock.rowStep + (x - got.left) * 3 + p);
+          if (c.deepLock)
+            ASSERT_EQ(lock.Samples()[at], host) << v << "," << x << "," << p;
+          else
+            ASSERT_EQ(lock.Bytes()[at], c.depth == 16 ? minihost::Sample16To8(host) : host)
+                << v << "," << x << "," << p;
+        }
+    if (c.deepLock) image.Unlock16(r); else image.Unlock8(r);
+  }
+}
+
+// The host served less than asked, with the corner moved: the write-back goes
+// to the rectangle really read, laid out as the lock was.
+TEST_F(ChannelImage, WriteBackAfterAShrunkLockLandsOnTheRectangleRead) {
+  struct Case {
+    const char* name;
+    int32_t depth;
+    bool deepLock;
+  } cases[] = {{"8-bit", 8, false}, {"16-bit written at 8", 16, false}, {"16-bit written at 16", 16, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TChannels ch = MakeChannels(b.host, 3, c.depth);
+    ch.channels[2]->readLimit = host::HVRect{6, 14, 40, 60};
+    TWriteChannelImage image(ch.ports.data(), ch.ports.data() + 3, 3, 3);
+    VRect r{2, 10, 12, 50};
+    VPixelLock lock{};
+    if (c.deepLock) image.Lock16(lock, r, false); else image.Lock8(lock, r, false);
+    ASSERT_EQ(r, (VRect{6, 14, 12, 50}));
+    for (int32_t v = 6; v < 12; ++v)
+      for (int32_t x = 14; x < 50; ++x)
+        for (int32_t p = 0; p < 3; ++p) {
+          const size_t at = size_t((v - 6) * lock.rowStep + (x - 14) * 3 + p);
+          if (c.deepLock) lock.Samples()[at] = NewPattern(p, v, x, 16);
+          else lock.Bytes()[at] = uint8_t(NewPattern(p, v, x, 8));
+        }
+    if (c.deepLock) image.Unlock16(r); else image.Unlock8(r);
+    for (int32_t p = 0; p < 3; ++p) {
+      const TChannel& plane = *ch.channels[size_t(p)];
+      for (int32_t v = 0; v < 40; ++v)
+        for (int32_t x = 0; x < 60; ++x) {
+          const bool inside = v >= 6 && v < 12 && x >= 14 && x < 50;
+          uint16_t expected = Pattern(p, v, x, c.depth);
+          if (inside)
+            expected = c.deepLock ? NewPattern(p, v, x, 16)
+                       : c.depth == 16 ? minihost::Sample8To16(uint8_t(NewPattern(p, v, x, 8)))
+                                       : NewPattern(p, v, x, 8);
+          ASSERT_EQ(plane.Sample(v, x), expected) << v << "," << x << "," << p;
+        }
+    }
+  }
+}
+
+// A scaled read walks the grid of the level it is served from, which need not
+// have level 0's tiles.
+TEST_F(ChannelImage, ScaledImageTakesItsTileSizeFromTheSourceLevel) {
+  TChannel& ch = b.host.NewChannel({0, 0, 600, 1000}, 8, {64, 64});
+  ch.SetLevelTileSize(1, {32, 48});
+  ch.SetLevelTileSize(2, {16, 24});
+  host::PIChannelPort port = ch.Port();
+  TWriteChannelImage writer(&port, &port + 1, 1, 1);
+  struct Case {
+    double zoom;
+    VPoint tile;
+  } cases[] = {{1.0, {64, 64}}, {0.5, {32, 48}}, {0.3, {32, 48}}, {0.25, {16, 24}}};
+  for (const Case& c : cases) {
+    TReadChannelImage image(writer, c.zoom);
+    EXPECT_EQ(image.TileSize(), c.tile) << c.zoom;
+    std::unique_ptr<IAreaIterator> cells = image.NewRectIterator({0, 0, 100, 100});
+    ASSERT_TRUE(cells->Next());
+    EXPECT_EQ(static_cast<const VRect&>(*cells), (VRect{0, 0, c.tile.v, c.tile.h})) << c.zoom;
+  }
+}
+
 TEST_F(ChannelImage, ZoomedBoundsFloorEachEdgeJustUnderTwoToTheMinus21) {
   struct Case {
     VRect bounds;

@@ -6,6 +6,7 @@
 #include "core/host/HostImages.h"
 #include "core/host/HostServices.h"
 #include "core/host/PlugIn.h"
+#include "core/image/RasterRows.h"
 #include "minihost/MiniHost.h"
 
 #include <gtest/gtest.h>
@@ -131,18 +132,20 @@ TEST(DocumentChannels, ValuesAreKeptForOneRunAndTakenAfreshInTheNext) {
   TBoundKind b(kPlugInKindSelection);
   b.Bind();
   TRunTime::Start();
-  host::ReadChannelDesc* first = GetMaskChannel();
-  host::PIChannelPort firstPort = first->writePort;
+  host::PIChannelPort firstPort = GetMaskChannel()->writePort;
   host::ReadLayerDesc* target = GetTargetLayer();
   ASSERT_NE(target, nullptr);
-  b.host.document.targetLayerIndex = 5;  // no such layer, but not asked again within the run
-  EXPECT_EQ(GetTargetLayer(), target);
-  b.Bind();  // the next call's records: a new new-selection port
+  // The next call's records come from a second host while the first one's
+  // stay alive, so the two ports cannot share an address.
+  TBoundKind next(kPlugInKindSelection);
+  next.host.document.targetLayerIndex = 5;  // no such layer, but not asked again within the run
+  next.Bind();
+  ASSERT_NE(next.host.Selection().newSelection->port, firstPort);
   EXPECT_EQ(GetMaskChannel()->writePort, firstPort);
+  EXPECT_EQ(GetTargetLayer(), target);
   TRunTime::Stop();
   TRunTime::Start();
-  EXPECT_NE(GetMaskChannel()->writePort, firstPort);
-  EXPECT_EQ(GetMaskChannel()->writePort, b.host.Selection().newSelection->port);
+  EXPECT_EQ(GetMaskChannel()->writePort, next.host.Selection().newSelection->port);
   EXPECT_EQ(GetTargetLayer(), nullptr);
   TRunTime::Stop();
 }
@@ -279,6 +282,85 @@ TEST(DocumentChannels, ColourImageAtAnIndexReadsThatChannelAsGrey) {
     }
   blue.Unlock8(r);
   all.Unlock8(r);
+}
+
+uint16_t Alpha(int32_t v, int32_t h) { return uint16_t((v * 5 + h * 2 + 7) % 256); }
+uint8_t Written(int32_t plane, int32_t v, int32_t h) { return uint8_t(200 - plane * 40 - v - h); }
+
+TEST(DocumentChannels, InAndOutAdaptersReadAndWriteTheChannelsTheyName) {
+  TBoundKind b;
+  minihost::TDocument& d = b.host.document;
+  FillColour(d);
+  d.transparency.resize(size_t(d.width) * size_t(d.height));
+  for (int32_t v = 0; v < d.height; ++v)
+    for (int32_t h = 0; h < d.width; ++h) d.transparency[size_t(v) * size_t(d.width) + size_t(h)] = Alpha(v, h);
+  b.Bind();
+  std::vector<TChannel*> colour;
+  for (host::ReadChannelDesc* c = b.host.DocumentInfo().targetCompositeChannels; c; c = c->next)
+    colour.push_back(&b.Of(c->port));
+  ASSERT_EQ(colour.size(), 3u);
+  TChannel& mask = b.Of(GetMaskChannel()->port);
+  const VRect r{3, 4, 9, 20};
+  {
+    TInTransparencyHostImage alpha;
+    EXPECT_EQ(alpha.channelCount, 1);
+    TInHostImage all;
+    EXPECT_EQ(all.channelCount, 4);
+    EXPECT_EQ(all.imageMode, 3);
+    VPixelLock a = LockPixels8(alpha, r, false);
+    VPixelLock l = LockPixels8(all, r, false);
+    for (int32_t v = r.top; v < r.bottom; ++v)
+      for (int32_t h = r.left; h < r.right; ++h) {
+        ASSERT_EQ(PixelAt8(a, v - r.top, h - r.left).Bytes()[0], Alpha(v, h)) << v << "," << h;
+        const uint8_t* pixel = PixelAt8(l, v - r.top, h - r.left).Bytes();
+        for (int32_t p = 0; p < 3; ++p) ASSERT_EQ(pixel[p], Colour(p, v, h)) << v << "," << h << "," << p;
+        ASSERT_EQ(pixel[3], mask.Sample(v, h)) << v << "," << h;
+      }
+    alpha.Unlock8(r);
+    all.Unlock8(r);
+  }
+  {
+    TOutColourHostImage out;
+    EXPECT_EQ(out.channelCount, 3);
+    VPixelLock l = LockPixels8(out, r, false);
+    for (int32_t v = r.top; v < r.bottom; ++v)
+      for (int32_t h = r.left; h < r.right; ++h)
+        for (int32_t p = 0; p < 3; ++p) PixelAt8(l, v - r.top, h - r.left).Bytes()[p] = Written(p, v, h);
+    out.Unlock8(r);
+  }
+  for (int32_t p = 0; p < 3; ++p) {
+    EXPECT_EQ(colour[size_t(p)]->Sample(8, 19), Written(p, 8, 19)) << p;
+    EXPECT_EQ(colour[size_t(p)]->Sample(2, 4), Colour(p, 2, 4)) << p << " outside the rectangle";
+  }
+  EXPECT_EQ(mask.Sample(3, 4), Alpha(3, 4)) << "the mask is not a colour";
+  {
+    TOutColourHostImage green(1);
+    EXPECT_EQ(green.channelCount, 1);
+    EXPECT_EQ(green.imageMode, 1);
+    VPixelLock l = LockPixels8(green, {20, 30, 22, 34}, false);
+    FillRect8(l, 250, 2, 4);
+    green.Unlock8({20, 30, 22, 34});
+  }
+  EXPECT_EQ(colour[1]->Sample(21, 33), 250);
+  EXPECT_EQ(colour[0]->Sample(21, 33), Colour(0, 21, 33));
+  EXPECT_EQ(colour[2]->Sample(21, 33), Colour(2, 21, 33));
+
+  TReadOutColourHostImage back;
+  EXPECT_EQ(back.channelCount, 3);
+  EXPECT_FALSE(back.IsScaled());
+  VPixelLock l = LockPixels8(back, r, false);
+  for (int32_t p = 0; p < 3; ++p) EXPECT_EQ(PixelAt8(l, 5, 15).Bytes()[p], Written(p, 8, 19)) << p;
+  back.Unlock8(r);
+  TReadOutColourHostImage greenHalf(1, 0.5);
+  EXPECT_EQ(greenHalf.channelCount, 1);
+  EXPECT_EQ(static_cast<const VRect&>(greenHalf), (VRect{0, 0, 24, 32}));
+  const host::PSScaling half{{0, 0, 48, 64}, {0, 0, 24, 32}};
+  l = LockPixels8(greenHalf, {9, 14, 12, 18}, false);
+  for (int32_t v = 9; v < 12; ++v)
+    for (int32_t h = 14; h < 18; ++h)
+      EXPECT_EQ(PixelAt8(l, v - 9, h - 14).Bytes()[0], colour[1]->ScaledSample(half, v, h)) << v << "," << h;
+  EXPECT_EQ(PixelAt8(l, 1, 1).Bytes()[0], 250) << "(10, 15) is read from (21, 31)";
+  greenHalf.Unlock8({9, 14, 12, 18});
 }
 
 TEST(DocumentChannels, OutHostImageOnCmykWritesFourColoursAndTheMask) {

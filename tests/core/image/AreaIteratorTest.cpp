@@ -19,12 +19,14 @@ std::string Show(const std::vector<XRect>& pieces) {
   return s;
 }
 
-// Every piece, calling Split (as often as it answers true) at the pieces
-// whose number is in splitAt.
-std::vector<XRect> Walk(IAreaIterator& it, const std::set<int>& splitAt = {}) {
+// Every piece, calling Split at the pieces whose number is in splitAt: once,
+// or with untilRefused as often as it answers true.
+std::vector<XRect> Walk(IAreaIterator& it, const std::set<int>& splitAt = {}, bool untilRefused = false) {
   std::vector<XRect> pieces;
   while (it.Next()) {
-    if (splitAt.count(int(pieces.size()))) it.Split();
+    if (splitAt.count(int(pieces.size())))
+      while (it.Split() && untilRefused) {
+      }
     pieces.push_back(it);
     if (pieces.size() > 100000) break;
   }
@@ -93,6 +95,8 @@ TEST(StripIterators, SplitsAtEveryPieceStillCoverTheAreaOnce) {
       SCOPED_TRACE(Show(c.area) + " size " + std::to_string(c.size) + " split at " + std::to_string(at));
       IStripRectIterator strips(c.area, c.size);
       ExpectCoversOnce(c.area, Walk(strips, {at, at + 1}));
+      IStripRectIterator down(c.area, c.size);
+      ExpectCoversOnce(c.area, Walk(down, {at}, true));
       VRect turned{c.area.left, c.area.top, c.area.right, c.area.bottom};
       IVerticalStripRectIterator columns(turned, c.size);
       ExpectCoversOnce(turned, Walk(columns, {at}));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -177,6 +178,165 @@ TEST_F(BufferImages, OpenCrossTileLockRefusesEveryFurtherLockUntilItsUnlock) {
   image.Unlock8(one);
 }
 
+// A tile's area in 32 bits wraps (65537 x 65537 to 131073, 65536 x 65536 to
+// 0), which let a small buffer through the size check and the fill run past it.
+TEST_F(BufferImages, TileLargerThanAnyBufferIsRefusedBeforeTheHostIsAsked) {
+  struct Case {
+    const char* name;
+    int32_t side, channels;
+    bool deep;
+  } cases[] = {{"65537 square, one channel", 65537, 1, false},
+               {"65536 square, 16 bits", 65536, 1, true},
+               {"40000 square, four channels", 40000, 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VPixelLock lock{};
+    VRect r{0, 0, 2, 2};
+    if (c.deep) {
+      TSBufferImage image(c.channels, 1, VRect{0, 0, c.side, c.side}, c.side, c.side);
+      EXPECT_THROW(image.Lock16(lock, r, true), std::bad_alloc);
+      EXPECT_EQ(image.MappedTiles(), 0);
+    } else {
+      TBufferImage image(c.channels, 1, VRect{0, 0, c.side, c.side}, c.side, c.side);
+      EXPECT_THROW(image.Lock8(lock, r, true), std::bad_alloc);
+      EXPECT_EQ(image.MappedTiles(), 0);
+    }
+  }
+  EXPECT_EQ(bound.host.Calls(minihost::ECallback::kAllocateBuffer), 0);
+  EXPECT_EQ(LiveBuffers(), 0);
+}
+
+TEST_F(BufferImages, MemorySizeCountsMappedClippedAndDeepTilesAndTheOpenCopy) {
+  // 70 x 100 in tiles of 32 x 64: rows of 32, 32, 6 and columns of 64, 36.
+  const VRect bounds{0, 0, 70, 100};
+  TBufferImage image(3, 1, bounds, 32, 64);
+  TSBufferImage deep(2, 1, bounds, 32, 64);
+  const uint32_t fresh = sizeof(TBufferImage) + 6 * (4 + 3), deepFresh = sizeof(TSBufferImage) + 6 * (4 + 4);
+  for (VRect r : {VRect{0, 0, 1, 1}, VRect{64, 64, 65, 65}}) {  // a whole tile, the clipped corner one
+    VRect a = r, b = r;
+    VPixelLock lock{};
+    image.Lock8(lock, a, true);
+    image.Unlock8(a);
+    deep.Lock16(lock, b, true);
+    deep.Unlock16(b);
+  }
+  EXPECT_EQ(image.MemorySize(), fresh + (32 * 64 + 6 * 36) * 3);
+  EXPECT_EQ(deep.MemorySize(), deepFresh + (32 * 64 + 6 * 36) * 2 * 2);
+  // An open cross-tile copy counts for as long as it is open.
+  VRect across{30, 60, 40, 70};
+  VPixelLock lock{};
+  deep.Lock16(lock, across, true);
+  // Three more tiles mapped on the way (one 32 x 64, two 32 x 36).
+  EXPECT_EQ(deep.MemorySize(), deepFresh + (2 * 32 * 64 + 2 * 32 * 36 + 6 * 36) * 2 * 2 + 10 * 10 * 2 * 2);
+  deep.Unlock16(across);
+  EXPECT_EQ(deep.MemorySize(), deepFresh + (2 * 32 * 64 + 2 * 32 * 36 + 6 * 36) * 2 * 2);
+  // An unmapped tile counts only its fill value again.
+  image.UnmapTile(VPoint{0, 0});
+  EXPECT_EQ(image.MemorySize(), fresh + 6 * 36 * 3);
+}
+
+TEST_F(BufferImages, UnmapTileWithoutValueKeepsTheFillValueAndDropsThePixels) {
+  TBufferImage image(2, 1, VRect{0, 0, 32, 64}, 32, 32);
+  const uint8_t fill[2] = {40, 41};
+  image.UnmapTile(VPoint{0, 40}, fill);
+  {
+    TPixelLock lock(image, VRect{0, 32, 32, 64}, true);
+    lock.Bytes()[0] = 99;  // the tile's first pixel differs from its fill value now
+  }
+  image.UnmapTile(VPoint{31, 63});
+  EXPECT_EQ(image.MappedTiles(), 0);
+  EXPECT_EQ(LiveBuffers(), 0);
+  uint8_t value[2] = {0, 0};
+  EXPECT_TRUE(image.IsUniform(VRect{0, 32, 32, 64}, value));
+  EXPECT_EQ(value[0], 40);
+  EXPECT_EQ(value[1], 41);
+  // Outside the bounds: nothing happens.
+  image.UnmapTile(VPoint{32, 0}, fill);
+  EXPECT_TRUE(image.IsUniform(VRect{0, 0, 32, 32}, value));
+  EXPECT_EQ(value[0], 0);
+}
+
+TEST_F(BufferImages, CrossTileLockWithoutAllocateMeetingAnUnmappedTileLeavesNoLockOpen) {
+  TBufferImage image(1, 1, VRect{0, 0, 64, 128}, 64, 64);
+  { TPixelLock lock(image, VRect{0, 0, 64, 64}, true); }
+  const uint32_t before = image.MemorySize();
+  VPixelLock lock{};
+  VRect across{10, 50, 20, 80};
+  EXPECT_THROW(image.Lock8(lock, across, false), XUnmapped);
+  EXPECT_EQ(image.MemorySize(), before);
+  EXPECT_EQ(image.MappedTiles(), 1);
+  // Nothing open: the next lock, also across, succeeds.
+  image.Lock8(lock, across, true);
+  image.Unlock8(across);
+  EXPECT_EQ(image.MappedTiles(), 2);
+}
+
+// The write-back allocates nothing: under a scoped lock's destructor an
+// allocation failure would be swallowed with the pixels written.
+template <class Image, class Depth>
+void WriteBackIntoATileUnmappedMeanwhile(minihost::THost& host) {
+  using Sample = typename Image::Sample;
+  Image image(1, 1, VRect{0, 0, 64, 128}, 64, 64);
+  const VRect across{10, 50, 20, 80};
+  const int32_t allocations = host.Calls(minihost::ECallback::kAllocateBuffer);
+  VPixelLock lock = Depth::Lock(image, across, true);
+  EXPECT_EQ(host.Calls(minihost::ECallback::kAllocateBuffer), allocations + 2);
+  const Sample written = 200, five = 5;
+  Depth::FillPixels(lock, &written, 10, 30);
+  image.UnmapTile(VPoint{0, 64}, &five);  // the right-hand tile
+  host.failBufferAllocationsFrom = 0;
+  Depth::Unlock(image, across);
+  host.failBufferAllocationsFrom = -1;
+  EXPECT_EQ(host.Calls(minihost::ECallback::kAllocateBuffer), allocations + 2);
+  EXPECT_EQ(image.MappedTiles(), 1);
+  Sample value = 0;
+  EXPECT_TRUE(image.IsUniform(VRect{0, 64, 64, 128}, &value));
+  EXPECT_EQ(value, 5);
+  VPixelLock left = Depth::Lock(image, VRect{19, 63, 20, 64}, false);
+  EXPECT_EQ(*static_cast<Sample*>(left.data), 200);
+  Depth::Unlock(image, VRect{19, 63, 20, 64});
+}
+
+TEST_F(BufferImages, CrossTileWriteBackSkipsATileUnmappedMeanwhileAndAllocatesNothing) {
+  {
+    SCOPED_TRACE("8 bits");
+    WriteBackIntoATileUnmappedMeanwhile<TBufferImage, TDepthOps8>(bound.host);
+  }
+  {
+    SCOPED_TRACE("16 bits");
+    WriteBackIntoATileUnmappedMeanwhile<TSBufferImage, TDepthOps16>(bound.host);
+  }
+  EXPECT_EQ(LiveBuffers(), 0);
+}
+
+// An unlock across tiles that names another rectangle than the lock still
+// closes the copy (or every later lock would throw XLock) and writes back the
+// part of it that was locked.
+TEST_F(BufferImages, CrossTileUnlockOfAnotherRectangleWritesBackItsLockedPartAndCloses) {
+  struct Case {
+    const char* name;
+    VRect unlock;
+    int32_t writtenFrom, writtenTo;  // columns of row 15 that get the caller's 200
+  } cases[] = {{"wider", {0, 40, 30, 100}, 50, 80},
+               {"the left part", {10, 50, 20, 70}, 50, 70},
+               {"overlapping nothing locked", {30, 50, 40, 80}, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBufferImage image(1, 1, VRect{0, 0, 64, 128}, 64, 64);
+    VRect across{10, 50, 20, 80};
+    VPixelLock lock{};
+    image.Lock8(lock, across, true);
+    FillRect8(lock, 200, 10, 30);
+    image.Unlock8(c.unlock);
+    VRect again = across;
+    ASSERT_NO_THROW(image.Lock8(lock, again, false));
+    for (int32_t h = 50; h < 80; ++h)
+      EXPECT_EQ(PixelAt8(lock, 5, h - 50).Bytes()[0], h >= c.writtenFrom && h < c.writtenTo ? 200 : 0) << h;
+    image.Unlock8(again);
+  }
+  EXPECT_EQ(LiveBuffers(), 0);
+}
+
 // Everything later stands on these images: random locks (inside tiles and
 // across them), writes, unmaps and compacts, checked against a plain array.
 template <class Image, class Sample, class Depth>
@@ -193,6 +353,26 @@ void RunModel(uint32_t seed, int32_t channels) {
     int32_t t = bounds.top - 4 + int32_t(random() % 90), l = bounds.left - 4 + int32_t(random() % 75);
     return VRect{t, l, t + 1 + int32_t(random() % 30), l + 1 + int32_t(random() % 40)};
   };
+  // Which tiles have storage, as the model sees it: a lock without allocate
+  // fails exactly when it meets one without.
+  std::vector<bool> mapped(size_t(image.Grid().TileCount()), false);
+  auto markTiles = [&](const VRect& r, bool to) {
+    ITileRectIterator tiles(r, image.TileSize());
+    while (tiles.Next()) mapped[size_t(image.Grid().IndexAt(tiles.top, tiles.left))] = to;
+  };
+  auto allMapped = [&](const VRect& r) {
+    ITileRectIterator tiles(r, image.TileSize());
+    while (tiles.Next())
+      if (!mapped[size_t(image.Grid().IndexAt(tiles.top, tiles.left))]) return false;
+    return true;
+  };
+  auto uniformInModel = [&](const XRect& tile) {
+    for (int32_t v = tile.top; v < tile.bottom; ++v)
+      for (int32_t h = tile.left; h < tile.right; ++h)
+        for (int32_t c = 0; c < n; ++c)
+          if (cell(v, h, c) != cell(tile.top, tile.left, c)) return false;
+    return true;
+  };
   const Sample top = sizeof(Sample) == 1 ? 255 : 32768;
   for (int step = 0; step < 400; ++step) {
     SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step);
@@ -202,14 +382,18 @@ void RunModel(uint32_t seed, int32_t channels) {
       XRect clipped = IntersectRects(r, bounds);
       const bool allocate = random() % 4 != 0;
       VPixelLock lock{};
+      const bool mustFail = clipped.IsEmpty() || (!allocate && !allMapped(clipped));
       try {
         lock = Depth::Lock(image, r, allocate);
+      } catch (const XUnmapped&) {
+        ASSERT_TRUE(mustFail && !clipped.IsEmpty()) << "XUnmapped from a lock that must succeed";
+        continue;
       } catch (const XLock&) {
-        // Unmapped without allocate, or clipped to nothing: the model says which.
-        ASSERT_TRUE(clipped.IsEmpty() || !allocate);
+        ASSERT_TRUE(clipped.IsEmpty()) << "XLock from a lock that must succeed";
         continue;
       }
-      ASSERT_FALSE(clipped.IsEmpty());
+      ASSERT_FALSE(mustFail) << "a lock that must fail succeeded";
+      markTiles(clipped, true);
       const Sample value = Sample(random() % (top + 1u));
       for (int32_t v = clipped.top; v < clipped.bottom; ++v)
         for (int32_t h = clipped.left; h < clipped.right; ++h)
@@ -227,6 +411,7 @@ void RunModel(uint32_t seed, int32_t channels) {
       for (Sample& s : area) s = value;
       const VPixelLock at{area.data(), n, XRect(r).Width() * n};
       if constexpr (sizeof(Sample) == 1) WriteImageArea8(image, r, at); else WriteImageArea16(image, r, at);
+      markTiles(r, true);
       for (int32_t v = r.top; v < r.bottom; ++v)
         for (int32_t h = r.left; h < r.right; ++h)
           for (int32_t c = 0; c < n; ++c) cell(v, h, c) = value;
@@ -235,12 +420,21 @@ void RunModel(uint32_t seed, int32_t channels) {
       const int32_t h = bounds.left + int32_t(random() % uint32_t(w));
       const Sample fill[4] = {Sample(random() % (top + 1u)), Sample(1), Sample(top), Sample(2)};
       image.UnmapTile(VPoint{v, h}, fill);
+      markTiles(VRect{v, h, v + 1, h + 1}, false);
       const XRect tile = image.Grid().TileRectAt(v, h);
       for (int32_t tv = tile.top; tv < tile.bottom; ++tv)
         for (int32_t th = tile.left; th < tile.right; ++th)
           for (int32_t c = 0; c < n; ++c) cell(tv, th, c) = fill[c];
     } else {  // compact; the pixels stay
-      image.Compact(IntersectRects(randomRect(), bounds));
+      const XRect r = IntersectRects(randomRect(), bounds);
+      image.Compact(r);
+      if (r.IsEmpty()) continue;
+      ITileRectIterator tiles(r, image.TileSize());
+      while (tiles.Next()) {
+        const XRect tile = image.Grid().TileRectAt(tiles.top, tiles.left);
+        if (uniformInModel(tile)) markTiles(tile, false);
+      }
+      ASSERT_EQ(image.MappedTiles(), int32_t(std::count(mapped.begin(), mapped.end(), true)));
     }
   }
   std::vector<Sample> whole(model.size());

@@ -1,10 +1,12 @@
 #include "core/framework/Exceptions.h"
+#include "core/framework/SystemText.h"
 #include "core/image/Geometry.h"
 #include "core/image/RectRegion.h"
 #include "core/image/Region.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,11 +74,19 @@ TEST(Regions, OffsetMovesACopyAndLeavesTheOriginal) {
   EXPECT_EQ(copy.Bounds(), (VRect{-1, 1, 1, 3}));
 }
 
-TEST(Regions, GeometryErrorCarriesTheSystemCode) {
-  XGeometryError e(8);
-  EXPECT_EQ(e.Code(), 8);
-  const XOSError& base = e;
-  EXPECT_EQ(base.Code(), 8);
+// The boundaries that report a failure catch std::exception and XOSError:
+// a region failure must reach both with its code and the system's text.
+TEST(Regions, GeometryErrorReachesTheBoundariesWithItsCodeAndTheSystemsText) {
+  try {
+    throw XGeometryError(8);
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), SystemErrorText(8));
+  }
+  try {
+    throw XGeometryError(0);
+  } catch (const XOSError& e) {
+    EXPECT_EQ(e.Code(), 0);
+  }
 }
 
 TEST(RectRegions, AppendSplicesTheOtherAndEmptiesIt) {

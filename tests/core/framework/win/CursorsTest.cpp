@@ -1,5 +1,6 @@
 #include "core/framework/Cursor.h"
 #include "core/framework/win/Cursors.h"
+#include "core/host/PlugIn.h"
 
 #include <gtest/gtest.h>
 
@@ -63,22 +64,46 @@ TEST(Cursors, SystemIdsComeFromTheSystem) {
   EXPECT_EQ(LoadCursorById(9999), nullptr);
 }
 
+// A cursor told by its hot spot and image, not by the code that loads it.
+std::string Identity(HCURSOR c) {
+  ICONINFO info{};
+  if (!c || !GetIconInfo(c, &info)) return "none";
+  std::string id = std::to_string(info.xHotspot) + "," + std::to_string(info.yHotspot) + ":" +
+                   MaskAndColourBits(info);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  return id;
+}
+
+// The module's cursor resource, loaded as a fresh copy through the image
+// loader rather than the cursor loader under test.
+std::string ModuleCursorIdentity(int32_t id) {
+  HANDLE h = LoadImageW(static_cast<HINSTANCE>(ModuleHandle), MAKEINTRESOURCEW(id), IMAGE_CURSOR, 0, 0,
+                        LR_DEFAULTSIZE);
+  std::string identity = Identity(static_cast<HCURSOR>(h));
+  if (h) DestroyCursor(static_cast<HCURSOR>(h));
+  return identity;
+}
+
 TEST(Cursors, UpdateCursorShowsTheCursorNamedByCursorId) {
+  const std::string arrow = Identity(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
   struct Case {
     int32_t id;
-    HCURSOR shown;
+    std::string shown;
   } cases[] = {
-      {kWaitCursor, LoadCursorW(nullptr, MAKEINTRESOURCEW(32514))},
-      {3270, LoadCursorById(3270)},
-      {3200, LoadCursorById(3200)},
-      {kArrowCursor, LoadCursorW(nullptr, MAKEINTRESOURCEW(32512))},
-      {9999, LoadCursorW(nullptr, MAKEINTRESOURCEW(32512))},  // no such cursor: the arrow, not a stale one
+      {kWaitCursor, Identity(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)))},
+      {3270, ModuleCursorIdentity(3270)},
+      {3200, ModuleCursorIdentity(3200)},
+      {kArrowCursor, arrow},
+      {9999, arrow},  // no such cursor: the arrow, not a stale one
   };
+  ASSERT_NE(cases[1].shown, cases[2].shown);
+  ASSERT_NE(cases[1].shown, "none");
   for (const Case& c : cases) {
     SetCursor(nullptr);
     CursorId = c.id;
     UpdateCursor();
-    EXPECT_EQ(GetCursor(), c.shown) << "cursor " << c.id;
+    EXPECT_EQ(Identity(GetCursor()), c.shown) << "cursor " << c.id;
     EXPECT_EQ(CursorId, c.id) << "UpdateCursor keeps the id";
   }
   CursorId = kArrowCursor;
