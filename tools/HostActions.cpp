@@ -95,6 +95,7 @@ void ForHostPieces(IOfflineImage& image, const VRect& piece, Work work) {
 }
 
 int32_t ClampedArea(const VRect& r) {
+  if (IsEmptyRect(r)) return 0;
   const int64_t area = int64_t(XRect(r).Width()) * XRect(r).Height();
   return area > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : int32_t(area);
 }

@@ -1,5 +1,7 @@
 #include "core/framework/Progress.h"
 
+#include <cstdint>
+
 namespace {
 
 IProgressPlatform* gPlatform = nullptr;
@@ -51,10 +53,12 @@ void DestroyProgressControl() {
   }
 }
 
-int32_t ProgressPosition(const TProgress& record) {
-  if (record.maximum <= record.minimum) return -1;
+std::optional<int32_t> ProgressPosition(const TProgress& record) {
+  if (record.maximum <= record.minimum) return std::nullopt;
   const int64_t done = int64_t(record.current) - int64_t(record.minimum);
-  return int32_t(done * 100 / (int64_t(record.maximum) - int64_t(record.minimum)));
+  const int64_t position = done * 100 / (int64_t(record.maximum) - int64_t(record.minimum));
+  // Far outside the range the share still fits: the control clamps it.
+  return int32_t(position < INT32_MIN ? INT32_MIN : position > INT32_MAX ? INT32_MAX : position);
 }
 
 VRect ProgressBarRect(const VRect* bottomBar, const VRect& client, int32_t scrollBarHeight) {

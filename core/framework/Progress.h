@@ -9,6 +9,7 @@
 #include "core/image/Geometry.h"
 
 #include <cstdint>
+#include <optional>
 
 struct TProgress {
   uint32_t start;         // clock values in milliseconds
@@ -52,8 +53,8 @@ class TProgressWindowScope {
 
 // (current - minimum) x 100 / (maximum - minimum), toward zero, in 64 bits:
 // callers count pixels, and a 32-bit product overflows past 21 million.
-// -1 when maximum is not above minimum (the bar keeps its position).
-int32_t ProgressPosition(const TProgress& record);
+// None when maximum is not above minimum (the bar keeps its position).
+std::optional<int32_t> ProgressPosition(const TProgress& record);
 // Where the bar goes, in the main window's client coordinates: over the
 // bottom bar's rectangle moved in by a pixel at left, top and right, or,
 // without one (null), over the client's bottom strip of a scroll bar's height.

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace {
@@ -48,7 +49,11 @@ LRESULT CALLBACK ProgressBarProc(HWND window, UINT message, WPARAM wParam, LPARA
       case WM_PAINT: {
         PAINTSTRUCT paint;
         if (HDC dc = BeginPaint(window, &paint)) {
-          PaintProgressBar(dc, window);
+          // The paint must end whatever happens, or the window asks again forever.
+          try {
+            PaintProgressBar(dc, window);
+          } catch (...) {
+          }
           EndPaint(window, &paint);
         }
         return 0;
@@ -93,9 +98,9 @@ class TWindowsProgressPlatform final : public IProgressPlatform {
   void UpdateBar(const TProgress& record) override {
     if (!gBar.window && !CreateProgressControl()) return;
     gBar.kind = record.kind;
-    const int32_t position = ProgressPosition(record);
-    if (position >= 0) {
+    if (const std::optional<int32_t> share = ProgressPosition(record)) {
       // The control keeps its position inside its range.
+      const int32_t position = *share;
       gBar.position = position < kRangeLow ? kRangeLow : position > kRangeHigh ? kRangeHigh : position;
       InvalidateRect(gBar.window, nullptr, FALSE);
     } else {

@@ -19,7 +19,7 @@ class TFakeProgressPlatform final : public IProgressPlatform {
   }
   void UpdateBar(const TProgress& record) override {
     redraws.push_back(now);
-    positions.push_back(ProgressPosition(record));
+    positions.push_back(ProgressPosition(record).value_or(-1));
   }
   void DestroyBar() override { ++destroyed; }
 
@@ -101,13 +101,17 @@ TEST(ProgressArithmetic, PositionIsTheShareOfTheRangeInSixtyFourBits) {
       {100, 0, 100, 100},
       {2, 0, 3, 66},               // toward zero
       {5, -5, 15, 50},
-      {-1, 0, 10, -10},            // below the range, toward zero; the control clamps
-      {7, 10, 10, -1},             // no range: the bar keeps its position
-      {7, 10, 5, -1},
+      {-1, 0, 1000, 0},            // toward zero, not down
+      {-1, 0, 100, -1},            // below the range; the control clamps
+      {2147483647, -2147483647 - 1, -2147483647, 2147483647},
   };
   for (const Case& c : cases) {
     TProgress p{0, 0, 0, 1, c.minimum, c.maximum, c.current, true};
     EXPECT_EQ(ProgressPosition(p), c.position) << c.current << " of " << c.minimum << ".." << c.maximum;
+  }
+  for (int32_t maximum : {10, 5}) {
+    TProgress p{0, 0, 0, 1, 10, maximum, 7, true};
+    EXPECT_FALSE(ProgressPosition(p)) << "no range up to " << maximum << ": the bar keeps its position";
   }
 }
 
