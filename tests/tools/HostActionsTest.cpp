@@ -141,8 +141,12 @@ void RoundTrip(const std::string& name, int32_t depth, bool colour, A... args) {
   ASSERT_EQ(action->buffer->channelCount, int32_t(d.planes.size())) << name;
   const auto diff = FillDifference(*action, d, depth);
   THostDoc& doc = THostDoc::Instance();
+  const int32_t writesBefore = d.host.Calls(ECallback::kPortWrite);
   doc.DoAction(action);
   ASSERT_EQ(doc.HistoryLength(), 1u) << name;
+  // A plane write per channel of each random tile; a uniform tile writes only
+  // its channels whose constant is not 0; unchanged tiles write nothing.
+  EXPECT_EQ(d.host.Calls(ECallback::kPortWrite) - writesBefore, colour ? 2 * 4 + 2 * 2 : 4) << name;
   auto expect = [&](bool changed, const char* when) {
     for (size_t p = 0; p < d.planes.size(); ++p)
       for (int32_t v = 0; v < kHeight; ++v)
