@@ -9,7 +9,7 @@
 #include <windows.h>
 
 #include <cstring>
-#include <deque>
+#include <vector>
 
 namespace {
 struct TCursorSettings {
@@ -31,23 +31,21 @@ struct TState {
     uint32_t serial;
     TTabletPacket packet;
   };
-  std::deque<TQueued> queue;
+  std::vector<TQueued> queue;  // oldest first
   int32_t decoyCalls = 0;
-  int32_t infoCalls = 0;
 };
-TState* sState = nullptr;
-
 TState& State() {
-  if (!sState) {
-    sState = new TState;
-    for (auto& c : sState->cursors) {
+  static TState state = [] {
+    TState s;
+    for (auto& c : s.cursors) {
       c.pressButton = 0;
       for (int i = 0; i < 32; ++i) c.map[i] = uint8_t(i);
       c.marks[0] = 0;
       c.marks[1] = 0;
     }
-  }
-  return *sState;
+    return s;
+  }();
+  return state;
 }
 
 TTabletContextRecord DefaultContext() {
@@ -75,7 +73,6 @@ uint32_t Copy(void* out, const void* value, uint32_t size) {
 // The entries, exported by ordinal only (see the .def file).
 extern "C" UINT WINAPI StandInInfo(UINT category, UINT index, LPVOID out) {
   TState& s = State();
-  ++s.infoCalls;
   if (category == 0) return 1;
   if (category == kTabletDefaultContext && index == 0) {
     const TTabletContextRecord r = DefaultContext();
@@ -112,10 +109,10 @@ extern "C" BOOL WINAPI StandInClose(HANDLE context) {
 extern "C" BOOL WINAPI StandInPacket(HANDLE context, UINT serial, LPVOID out) {
   TState& s = State();
   if (!s.open || context != TheContext()) return FALSE;
-  while (!s.queue.empty() && s.queue.front().serial != serial) s.queue.pop_front();
+  while (!s.queue.empty() && s.queue.front().serial != serial) s.queue.erase(s.queue.begin());
   if (s.queue.empty()) return FALSE;
   if (out) std::memcpy(out, &s.queue.front().packet, sizeof(TTabletPacket));
-  s.queue.pop_front();
+  s.queue.erase(s.queue.begin());
   return TRUE;
 }
 
@@ -155,7 +152,6 @@ extern "C" BOOL WINAPI DecoyQueue(HANDLE, int) { return ++State().decoyCalls, FA
 
 // Control of the stand-in, for tests.
 extern "C" int32_t WINAPI StandInDecoyCalls() { return State().decoyCalls; }
-extern "C" int32_t WINAPI StandInInfoCalls() { return State().infoCalls; }
 extern "C" int32_t WINAPI StandInQueueSize() { return State().queueSize; }
 
 extern "C" void WINAPI StandInSetPressureAxis(BOOL present, int32_t minimum, int32_t maximum) {
