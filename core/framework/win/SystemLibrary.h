@@ -7,4 +7,4 @@
 // follow the search order and could run a copy lying in the host's current
 // folder inside the host; tablet drivers and the system itself install these
 // libraries in the system folder.
-HMODULE LoadSystemLibrary(const char* file);
+HMODULE LoadSystemLibrary(const char* file) noexcept;

@@ -67,7 +67,10 @@ void OverrideTabletLibrary(const char* order) {
 DWORD RunChild(const std::string& filter, const char* order, const char* mode) {
   OverrideTabletLibrary(order);
   SetEnvironment(kChildVariable, mode);
-  std::string command = "\"" + ProgramPath() + "\" --gtest_filter=" + filter;
+  std::string command = "\"";
+  command += ProgramPath();
+  command += "\" --gtest_filter=";
+  command += filter;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
