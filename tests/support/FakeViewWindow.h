@@ -10,7 +10,7 @@
 
 class TFakeViewWindow final : public IViewWindow {
  public:
-  explicit TFakeViewWindow(FView& view, bool withBars = true) : fView(view), bars(withBars) {
+  explicit TFakeViewWindow(FView& view, bool withBars = true) : bars(withBars), fView(view) {
     view.window = this;
   }
   ~TFakeViewWindow() {
