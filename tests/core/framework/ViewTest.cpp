@@ -357,3 +357,21 @@ TEST(View, ViewsLeaveTheirDocumentAndTheToolsWhenTheyGo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(View, ViewUpdaterUpdatesTheWindowWhenItsScopeEndsAlsoByAnException) {
+  FView v;
+  TFakeViewWindow w(v);
+  { FViewUpdater update(&v); }
+  EXPECT_EQ(w.updates, 1);
+  try {
+    FViewUpdater update(&v);
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_EQ(w.updates, 2);
+  FViewUpdater none(nullptr);  // a tool without a view updates nothing
+}
+
+}  // namespace
