@@ -1,5 +1,6 @@
 #include "core/framework/Exceptions.h"
 #include "core/framework/MagnifiedView.h"
+#include "core/framework/Tool.h"
 #include "core/framework/win/ViewWindow.h"
 #include "core/framework/win/WindowObject.h"
 #include "tests/support/Boxes.h"
@@ -375,6 +376,36 @@ TEST_F(ViewWindow, AWindowObjectGoneBeforeItsWindowLeavesNothingBound) {
   EXPECT_EQ(thirdWindow.Handle(), nullptr);
   EXPECT_EQ(TWindowObject::FromHandle(h), nullptr);
   EXPECT_FALSE(thirdWindow.WindowExists());
+}
+
+TEST_F(ViewWindow, TheDefaultCueIsDrawnInXorOnTheViewAndErasedByDrawingItAgain) {
+  // A plain background to read the XOR against.
+  HDC dc = GetDC(window.Handle());
+  RECT all{0, 0, kWidth, kHeight};
+  HBRUSH brush = CreateSolidBrush(RGB(0x20, 0x40, 0x60));
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  GdiFlush();
+  auto pixel = [&](int x, int y) {
+    GdiFlush();
+    return GetPixel(dc, x, y) & 0xFFFFFF;
+  };
+  COLORREF before = pixel(10, 20);
+  FTool plain(9);
+  FTool::Select(&plain);
+  // View points carry the drawing origin: client (20, 10) is view (20, 7242).
+  FTool::DispatchMouseDown(&view, VShortPoint{20, 7242}, 1);
+  FTool::DispatchMouseDrag(&view, VShortPoint{40, 7272}, 1);
+  EXPECT_EQ(pixel(10, 20), before ^ 0x808080) << "a corner of the rubber band";
+  EXPECT_EQ(pixel(40, 40), before ^ 0x808080) << "the opposite corner";
+  EXPECT_EQ(pixel(25, 30), before) << "inside the band";
+  FTool::DispatchMouseUp(&view, VShortPoint{40, 7272}, 0);
+  EXPECT_EQ(pixel(10, 20), before);
+  EXPECT_EQ(pixel(40, 40), before);
+  EXPECT_FALSE(DrawingOpen());
+  FTool::PopToTool(nullptr);
+  FTool::sView = FTool::sLastView = nullptr;
+  ReleaseDC(window.Handle(), dc);
 }
 
 }  // namespace
