@@ -1,4 +1,5 @@
 #include "core/framework/Messages.h"
+#include "core/framework/ModifierKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,26 @@ TEST(Keys, TildeKeyIsTheKeyAtScanCode29OrEsc) {
   char c = KeyCharacter(vk, 0);
   std::string replaced = ReplaceTilde("Press ~ to cycle");
   EXPECT_EQ(replaced, c ? std::string("Press ") + c + " to cycle" : std::string("Press  to cycle"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Keys, ModifierKeysFollowTheKeyboardAndKeepOtherBits) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = VK_SHIFT;
+  SendInput(1, &in, sizeof in);
+  ModifierWord m = kLeftButtonBit | 16 | kControlBit;  // Ctrl is not down: cleared
+  GetModifierKeys(m);
+  EXPECT_EQ(m & kShiftBit, kShiftBit);
+  EXPECT_EQ(m & (kLeftButtonBit | 16), kLeftButtonBit | 16u);
+  EXPECT_EQ(m & kControlBit, 0u);
+  in.ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(1, &in, sizeof in);
+  GetModifierKeys(m);
+  EXPECT_EQ(m & kShiftBit, 0u);
 }
 
 }  // namespace

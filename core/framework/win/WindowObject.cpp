@@ -1,0 +1,169 @@
+#include "core/framework/win/WindowObject.h"
+
+#include "core/framework/Exceptions.h"
+#include "core/framework/Messages.h"
+#include "core/framework/RunTime.h"
+#include "core/host/PlugIn.h"
+
+#include <map>
+#include <string>
+
+namespace {
+// The window object map: user-interface thread only.
+std::map<HWND, TWindowObject*>& Bindings() {
+  static std::map<HWND, TWindowObject*> map;
+  return map;
+}
+// The object whose window is being created: its first messages arrive
+// before CreateWindowEx returns the handle.
+TWindowObject* gCreating = nullptr;
+
+HINSTANCE Instance() { return static_cast<HINSTANCE>(ModuleHandle); }
+}  // namespace
+
+TWindowObject::~TWindowObject() {
+  if (gCreating == this) gCreating = nullptr;
+  HWND h = fHandle;
+  Unbind();
+  if (h && IsWindow(h)) DestroyWindow(h);
+}
+
+TWindowObject* TWindowObject::FromHandle(HWND window) {
+  auto& map = Bindings();
+  auto it = map.find(window);
+  return it == map.end() ? nullptr : it->second;
+}
+
+void TWindowObject::Unbind() {
+  if (!fHandle) return;
+  Bindings().erase(fHandle);
+  fHandle = nullptr;
+}
+
+bool TWindowObject::CreateBound(DWORD exStyle, const wchar_t* className, const wchar_t* title,
+                                DWORD style, int x, int y, int width, int height, HWND parent,
+                                HMENU menuOrId) {
+  if (fHandle) return false;
+  TWindowObject* previous = gCreating;
+  gCreating = this;
+  HWND h = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menuOrId,
+                           Instance(), nullptr);
+  if (gCreating == this) gCreating = previous;
+  if (!h) {
+    Unbind();
+    return false;
+  }
+  return fHandle == h;
+}
+
+void TWindowObject::DestroyBound() {
+  if (fHandle) DestroyWindow(fHandle);
+}
+
+LRESULT TWindowObject::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefaultHandling(message, wParam, lParam);
+}
+
+LRESULT TWindowObject::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(fHandle, message, wParam, lParam);
+}
+
+void TWindowObject::TakeCapture() {
+  if (fHandle) SetCapture(fHandle);
+}
+
+bool TWindowObject::HoldsCapture() const { return fHandle && GetCapture() == fHandle; }
+
+void TWindowObject::ReleaseHeldCapture() {
+  if (HoldsCapture()) ReleaseCapture();
+}
+
+bool TWindowObject::TrackMouseLeave() {
+  if (!fHandle) return false;
+  TRACKMOUSEEVENT track{};
+  track.cbSize = sizeof track;
+  track.dwFlags = TME_LEAVE;
+  track.hwndTrack = fHandle;
+  return TrackMouseEvent(&track) != FALSE;
+}
+
+void ReportHandlerException() noexcept {
+  try {
+    throw;
+  } catch (const XCancel&) {
+    // The user cancelled: nothing to say.
+  } catch (const std::exception& e) {
+    try {
+      ReportException(e, kMessageWarning);
+    } catch (...) {
+    }
+  } catch (...) {
+    try {
+      ReportUnknownException();
+    } catch (...) {
+    }
+  }
+}
+
+LRESULT CALLBACK GuardedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  TWindowObject* object = nullptr;
+  LRESULT result = 0;
+  try {
+    object = TWindowObject::FromHandle(window);
+    if (!object && gCreating && !gCreating->fHandle) {
+      object = gCreating;
+      gCreating = nullptr;
+      Bindings()[window] = object;
+      object->fHandle = window;
+    }
+    result = object ? object->HandleMessage(message, wParam, lParam)
+                    : DefWindowProcW(window, message, wParam, lParam);
+  } catch (...) {
+    ReportHandlerException();
+    result = 0;
+  }
+  if (message == WM_NCDESTROY) {
+    // The object may have gone during the message; look it up again.
+    if (TWindowObject* bound = TWindowObject::FromHandle(window)) {
+      bound->Unbind();
+      try {
+        bound->WindowGone();
+      } catch (...) {
+        ReportHandlerException();
+      }
+    }
+  }
+  return result;
+}
+
+ATOM RegisterWindowClass(const wchar_t* name, UINT style, HCURSOR cursor, HBRUSH background,
+                         HICON icon) {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (ATOM atom = ATOM(GetClassInfoExW(Instance(), name, &existing))) {
+    if (existing.lpfnWndProc == &GuardedWindowProc) return atom;
+    // A class left by an earlier image of the module: its procedure is gone.
+    UnregisterClassW(name, Instance());
+  }
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = style;
+  wc.lpfnWndProc = &GuardedWindowProc;
+  wc.hInstance = Instance();
+  wc.hCursor = cursor;
+  wc.hbrBackground = background;
+  wc.hIcon = icon;
+  wc.lpszClassName = name;
+  ATOM atom = RegisterClassExW(&wc);
+  if (!atom) return 0;
+  if (TRunTime::Started()) {
+    std::wstring kept(name);
+    try {
+      TRunTime::AtStop([kept] { UnregisterClassW(kept.c_str(), Instance()); });
+    } catch (...) {
+      UnregisterClassW(name, Instance());
+      return 0;
+    }
+  }
+  return atom;
+}
