@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/framework/ModifierKeys.h"
-#include "core/framework/TabletPacket.h"
+#include "core/framework/Tablet.h"
 #include "core/image/Geometry.h"
 
 #include <cstdint>
