@@ -389,7 +389,8 @@ struct THost::Impl {
       if (int32_t e = Failing(ECallback::kPortNew)) return e;
       if (!port || !rect || (depth != 1 && depth != 8 && depth != 16)) return kSuiteParm;
       Impl& m = *gCurrent->fImpl;
-      m.plugInPorts.push_back(std::make_unique<TChannel>(*rect, depth));
+      m.plugInPorts.push_back(
+          std::make_unique<TChannel>(*rect, depth, gCurrent->document.tileSize));
       *port = m.plugInPorts.back()->Port();
       return host::kSPNoError;
     } catch (const std::bad_alloc&) {
