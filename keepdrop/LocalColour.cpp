@@ -47,19 +47,44 @@ inline void Consider(TNearestSeedCell& p, const TNearestSeedCell& n, int32_t ddv
   }
 }
 
+// Of the seeds that share a row (for a column line; a column for a row line)
+// only the one nearest the line can be nearest for any position of it, the
+// later one among equals, as the envelope itself would keep it. The envelope
+// is built over these few instead of every seed of the area.
+void NearestPerLine(const std::vector<TKeepDropSeed>& seeds, bool column, int32_t line,
+                    std::vector<TKeepDropSeed>& out) {
+  out.clear();
+  int64_t bestAcross = 0;
+  for (const TKeepDropSeed& s : seeds) {
+    const int64_t a = Squared(int64_t(column ? s.h : s.v) - line);
+    if (!out.empty() && (column ? out.back().v == s.v : out.back().h == s.h)) {
+      if (a <= bestAcross) {
+        out.back() = s;
+        bestAcross = a;
+      }
+      continue;
+    }
+    out.push_back(s);
+    bestAcross = a;
+  }
+}
+
 // The four border lines: the columns first, then the rows over the corners.
 void FillBorders(const TKeepDropSeeds& seeds, TNearestSeedGrid& grid) {
   const XRect& g = grid.bounds;
+  std::vector<TKeepDropSeed> candidates;
   std::vector<TEnvelopeEntry> envelope;
   std::vector<const TKeepDropSeed*> nearest;
   for (int32_t x : {g.left, g.right - 1}) {
-    BuildEnvelope(seeds.byRow, true, x, envelope);
+    NearestPerLine(seeds.byRow, true, x, candidates);
+    BuildEnvelope(candidates, true, x, envelope);
     LookUpEnvelope(envelope, g.top, g.bottom, nearest);
     for (int32_t v = g.top; v < g.bottom; ++v)
       if (const TKeepDropSeed* s = nearest[size_t(v - g.top)]) TakeSeed(grid.At(v, x), *s, v, x);
   }
   for (int32_t y : {g.top, g.bottom - 1}) {
-    BuildEnvelope(seeds.byColumn, false, y, envelope);
+    NearestPerLine(seeds.byColumn, false, y, candidates);
+    BuildEnvelope(candidates, false, y, envelope);
     LookUpEnvelope(envelope, g.left, g.right, nearest);
     for (int32_t h = g.left; h < g.right; ++h)
       if (const TKeepDropSeed* s = nearest[size_t(h - g.left)]) TakeSeed(grid.At(y, h), *s, y, h);

@@ -131,14 +131,19 @@ TEST(KeepDropArea, BitTransfersClipToTheDataBoundsAndAddressTheBufferByBit) {
         expected[w] = pixelBit(v, h) ? expected[w] | BitMask(i) : expected[w] & ~BitMask(i);
       }
     const VRect read = area.ReadBits(c.requested, position(buffer, c));
-    if (IsEmptyRect(c.clipped)) EXPECT_TRUE(IsEmptyRect(read)) << c.what;
-    else EXPECT_EQ(read, c.clipped) << c.what << ": " << Show(read);
+    if (IsEmptyRect(c.clipped)) {
+      EXPECT_TRUE(IsEmptyRect(read)) << c.what;
+    } else {
+      EXPECT_EQ(read, c.clipped) << c.what << ": " << Show(read);
+    }
     EXPECT_EQ(buffer, expected) << c.what << ": read";
 
     // Writing back the inverted buffer flips exactly the clipped pixels.
     for (uint32_t& w : buffer) w = ~w;
     const VRect wrote = area.WriteBits(c.requested, position(buffer, c));
-    if (!IsEmptyRect(c.clipped)) EXPECT_EQ(wrote, c.clipped) << c.what;
+    if (!IsEmptyRect(c.clipped)) {
+      EXPECT_EQ(wrote, c.clipped) << c.what;
+    }
     bool flipped = true;
     for (int32_t v = 0; v < 40; ++v)
       for (int32_t h = 0; h < 70; ++h) {
@@ -295,8 +300,11 @@ TEST(KeepDropArea, TransfersRetryUserCancelAFewTimesAndGiveUpOnAHostThatKeepsCan
     if (c.completes) {
       EXPECT_NO_THROW(run()) << c.what;
       EXPECT_EQ(b.host.Calls(c.callback) - before, c.op == EOp::kClear ? 3 + 9 : 4) << c.what;
-      if (c.op == EOp::kRead) EXPECT_TRUE(bits.BitAddress({2, 3}).Get()) << c.what;
-      else EXPECT_EQ(b.Bits(area).Sample(2, 3), 0) << c.what;
+      if (c.op == EOp::kRead) {
+        EXPECT_TRUE(bits.BitAddress({2, 3}).Get()) << c.what;
+      } else {
+        EXPECT_EQ(b.Bits(area).Sample(2, 3), 0) << c.what;
+      }
     } else if (c.cancels) {
       EXPECT_THROW(run(), XCancel) << c.what;
       EXPECT_EQ(b.host.Calls(c.callback) - before, kBitTransferAttempts) << c.what;

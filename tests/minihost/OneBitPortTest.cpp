@@ -74,7 +74,9 @@ TEST(MiniHostOneBitPorts, NewPortsTakeTheDocumentGridAndTransferBitsAtAnyOffsetA
       EXPECT_TRUE(same) << from.rowBits << "/" << from.bitOffset << " to " << to.rowBits << "/"
                         << to.bitOffset;
       // The bit before the first pixel is the reader's own.
-      if (to.bitOffset > 0) EXPECT_EQ(BitAt(out, to.bitOffset - 1), BitAt({0x55}, (to.bitOffset - 1) % 8));
+      if (to.bitOffset > 0) {
+        EXPECT_EQ(BitAt(out, to.bitOffset - 1), BitAt({0x55}, (to.bitOffset - 1) % 8));
+      }
     }
 
   // Scaled into 8 bits: a set pixel reads 255, a clear one 0.
