@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -314,6 +315,25 @@ TEST(KeepDropArea, TransfersRetryUserCancelAFewTimesAndGiveUpOnAHostThatKeepsCan
     }
     b.host.FailCalls(c.callback, 0, 0);
   }
+}
+
+TEST(KeepDropArea, SeedUpdateThatFailsKeepsTheSeedsAndCachesItHad) {
+  TAreaHost b;
+  TKeepDropArea area({0, 0, 40, 70});
+  PaintRect(area, {5, 5, 9, 9}, true);
+  const TKeepDropSeeds before = area.Seeds();
+  area.MapCache8().push_back(std::make_unique<TRasterBuffer>(VRect{0, 0, 16, 32}, 3));
+  // The bits are written; reading them back for the seeds fails.
+  b.host.FailCalls(ECallback::kPortRead, 'Parm', 1);
+  EXPECT_THROW(PaintRect(area, {20, 20, 30, 30}, true), suites::generic_exception);
+  EXPECT_EQ(area.SeedsByColumn(), before.byColumn);
+  EXPECT_EQ(area.SeedsByRow(), before.byRow);
+  EXPECT_EQ(area.MapCache8().size(), 1u);
+  // The colour read failing leaves them too.
+  b.host.FailCalls(ECallback::kPortRead, 'Parm', 1, 1);
+  EXPECT_THROW(PaintRect(area, {20, 20, 30, 30}, true), suites::generic_exception);
+  EXPECT_EQ(area.SeedsByRow(), before.byRow);
+  EXPECT_EQ(area.MapCache8().size(), 1u);
 }
 
 TEST(KeepDropArea, ScaledReadGivesEightBitOverlaySamplesAndCancelBecomesXCancel) {
