@@ -93,8 +93,9 @@ namespace {
 
 // The seeds among the pixels of `piece`: bits 1 with a 4-neighbour 0. `bits`
 // covers the piece grown by one pixel, with 1s outside the data bounds.
-// `colour` addresses the piece's top-left pixel and is valid inside
-// `locked`; pixels outside it (an image smaller than the area) get colour 0.
+// `colour` addresses the top-left pixel of `locked`, the part of the piece
+// the image could lock; pixels outside it (an image smaller than the area)
+// get colour 0.
 template <class Sample>
 void CollectSeeds(const TBitBuffer& bits, const XRect& piece, const VPixelLock& colour,
                   const XRect& locked, int32_t channels, std::vector<TKeepDropSeed>& out) {
@@ -112,8 +113,8 @@ void CollectSeeds(const TBitBuffer& bits, const XRect& piece, const VPixelLock& 
       TKeepDropSeed s{{0, 0, 0, 0}, v, h};
       if (locked.top <= v && v < locked.bottom && locked.left <= h && h < locked.right) {
         const Sample* p = static_cast<const Sample*>(colour.data) +
-                          intptr_t(v - piece.top) * colour.rowStep +
-                          intptr_t(h - piece.left) * colour.columnStep;
+                          intptr_t(v - locked.top) * colour.rowStep +
+                          intptr_t(h - locked.left) * colour.columnStep;
         for (int32_t c = 0; c < channels && c < 4; ++c) s.colour[c] = p[c];
       }
       out.push_back(s);

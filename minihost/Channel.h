@@ -59,9 +59,9 @@ class TChannel : public host::ChannelPortRecord {
   // Transfers through pixel memory. The memory's depth may be the channel's
   // or, between 8 and 16 bits, the other one (converted with the rounding
   // above); a scaled read also takes a one-bit channel into 8 bits (0 and
-  // 255), as the view overlays read the keep/drop areas; anything else is 'Parm'. One-bit
-  // memory is addressed at any bit offset and row-bit stride, pixel 0 of a
-  // byte in its most significant bit. Reads clip `rect` to the level's bounds
+  // 255), as the view overlays read the keep/drop areas; anything else is
+  // 'Parm'. One-bit memory is addressed at any bit offset and row-bit
+  // stride, pixel 0 of a byte in its most significant bit. Reads clip `rect` to the level's bounds
   // and give the clipped rectangle back; the memory's first pixel is its
   // top-left. Writes address the memory from the top-left of `rect` as given
   // and drop what lies outside the bounds.

@@ -213,10 +213,12 @@ class THost {
 
   // Channels behind the channel-ports suite. Build makes the document's
   // channels afresh (layer mask and transparency full, alpha and selections
-  // empty) and drops those made before it; NewChannel adds more. The
-  // plug-in's own ports come from the suite's New (depth 1, 8 or 16, on the
-  // document's tile grid) and go at its Dispose. Every port call can fail,
-  // or answer user-cancel ('stop'), on demand through FailCalls.
+  // empty) and stops serving those made before it (their memory is kept
+  // until the build after, so no new port takes an old one's address);
+  // NewChannel adds more. The plug-in's own ports come from the suite's New
+  // (depth 1, 8 or 16, on the document's tile grid) and go at its Dispose.
+  // Every port call can fail, or answer user-cancel ('stop'), on demand
+  // through FailCalls.
   TChannel& NewChannel(const host::HVRect& bounds, int32_t depth,
                        host::HVPoint tileSize = {64, 64}, uint16_t fill = 0);
   TChannel* Channel(host::PIChannelPort port) const;  // null for an unknown port

@@ -317,6 +317,21 @@ TEST(KeepDropArea, TransfersRetryUserCancelAFewTimesAndGiveUpOnAHostThatKeepsCan
   }
 }
 
+TEST(KeepDropArea, SeedsBeyondTheDocumentsPixelsGetColourZero) {
+  TAreaHost b;  // a 40 x 70 document under an area of 50 x 80
+  TKeepDropArea area({0, 0, 50, 80});
+  PaintRect(area, {38, 68, 39, 69}, true);
+  PaintRect(area, {45, 75, 46, 76}, true);
+  ASSERT_EQ(area.SeedsByRow().size(), 2u);
+  const TKeepDropSeed& inside = area.SeedsByRow()[0];
+  const TKeepDropSeed& outside = area.SeedsByRow()[1];
+  for (int32_t c = 0; c < 3; ++c) {
+    EXPECT_EQ(inside.colour[c], keepdroptest::DocumentColour(c, 38, 68, 8)) << c;
+    EXPECT_EQ(outside.colour[c], 0) << c;
+  }
+  EXPECT_EQ(inside.colour[3], 0);
+}
+
 TEST(KeepDropArea, SeedUpdateThatFailsKeepsTheSeedsAndCachesItHad) {
   TAreaHost b;
   TKeepDropArea area({0, 0, 40, 70});
