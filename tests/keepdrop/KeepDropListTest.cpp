@@ -252,7 +252,8 @@ TEST(KeepDropList, IteratorVisitsExactlyTheValidEntries) {
     uint32_t n = 0;
     for (auto it = list.begin(); it != list.end(); ++it) {
       EXPECT_TRUE(it.IsValid());
-      visited += (visited.empty() ? "" : " ") + Place(list, it);
+      if (!visited.empty()) visited += " ";
+      visited += Place(list, it);
       ++n;
     }
     EXPECT_EQ(visited, c.visited) << ShapeOf(list);

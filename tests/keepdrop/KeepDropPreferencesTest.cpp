@@ -87,7 +87,10 @@ std::string Describe(const TKeepDropList& list) {
         continue;
       }
       out += " ";
-      for (int ch = 0; ch < 4; ++ch) out += (ch ? "," : "") + std::to_string(c.mean[ch]);
+      for (int ch = 0; ch < 4; ++ch) {
+        if (ch) out += ",";
+        out += std::to_string(c.mean[ch]);
+      }
     }
   }
   return out;
