@@ -307,13 +307,16 @@ void FlattenBezierToTrace(const TBezier& b, TTracedSegment& trace) {
     trace.points.push_back(MakeTracePoint(b.p3.x, b.p3.y));
     return;
   }
+  // The halving stack of the drawing, growing as needed: piece k at 3k, with
+  // its depth beside it.
   std::vector<TDoublePoint> stack{b.p3, b.p2, b.p1, b.p0};
-  size_t top = 0;
+  std::vector<int> depth{0};
+  size_t k = 0;
   for (;;) {
-    const TDoublePoint* q = stack.data() + top;
+    const TDoublePoint* q = stack.data() + 3 * k;
     double minX = std::trunc(q[0].x), maxX = minX, minY = std::trunc(q[0].y), maxY = minY;
-    for (int k = 1; k < 4; ++k) {
-      double x = std::trunc(q[k].x), y = std::trunc(q[k].y);
+    for (int j = 1; j < 4; ++j) {
+      double x = std::trunc(q[j].x), y = std::trunc(q[j].y);
       minX = std::min(minX, x);
       maxX = std::max(maxX, x);
       minY = std::min(minY, y);
@@ -322,15 +325,17 @@ void FlattenBezierToTrace(const TBezier& b, TTracedSegment& trace) {
     bool small = maxX - minX <= 1 && maxY - minY <= 1;
     // The depth cap is a safety net only: curves within the 32-bit range are
     // down to single pixels long before it.
-    if (small || top / 3 >= size_t(kMaxFlattenDepth)) {
+    if (small || depth[k] >= kMaxFlattenDepth) {
       trace.points.push_back(MakeTracePoint(q[0].x, q[0].y));
-      if (top == 0) return;
-      top -= 3;
+      if (k == 0) return;
+      --k;
       continue;
     }
-    if (stack.size() < top + 7) stack.resize(top + 7);
-    HalveAndTestFlat(stack.data() + top, 0);
-    top += 3;
+    if (stack.size() < 3 * k + 7) stack.resize(3 * k + 7);
+    if (depth.size() < k + 2) depth.resize(k + 2);
+    HalveAndTestFlat(stack.data() + 3 * k, 0);
+    depth[k + 1] = ++depth[k];
+    ++k;
   }
 }
 

@@ -108,9 +108,11 @@ TDoublePoint BezierPointAt(const TBezier& b, double t);
 // inner control points within sqrt(tolerance) of the halving's m012 and m123.
 bool HalveAndTestFlat(TDoublePoint* piece, double tolerance);
 
-// Room for nine halvings below the whole curve: a piece reached at that depth
-// is emitted as if flat, so a curve gives at most 512 pieces of 3 points.
-constexpr int kHalvingStackPoints = 34;
+// Nine halvings below the whole curve at most: a piece reached at that depth
+// is emitted as if flat, so a curve gives at most 512 pieces of 3 points, and
+// the stack holds at most 34 points.
+constexpr int kMaxHalvingDepth = 9;
+constexpr int kHalvingStackPoints = 3 * kMaxHalvingDepth + 7;
 
 // Walks the halving rule over a curve, pieces nearest its start first, and
 // hands each emitted point (m012, m123, the piece's end) to emit. The last
@@ -118,23 +120,30 @@ constexpr int kHalvingStackPoints = 34;
 template <class Emit>
 void ForEachHalvedPoint(const TBezier& b, double tolerance, Emit&& emit) {
   TDoublePoint stack[kHalvingStackPoints];
+  // Piece k lies at stack + 3k. A piece's second half stays where the piece
+  // was, so the depth is kept per piece: the position alone would let the
+  // halves at the bottom go on halving.
+  int depth[kMaxHalvingDepth + 2];
   stack[0] = b.p3;
   stack[1] = b.p2;
   stack[2] = b.p1;
   stack[3] = b.p0;
-  int top = 0;
+  depth[0] = 0;
+  int k = 0;
   for (;;) {
-    bool flat = HalveAndTestFlat(stack + top, tolerance);
-    // Going on with the top half needs room for its own halving.
-    if (!flat && top + 3 + 7 <= kHalvingStackPoints) {
-      top += 3;
+    TDoublePoint* piece = stack + 3 * k;
+    int d = depth[k];
+    bool flat = HalveAndTestFlat(piece, tolerance);
+    depth[k] = d + 1;
+    if (!flat && d < kMaxHalvingDepth) {
+      depth[++k] = d + 1;
       continue;
     }
-    emit(stack[top + 4]);
-    emit(stack[top + 2]);
-    emit(stack[top]);
-    if (top == 0) return;
-    top -= 3;
+    emit(piece[4]);
+    emit(piece[2]);
+    emit(piece[0]);
+    if (k == 0) return;
+    --k;
   }
 }
 
