@@ -10,3 +10,6 @@ struct TNativeMessage {
   int32_t kind;
 };
 std::vector<TNativeMessage>& NativeMessageLog();
+// The next `count` boxes fail to show: ShowMessage throws std::bad_alloc, as
+// a box that cannot be built would, and logs nothing.
+void FailNativeMessages(int32_t count);

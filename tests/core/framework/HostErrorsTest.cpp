@@ -114,6 +114,14 @@ TEST(Strings, MissingRowIsEmptyAndRowsAreCutAt255) {
   EXPECT_EQ(LoadResString(21, 0), "Tessary Workspace (*.tsw)|*.tsw||");
 }
 
+TEST(Strings, RowsReadAsTheResourceScriptSpellsThem) {
+  // A doubled quote is one quote, escapes are the characters they name.
+  EXPECT_NE(LoadResString(1102, 0).find("the folder \"Tessary 4.0\" in your"), std::string::npos)
+      << LoadResString(1102, 0);
+  EXPECT_EQ(LoadResString(1021, 0), "Workspaces\\");
+  EXPECT_EQ(LoadResString(1000, 0).substr(0, 12), "Tessary 4.1\n");
+}
+
 TEST(OSErrors, TextComesFromTheSystemAndIsEmptyForUnknownCodes) {
   std::string missing = XOSError(2).what();
   for (char& c : missing) c = char(std::tolower(static_cast<unsigned char>(c)));
