@@ -60,9 +60,18 @@ void ShowMessage(const std::string& text, int32_t kind) {
   NativeMessageLog().push_back({text, kind});
 }
 
+std::vector<Row>& AddedRows() {
+  static std::vector<Row> rows;
+  return rows;
+}
+
+void AddNativeStringRow(int32_t id, const char* spelled) { AddedRows().push_back({id, spelled}); }
+
 std::string LoadResString(int32_t base, int32_t offset) {
   int32_t id = base + offset;
   for (const Row& r : kRows)
+    if (r.id == id) return ScriptText(r.text).substr(0, 255);
+  for (const Row& r : AddedRows())
     if (r.id == id) return ScriptText(r.text).substr(0, 255);
   return std::string();
 }
