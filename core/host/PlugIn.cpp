@@ -182,7 +182,8 @@ void TPlugIn::Main(int16_t selector, void* parameterBlock, intptr_t* /*data*/, i
       r = 1;
     }
   } catch (const std::exception& e) {
-    // The run time itself could not start: nothing of the call ran.
+    // The run time could not start (nothing of the call ran), or the report
+    // of the selector's failure failed: one more try, with the result 1.
     ReportException(e, kMessageWarning);
     r = 1;
   } catch (...) {
