@@ -4,6 +4,7 @@
 #include "core/framework/Application.h"
 #include "core/framework/RunTime.h"
 #include "core/framework/SettingsParameters.h"
+#include "core/framework/ToolTipShutdown.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
@@ -13,6 +14,7 @@ TStatic<TTessaryApplication> gApplication;
 }  // namespace
 
 void ConstructStaticObjects() {
+  ConstructToolTipShutdown();  // first, so the tool-tip window goes last
   ConstructColourParameters();
   ConstructPathPreference();
   gApplication.Construct();
