@@ -4,6 +4,8 @@
 #include "core/framework/Application.h"
 #include "core/framework/RunTime.h"
 #include "core/framework/SettingsParameters.h"
+#include "keepdrop/KeepDropColourLists.h"
+#include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
 
 namespace {
@@ -14,7 +16,9 @@ void ConstructStaticObjects() {
   ConstructColourParameters();
   ConstructPathPreference();
   gApplication.Construct();
+  ConstructKeepDropColourLists();
   ConstructDecontaminate();
+  ConstructKeepDropPreferences();
   ConstructThresholdTransition();
   ConstructEyedropperOption();
   ConstructHighlighterSize();
