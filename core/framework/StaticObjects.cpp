@@ -4,6 +4,7 @@
 #include "core/framework/Application.h"
 #include "core/framework/RunTime.h"
 #include "core/framework/SettingsParameters.h"
+#include "keepdrop/EyedropperTool.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
@@ -21,6 +22,7 @@ void ConstructStaticObjects() {
   ConstructKeepDropPreferences();
   ConstructThresholdTransition();
   ConstructEyedropperOption();
+  ConstructEyedropperTools();
   ConstructHighlighterSize();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();
