@@ -106,7 +106,7 @@ TEST_F(Eyedropper, PressChoosesTheListTheEntryAndReplacesItBySample) {
     TearDown();
     SetUp();
     EyedropperOption->SetValue(c.option);
-    const ModifierWord button = (c.modifiers & right) ? 0 : kLeftButtonBit;
+    const ModifierWord button = (c.modifiers & right) ? ModifierWord(0) : ModifierWord(kLeftButtonBit);
     Press(c.tool, c.modifiers | button);
     TKeepDropList& target = c.intoKeep ? *KeepColours : *DropColours;
     TKeepDropList& other = c.intoKeep ? *DropColours : *KeepColours;

@@ -86,4 +86,41 @@ TEST(MouseSamplerOnWindows, RealPointerMovesWithTheButtonHeldFillTheRingWithThos
   for (size_t k = 0; k < std::size(path); ++k) EXPECT_GE(seen[k], 1) << "position " << k;
 }
 
+// Puts the system's button order back, also when a check fails.
+class TSwappedButtons {
+ public:
+  explicit TSwappedButtons(bool swap) { SwapMouseButton(swap); }
+  ~TSwappedButtons() { SwapMouseButton(FALSE); }
+};
+
+TEST(MouseSamplerOnWindows, OnlyThePrimaryButtonDrawsAlsoWhenTheButtonsAreSwapped) {
+  struct Case {
+    bool swapped;
+    DWORD down, up;
+    bool draws;
+  } cases[] = {
+      {false, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, true},
+      {false, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, false},
+      {true, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, true},
+      {true, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, false},
+  };
+  for (const Case& c : cases) {
+    TSwappedButtons order(c.swapped);
+    StrokeRing().write.store(0);
+    ResetStrokeRing();
+    SendMouse(MOUSEEVENTF_MOVE, 150, 150);
+    Sleep(30);
+    StartMouseSampler();
+    SendMouse(c.down);
+    Sleep(100);
+    SendMouse(c.up);
+    Sleep(60);
+    StopMouseSampler();
+    const std::vector<TStrokePoint> unread = Unread();
+    EXPECT_EQ(!unread.empty(), c.draws) << "swapped " << c.swapped << ", down " << c.down;
+    for (const TStrokePoint& p : unread)
+      if (!IsStrokeMarker(p)) EXPECT_EQ(p, (TStrokePoint{150, 150}));
+  }
+}
+
 }  // namespace
