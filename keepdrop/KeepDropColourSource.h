@@ -59,7 +59,6 @@ class TKeepDropColourSourceOf {
       fBit.word = StepPointer(fBit.word, 1);
     }
     fLocal = StepPointer(fLocal, fColumnStep);
-    RefreshLocal();
   }
   void Previous() {
     if (fBit.bit == 0) {
@@ -69,13 +68,14 @@ class TKeepDropColourSourceOf {
       --fBit.bit;
     }
     fLocal = StepPointer(fLocal, -intptr_t(fColumnStep));
-    RefreshLocal();
   }
   void Advance(const VPoint& delta) { Move(delta.v, delta.h); }
   void Retreat(const VPoint& delta) { Move(-delta.v, -delta.h); }
 
-  // The local slot takes the local colour under the cursor, when a map exists.
-  void RefreshLocal() {
+  // The local slot takes the local colour under the cursor, when a map
+  // exists. Done when the colours are read, not at each move: the drives
+  // move the cursors one past a row's last pixel, where the map has none.
+  void RefreshLocal() const {
     if (!fMap || !fHasLocalSlot) return;
     TKeepDropColourValue& slot = fColours[0];
     for (int32_t c = 0; c < KeepDropChannelCount; ++c) slot[size_t(c)] = fLocal[c];
@@ -85,7 +85,10 @@ class TKeepDropColourSourceOf {
   bool Highlighted() const { return (*fBit.word & BitMask(fBit.bit)) != 0; }
   bool HasLocalMap() const { return fMap != nullptr; }
   bool HasLocalSlot() const { return fHasLocalSlot; }
-  const std::vector<TKeepDropColourValue>& Colours() const { return fColours; }
+  const std::vector<TKeepDropColourValue>& Colours() const {
+    RefreshLocal();
+    return fColours;
+  }
   int32_t ColourCount() const { return int32_t(fColours.size()); }
   const VBitCursor& BitCursor() const { return fBit; }
 
@@ -97,7 +100,6 @@ class TKeepDropColourSourceOf {
     fBit.bit = index & 31;
     fBit.word = StepPointer(fBit.word, intptr_t(words) + intptr_t(v) * fBit.wordsPerRow);
     fLocal = StepPointer(fLocal, intptr_t(h) * fColumnStep + intptr_t(v) * fRowStep);
-    RefreshLocal();
   }
 
   TKeepDropArea* fArea;  // not owned
@@ -108,7 +110,7 @@ class TKeepDropColourSourceOf {
   int32_t fColumnStep = 0;
   int32_t fRowStep = 0;
   bool fHasLocalSlot = false;
-  std::vector<TKeepDropColourValue> fColours;
+  mutable std::vector<TKeepDropColourValue> fColours;  // the local slot is refreshed on reading
 };
 
 using TKeepDropColourSource = TKeepDropColourSourceOf<TKeepDropDepth8>;
