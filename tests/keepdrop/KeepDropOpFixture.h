@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace keepdroptest {
 
@@ -49,6 +50,12 @@ inline void AddColour(TKeepDropList& list, std::initializer_list<std::initialize
   }
 }
 inline void AddColour(TKeepDropList& list, std::initializer_list<uint16_t> pixel) { AddColour(list, {pixel}); }
+inline void AddColourOf(TKeepDropList& list, const std::vector<uint16_t>& pixel) {
+  list.NewColour();
+  uint16_t value[4] = {0, 0, 0, 0};
+  for (size_t c = 0; c < pixel.size() && c < 4; ++c) value[c] = pixel[c];
+  list.Selection()->AddPixel(value);
+}
 
 struct TOpRun {
   TAreaHost area;
