@@ -9,6 +9,7 @@
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
+#include "tools/MagicBrushTool.h"
 
 namespace {
 TStatic<TTessaryApplication> gApplication;
@@ -26,6 +27,7 @@ void ConstructStaticObjects() {
   ConstructEyedropperOption();
   ConstructEyedropperTools();
   ConstructHighlighterSize();
+  ConstructMagicBrushTool();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();
 }
