@@ -7,6 +7,7 @@
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
+#include "tools/Toolbox.h"
 
 namespace {
 TStatic<TTessaryApplication> gApplication;
@@ -20,6 +21,7 @@ void ConstructStaticObjects() {
   ConstructDecontaminate();
   ConstructKeepDropPreferences();
   ConstructThresholdTransition();
+  ConstructToolbox();
   ConstructEyedropperOption();
   ConstructHighlighterSize();
   // The framework's initialisation ends by handing over to the application.
