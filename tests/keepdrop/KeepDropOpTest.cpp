@@ -159,7 +159,9 @@ TEST(KeepDropOp, IntegerRootIsTheFloorAtEverySquareAndJustBelowIt) {
   for (uint32_t n = 0; n <= 65535; ++n) {
     const uint32_t square = n * n;
     ASSERT_EQ(ISqrt(square), n) << square;
-    if (n > 0) ASSERT_EQ(ISqrt(square - 1), n - 1) << square - 1;
+    if (n > 0) {
+      ASSERT_EQ(ISqrt(square - 1), n - 1) << square - 1;
+    }
   }
   EXPECT_EQ(ISqrt(15), 3u);
   EXPECT_EQ(ISqrt(16), 4u);

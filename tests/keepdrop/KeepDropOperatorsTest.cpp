@@ -234,7 +234,9 @@ TEST(KeepDropBothLists, RampPointsOfTheThresholds) {
     const TRampPoints r = KeepDropRampPoints(row.low, row.high);
     EXPECT_EQ(r.lo, row.lo) << row.low << "-" << row.high;
     EXPECT_EQ(r.hi, row.hi) << row.low << "-" << row.high;
-    if (row.scale) EXPECT_EQ(r.scale, row.scale) << row.low << "-" << row.high;
+    if (row.scale) {
+      EXPECT_EQ(r.scale, row.scale) << row.low << "-" << row.high;
+    }
   }
 }
 
