@@ -9,6 +9,7 @@
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
+#include "tools/BrushEngine.h"
 #include "tools/MagicBrushTool.h"
 #include "tools/Toolbox.h"
 
@@ -29,6 +30,9 @@ void ConstructStaticObjects() {
   ConstructEyedropperOption();
   ConstructEyedropperTools();
   ConstructHighlighterSize();
+  // Not an object: the brush engine's coverage scale starts full in every
+  // run, and its dab caches go when the run stops.
+  StartBrushEngineRun();
   ConstructMagicBrushTool();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();
