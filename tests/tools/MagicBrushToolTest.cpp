@@ -4,12 +4,15 @@
 // whole-image command, the cursors, the brush-tool base (cue, pressure), and
 // the golden mask bytes that both builds must give.
 #include "core/framework/Cursor.h"
+#include "core/framework/Exceptions.h"
+#include "core/framework/Progress.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/MouseSampler.h"
 #include "core/framework/SettingsParameters.h"
 #include "tests/support/FakeViewWindow.h"
 #include "tests/tools/MagicHost.h"
+#include "keepdrop/KeepDropOp.h"
 #include "tools/BrushEngine.h"
 #include "tools/MagicBrushTool.h"
 
@@ -128,6 +131,54 @@ TEST(MagicBrush, OnlyTheFirstCommittedStepOfAStrokeStartsAnUndoStep) {
   EXPECT_EQ(r.Mask(), afterFirst) << "Undo Stroke takes back exactly the second stroke";
   THostDoc::Instance().UndoStroke();
   EXPECT_EQ(r.Mask(), original);
+}
+
+// A clock that jumps a second a read with Esc waiting: every drive cancels
+// after its first cell.
+class TEscPressed final : public IProgressPlatform {
+ public:
+  uint32_t Milliseconds() override { return now += 1000; }
+  bool EscapePending() override { return true; }
+  void UpdateBar(const TProgress&) override {}
+  void DestroyBar() override {}
+  uint32_t now = 0;
+};
+
+TEST(MagicBrush, EscLosesTheStepButTheStrokesFirstCommittedStepStillStartsTheUndoStep) {
+  TBrushRun r(8);
+  r.b.AddListColour(true, magictest::kObject);
+  r.b.AddListColour(false, magictest::kBackground);
+  SetMagicMode(kDualMode);
+  MagicBrushTool->SizePair().SetValue(4);
+  MagicBrushTool->SizePair().SetHigh(8);
+  r.Press({4, 4});
+  r.Sample({4, 4});
+  r.Drag();
+  const auto afterFirst = r.Mask();
+  r.Release();
+
+  TCursorWatch watch;
+  TCursorPortOverride port(watch);
+  r.Press({10, 10});
+  r.Sample({10, 10});
+  r.Sample({14, 20});
+  {
+    TEscPressed user;
+    IProgressPlatform* previous = SetProgressPlatform(&user);
+    EXPECT_THROW(r.Drag(), XCancel);
+    CursorId = 4242;
+    EXPECT_THROW(MagicBrushTool->Reselect(true), XCancel);
+    EXPECT_EQ(CursorId, 4242) << "the whole-image command puts the cursor back";
+    SetProgressPlatform(previous);
+  }
+  EXPECT_EQ(r.History(), 1u);
+  EXPECT_EQ(r.Mask(), afterFirst);
+  r.Sample({18, 30});
+  r.Release();
+  EXPECT_EQ(r.History(), 2u);
+  THostDoc::Instance().UndoStroke();
+  EXPECT_EQ(r.Mask(), afterFirst) << "the step after the lost one started the undo step";
+  EXPECT_EQ(KeepDropOpUseCount(), 0);
 }
 
 TEST(MagicBrush, PressSamplesTheReferenceColourAndOneOutsideKeepsTheLastOne) {
