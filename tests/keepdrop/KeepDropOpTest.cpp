@@ -159,13 +159,18 @@ TEST(KeepDropOp, IntegerRootIsTheFloorAtEverySquareAndJustBelowIt) {
   for (uint32_t n = 0; n <= 65535; ++n) {
     const uint32_t square = n * n;
     ASSERT_EQ(ISqrt(square), n) << square;
+    // Both roots are monotonic: right at every square and just below it,
+    // they are the floor everywhere.
+    ASSERT_EQ(RootFloor(square), n) << square;
     if (n > 0) {
       ASSERT_EQ(ISqrt(square - 1), n - 1) << square - 1;
+      ASSERT_EQ(RootFloor(square - 1), n - 1) << square - 1;
     }
   }
   EXPECT_EQ(ISqrt(15), 3u);
   EXPECT_EQ(ISqrt(16), 4u);
   EXPECT_EQ(ISqrt(0xFFFFFFFFu), 65535u);
+  EXPECT_EQ(RootFloor(0xFFFFFFFFu), 65535u);
 }
 
 // ---------------------------------------------------------------------------
