@@ -70,14 +70,15 @@ struct TCase {
   ~TCase() { TRunTime::Stop(); }
 };
 
-// The drive of one whole-image pass, a cell at a time.
-void Pass(TKeepDropImp& op, uint8_t* output, const uint8_t* current, int32_t maskChannels) {
+// The drive of one whole-image pass, a cell at a time; without rows, only
+// the cells' set-up (the areas' bits read from the host, for both sides).
+void Pass(TKeepDropImp& op, uint8_t* output, const uint8_t* current, int32_t maskChannels, bool rows = true) {
   const uint8_t* source = SourcePixels().data();
   for (int32_t top = 0; top < kSide; top += kCell)
     for (int32_t left = 0; left < kSide; left += kCell) {
       const VRect cell{top, left, top + kCell, left + kCell};
       op.Begin(cell);
-      for (int32_t v = top; v < top + kCell; ++v) {
+      for (int32_t v = top; rows && v < top + kCell; ++v) {
         const size_t at = size_t(v) * kSide + size_t(left);
         op.ApplyRow(output + at * size_t(maskChannels), maskChannels, current + at * size_t(maskChannels),
                     maskChannels, source + at * 3, 3, kCell);
@@ -110,7 +111,8 @@ bool RowsMatchPixels(TKeepDropImp& op, const std::vector<uint8_t>& rows, const s
 
 std::map<std::string, std::string> gChecks;
 
-void RunOp(benchmark::State& state, const char* name, EKeepDropOpKind kind, int32_t keeps, int32_t drops) {
+void RunOp(benchmark::State& state, const char* name, EKeepDropOpKind kind, int32_t keeps, int32_t drops,
+           bool rows = true) {
   TCase run(keeps, drops);
   const int32_t maskChannels = kind == EKeepDropOpKind::kKeepAndDropPresentDecontaminate ? 4 : 1;
   std::vector<uint8_t> current(size_t(kPixels) * size_t(maskChannels), 255);
@@ -119,7 +121,7 @@ void RunOp(benchmark::State& state, const char* name, EKeepDropOpKind kind, int3
   Pass(*op, output.data(), current.data(), maskChannels);
   gChecks[name] = RowsMatchPixels(*op, output, current, maskChannels) ? "identical" : "DIFFERENT";
   for (auto _ : state) {
-    Pass(*op, output.data(), current.data(), maskChannels);
+    Pass(*op, output.data(), current.data(), maskChannels, rows);
     benchmark::DoNotOptimize(output.data());
     benchmark::ClobberMemory();
   }
@@ -130,6 +132,9 @@ void RunOp(benchmark::State& state, const char* name, EKeepDropOpKind kind, int3
 void BM_NoList(benchmark::State& s) { RunOp(s, "BM_NoList", EKeepDropOpKind::kNonePresent, 0, 0); }
 void BM_Keep4(benchmark::State& s) { RunOp(s, "BM_Keep4", EKeepDropOpKind::kKeepPresent, 4, 0); }
 void BM_Keep4Drop4(benchmark::State& s) { RunOp(s, "BM_Keep4Drop4", EKeepDropOpKind::kKeepAndDropPresent, 4, 4); }
+void BM_CellsOnly4x4(benchmark::State& s) {
+  RunOp(s, "BM_CellsOnly4x4", EKeepDropOpKind::kKeepAndDropPresent, 4, 4, false);
+}
 void BM_Decontaminate4x4(benchmark::State& s) {
   RunOp(s, "BM_Decontaminate4x4", EKeepDropOpKind::kKeepAndDropPresentDecontaminate, 4, 4);
 }
@@ -152,6 +157,7 @@ BENCHMARK(BM_NoList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keep4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keep4Drop4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decontaminate4x4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellsOnly4x4)->Unit(benchmark::kMillisecond);
 
 // Prints every pass in ns per pixel beside inRange, with its target.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -168,7 +174,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     const std::map<std::string, double> targets = {{"BM_NoList", 3}, {"BM_Keep4Drop4", 15}};
     const double base = fNs.count("BM_InRange") ? fNs["BM_InRange"] : 0;
     std::printf("\n%-22s %12s %14s %8s  %s\n", "pass", "ns/pixel", "x inRange", "target", "rows vs pixels");
-    for (const char* name : {"BM_InRange", "BM_NoList", "BM_Keep4", "BM_Keep4Drop4", "BM_Decontaminate4x4"}) {
+    for (const char* name : {"BM_InRange", "BM_NoList", "BM_Keep4", "BM_Keep4Drop4", "BM_Decontaminate4x4", "BM_CellsOnly4x4"}) {
       if (!fNs.count(name)) continue;
       const auto target = targets.find(name);
       std::printf("%-22s %12.3f %14.2f %8s  %s\n", name, fNs[name], base > 0 ? fNs[name] / base : 0.0,

@@ -326,9 +326,15 @@ TKeepAndDropPresentOpOf<D>::TKeepAndDropPresentOpOf() : keep(true), drop(false) 
   lo = ramp.lo;
   hi = ramp.hi;
   scale = ramp.scale;
-  fPairs.reserve(keepProjections.size() * dropProjections.size());
+  const size_t pairs = keepProjections.size() * dropProjections.size();
+  fPairs.resize(pairs);
+  fPairA.resize(pairs);
+  fPairN.resize(pairs);
+  fPairInverse.resize(pairs);
+  fPositions.resize(pairs);
+  size_t i = 0;
   for (const TKeepDropColourValue& d : drop.Colours())
-    for (const TKeepDropColourValue& k : keep.Colours()) fPairs.push_back(MakePair<D>(k, d));
+    for (const TKeepDropColourValue& k : keep.Colours()) SetPair(i++, MakePair<D>(k, d));
 }
 
 template <class D>
@@ -363,14 +369,22 @@ void TKeepAndDropPresentOpOf<D>::End(const VRect& rect) {
 }
 
 template <class D>
+void TKeepAndDropPresentOpOf<D>::SetPair(size_t i, const TKeepDropPair& pair) {
+  fPairs[i] = pair;
+  fPairA[i] = pair.a;
+  fPairN[i] = pair.n;
+  fPairInverse[i] = pair.inverse;
+}
+
+template <class D>
 void TKeepAndDropPresentOpOf<D>::RefreshLocalPairs() {
   const size_t nk = keepProjections.size();
   const auto& keeps = keep.Colours();
   const auto& drops = drop.Colours();
   if (keep.HasLocalSlot())
-    for (size_t d = 0; d < drops.size(); ++d) fPairs[d * nk] = MakePair<D>(keeps[0], drops[d]);
+    for (size_t d = 0; d < drops.size(); ++d) SetPair(d * nk, MakePair<D>(keeps[0], drops[d]));
   if (drop.HasLocalSlot())
-    for (size_t k = 0; k < nk; ++k) fPairs[k] = MakePair<D>(keeps[k], drops[0]);
+    for (size_t k = 0; k < nk; ++k) SetPair(k, MakePair<D>(keeps[k], drops[0]));
 }
 
 template <class D>
@@ -393,12 +407,12 @@ int32_t TKeepAndDropPresentOpOf<D>::ProjectionOf(const TKeepDropPair& pair, cons
 // colours give 0 there), 65536 at or beyond the keep end (P >= B). Inside,
 // (P - A) * (0xFFFFFFFF / n) >> 16 stays below 2^32 because P - A < n.
 // Written with selects: the tests are unpredictable per pixel.
-inline int32_t PairPosition(int32_t p, const TKeepDropPair& pair) {
-  const int32_t diff = p - pair.a;
+inline int32_t PairPosition(int32_t p, int32_t a, int32_t n, uint32_t inverse) {
+  const int32_t diff = p - a;
   // diff clipped to 0..n: 0 gives 0 by itself; the keep end is replaced.
-  const int32_t clipped = std::min(std::max(diff, 0), pair.n);
-  const uint32_t t = (uint32_t(clipped) * pair.inverse) >> 16;
-  const uint32_t atKeep = uint32_t(diff >= pair.n) & uint32_t(diff > 0);
+  const int32_t clipped = std::min(std::max(diff, 0), n);
+  const uint32_t t = (uint32_t(clipped) * inverse) >> 16;
+  const uint32_t atKeep = uint32_t(diff >= n) & uint32_t(diff > 0);
   return int32_t(t + ((65536u - t) & (0u - atKeep)));
 }
 
@@ -427,30 +441,43 @@ int32_t TKeepAndDropPresentOpOf<D>::Project(const Sample* source, int64_t* total
       dropDots[d] = dot;
     }
   }
-  const TKeepDropPair* pair = fPairs.data();
+  // First every pair's position, in one plain pass over the pair arrays
+  // (which the compiler vectorises), then the reductions.
+  int32_t* __restrict positions = fPositions.data();
+  const size_t count = nk * nd;
+  for (size_t d = 0, i = 0; d < nd; ++d)
+    for (size_t k = 0; k < nk; ++k, ++i) {
+      if constexpr (D::kDeep)
+        positions[i] = ProjectionOf<kC>(fPairs[i], source);
+      else
+        positions[i] = keepDots[k] - dropDots[d];
+    }
+  {
+    const int32_t* __restrict a = fPairA.data();
+    const int32_t* __restrict n = fPairN.data();
+    const uint32_t* __restrict inverse = fPairInverse.data();
+    for (size_t i = 0; i < count; ++i) positions[i] = PairPosition(positions[i], a[i], n[i], inverse[i]);
+  }
   // Each keep projection ends as the smallest position over the drop
   // colours, each drop projection as the largest over the keep colours.
   std::fill(keepP, keepP + nk, 65536);
+  const TKeepDropPair* pair = fPairs.data();
   for (size_t d = 0; d < nd; ++d) {
+    const int32_t* row = positions + d * nk;
     int32_t dropMax = 0;
-    int64_t acc[4] = {0, 0, 0, 0};
-    int64_t w = 0;
-    for (size_t k = 0; k < nk; ++k, ++pair) {
-      int32_t p;
-      if constexpr (D::kDeep)
-        p = ProjectionOf<kC>(*pair, source);
-      else
-        p = keepDots[k] - dropDots[d];
-      const int32_t t = PairPosition(p, *pair);
-      dropMax = std::max(dropMax, t);
-      keepP[k] = std::min(keepP[k], t);
-      if constexpr (kGather) {
-        for (int32_t c = 0; c < channels; ++c) acc[c] += int64_t(pair->d[c]) * (t + 1);
-        w += t + 1;
-      }
+    for (size_t k = 0; k < nk; ++k) {
+      dropMax = std::max(dropMax, row[k]);
+      keepP[k] = std::min(keepP[k], row[k]);
     }
     dropP[d] = dropMax;
     if constexpr (kGather) {
+      int64_t acc[4] = {0, 0, 0, 0};
+      int64_t w = 0;
+      for (size_t k = 0; k < nk; ++k, ++pair) {
+        const int32_t t = row[k];
+        for (int32_t c = 0; c < channels; ++c) acc[c] += int64_t(pair->d[c]) * (t + 1);
+        w += t + 1;
+      }
       // Drop colours the pixel lies far beyond weigh least.
       const int64_t weightD = 65537 - dropMax;
       for (int32_t c = 0; c < channels; ++c) total[c] += (acc[c] / w) * weightD;

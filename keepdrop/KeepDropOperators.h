@@ -184,7 +184,11 @@ class TKeepAndDropPresentOpOf : public TKeepDropImpOf<D> {
   template <int32_t kC, bool kGather>
   int32_t Project(const Sample* source, int64_t* total, int64_t& weight);
   Sample RampValue(int32_t v) const;
+  void SetPair(size_t i, const TKeepDropPair& pair);
   std::vector<TKeepDropPair> fPairs;
+  // The same pairs' A, n and inverse side by side, and each pair's position.
+  std::vector<int32_t> fPairA, fPairN, fPositions;
+  std::vector<uint32_t> fPairInverse;
   std::vector<int32_t> fKeepDots, fDropDots;  // 8 bits: each colour's dot product with the pixel
 };
 
