@@ -44,6 +44,9 @@ bool SideExists(bool keep) { return GetArea(keep).HasSeeds() || GetColourList(ke
 template <class D>
 TKeepDropOpHandleOf<D> AcquireKeepDropOpOf(IOfflineImage* readBack, IOfflineImage* source) {
   if (!readBack || !source) throw std::invalid_argument("keep/drop operator without its images");
+  // The operators hold four channel slots.
+  if (source->channelCount < 1 || source->channelCount > 4)
+    throw std::invalid_argument("keep/drop operator over an image of no colour channels or too many");
   KeepDropChannelCount = source->channelCount;
   TShared<D>& shared = Shared(D());
   if (shared.uses == 0) {

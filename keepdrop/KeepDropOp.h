@@ -123,12 +123,16 @@ int32_t SKeepDropOpUseCount();
 // A new opacity against the current one by GetEraseRestoreMode, read at each
 // call: erase the smaller, restore the larger, dual the new value.
 template <class Sample>
-inline Sample CombineOpacityOf(Sample value, Sample current) {
-  switch (GetEraseRestoreMode()) {
+inline Sample CombineByMode(Sample value, Sample current, int32_t mode) {
+  switch (mode) {
     case kEraseMode: return value < current ? value : current;
     case kRestoreMode: return value > current ? value : current;
     default: return value;
   }
+}
+template <class Sample>
+inline Sample CombineOpacityOf(Sample value, Sample current) {
+  return CombineByMode(value, current, GetEraseRestoreMode());
 }
 inline uint8_t CombineOpacity(uint8_t value, uint8_t current) { return CombineOpacityOf(value, current); }
 inline uint16_t CombineSOpacity(uint16_t value, uint16_t current) { return CombineOpacityOf(value, current); }

@@ -31,8 +31,9 @@ inline void WithChannels(F&& f) {
 template <int32_t kC, class Op, class S>
 inline void DriveRow(Op& op, S* output, int32_t outputStep, const S* current, int32_t currentStep,
                      const S* source, int32_t sourceStep, int32_t count) {
+  const int32_t mode = GetEraseRestoreMode();
   for (int32_t i = 0; i < count; ++i) {
-    op.template ApplyAt<kC>(output, current, source);
+    op.template ApplyAt<kC>(output, current, source, mode);
     op.Op::Next();
     output = StepPointer(output, outputStep);
     current = StepPointer(current, currentStep);
@@ -47,9 +48,9 @@ inline S Clamp(int64_t v, int64_t full) {
 
 // The mask after the combination; the 16-bit forms never pass full.
 template <class D>
-inline typename D::Sample Combined(typename D::Sample value, typename D::Sample current) {
+inline typename D::Sample Combined(typename D::Sample value, typename D::Sample current, int32_t mode) {
   using S = typename D::Sample;
-  const S combined = CombineOpacityOf<S>(value, current);
+  const S combined = CombineByMode<S>(value, current, mode);
   if constexpr (D::kDeep) return combined > D::kFull ? S(D::kFull) : combined;
   return combined;
 }
@@ -59,7 +60,7 @@ inline typename D::Sample Combined(typename D::Sample value, typename D::Sample 
 #define TESSARY_APPLY_FORMS(Class)                                                              \
   template <class D>                                                                            \
   void Class<D>::Apply(Sample* output, const Sample* current, const Sample* source) {          \
-    WithChannels([&](auto c) { this->template ApplyAt<decltype(c)::value>(output, current, source); }); \
+    WithChannels([&](auto c) { this->template ApplyAt<decltype(c)::value>(output, current, source, GetEraseRestoreMode()); }); \
   }                                                                                             \
   template <class D>                                                                            \
   void Class<D>::ApplyRow(Sample* output, int32_t outputStep, const Sample* current,           \
@@ -89,6 +90,16 @@ uint32_t ISqrt(uint32_t x) {
     bit >>= 2;
   }
   return root;
+}
+
+uint32_t RootFloor(uint32_t x) {
+  // Every 32-bit value is exact in a double and the root is correctly
+  // rounded, so the truncation is already the floor; the corrections only
+  // guard it.
+  uint32_t r = uint32_t(std::sqrt(double(x)));
+  while (uint64_t(r) * r > x) --r;
+  while (uint64_t(r + 1) * (r + 1) <= x) ++r;
+  return r;
 }
 
 TRampPoints KeepDropRampPoints(int32_t low, int32_t high) {
@@ -205,8 +216,8 @@ typename D::Sample TNonePresentOpOf<D>::NewValue(const Sample* source) const {
 
 template <class D>
 template <int32_t kC>
-void TNonePresentOpOf<D>::ApplyAt(Sample* output, const Sample* current, const Sample* source) {
-  output[0] = CombineOpacityOf<Sample>(NewValue<kC>(source), current[0]);
+void TNonePresentOpOf<D>::ApplyAt(Sample* output, const Sample* current, const Sample* source, int32_t mode) {
+  output[0] = CombineByMode<Sample>(NewValue<kC>(source), current[0], mode);
 }
 
 TESSARY_APPLY_FORMS(TNonePresentOpOf)
@@ -250,7 +261,7 @@ uint32_t TOnePresentOpOf<D>::Score(const Sample* pixel) const {
   if (t <= lowerThreshold) return 0;
   if (t >= upperThreshold) return uint32_t(D::kFull);
   // 9 sqrt(65025 / n d2) is 510 times 4.5 the channels' root-mean-square distance.
-  int32_t r = 9 * int32_t(ISqrt(uint32_t(distanceMultiplier) * d2)) - rampOffset;
+  int32_t r = 9 * int32_t(RootFloor(uint32_t(distanceMultiplier) * d2)) - rampOffset;
   if (r < 0) r = 0;
   if constexpr (D::kDeep) return std::min<uint32_t>(uint32_t((r * 128) / rampDivisor), 32768u);
   return uint32_t(r / rampDivisor);
@@ -262,8 +273,8 @@ TKeepPresentOpOf<D>::TKeepPresentOpOf()
 
 template <class D>
 template <int32_t kC>
-void TKeepPresentOpOf<D>::ApplyAt(Sample* output, const Sample* current, const Sample* source) {
-  output[0] = Combined<D>(Sample(D::kFull - this->template Score<kC>(source)), current[0]);
+void TKeepPresentOpOf<D>::ApplyAt(Sample* output, const Sample* current, const Sample* source, int32_t mode) {
+  output[0] = Combined<D>(Sample(D::kFull - this->template Score<kC>(source)), current[0], mode);
 }
 
 template <class D>
@@ -272,8 +283,8 @@ TDropPresentOpOf<D>::TDropPresentOpOf()
 
 template <class D>
 template <int32_t kC>
-void TDropPresentOpOf<D>::ApplyAt(Sample* output, const Sample* current, const Sample* source) {
-  output[0] = Combined<D>(Sample(this->template Score<kC>(source)), current[0]);
+void TDropPresentOpOf<D>::ApplyAt(Sample* output, const Sample* current, const Sample* source, int32_t mode) {
+  output[0] = Combined<D>(Sample(this->template Score<kC>(source)), current[0], mode);
 }
 
 TESSARY_APPLY_FORMS(TKeepPresentOpOf)
@@ -298,8 +309,8 @@ TKeepDropPair MakePair(const TKeepDropColourValue& k, const TKeepDropColourValue
     pair.a += pair.d[c] * dc;
     pair.b += pair.d[c] * kc;
   }
-  const int32_t n = pair.b - pair.a;
-  pair.inverse = n > 0 ? 0xFFFFFFFFu / uint32_t(n) : 0u;
+  pair.n = pair.b - pair.a;  // the squared length: never negative
+  pair.inverse = pair.n > 0 ? 0xFFFFFFFFu / uint32_t(pair.n) : 0u;
   return pair;
 }
 
@@ -309,13 +320,21 @@ template <class D>
 TKeepAndDropPresentOpOf<D>::TKeepAndDropPresentOpOf() : keep(true), drop(false) {
   keepProjections.assign(size_t(keep.ColourCount()), 0);
   dropProjections.assign(size_t(drop.ColourCount()), 0);
+  fKeepDots.assign(keepProjections.size(), 0);
+  fDropDots.assign(dropProjections.size(), 0);
   const TRampPoints ramp = KeepDropRampPoints(ThresholdTransition->Low(), ThresholdTransition->High());
   lo = ramp.lo;
   hi = ramp.hi;
   scale = ramp.scale;
-  fPairs.reserve(keepProjections.size() * dropProjections.size());
+  const size_t pairs = keepProjections.size() * dropProjections.size();
+  fPairs.resize(pairs);
+  fPairA.resize(pairs);
+  fPairN.resize(pairs);
+  fPairInverse.resize(pairs);
+  fPositions.resize(pairs);
+  size_t i = 0;
   for (const TKeepDropColourValue& d : drop.Colours())
-    for (const TKeepDropColourValue& k : keep.Colours()) fPairs.push_back(MakePair<D>(k, d));
+    for (const TKeepDropColourValue& k : keep.Colours()) SetPair(i++, MakePair<D>(k, d));
 }
 
 template <class D>
@@ -350,14 +369,22 @@ void TKeepAndDropPresentOpOf<D>::End(const VRect& rect) {
 }
 
 template <class D>
+void TKeepAndDropPresentOpOf<D>::SetPair(size_t i, const TKeepDropPair& pair) {
+  fPairs[i] = pair;
+  fPairA[i] = pair.a;
+  fPairN[i] = pair.n;
+  fPairInverse[i] = pair.inverse;
+}
+
+template <class D>
 void TKeepAndDropPresentOpOf<D>::RefreshLocalPairs() {
   const size_t nk = keepProjections.size();
   const auto& keeps = keep.Colours();
   const auto& drops = drop.Colours();
   if (keep.HasLocalSlot())
-    for (size_t d = 0; d < drops.size(); ++d) fPairs[d * nk] = MakePair<D>(keeps[0], drops[d]);
+    for (size_t d = 0; d < drops.size(); ++d) SetPair(d * nk, MakePair<D>(keeps[0], drops[d]));
   if (drop.HasLocalSlot())
-    for (size_t k = 0; k < nk; ++k) fPairs[k] = MakePair<D>(keeps[k], drops[0]);
+    for (size_t k = 0; k < nk; ++k) SetPair(k, MakePair<D>(keeps[k], drops[0]));
 }
 
 template <class D>
@@ -376,39 +403,99 @@ int32_t TKeepAndDropPresentOpOf<D>::ProjectionOf(const TKeepDropPair& pair, cons
 }
 
 // One pair's 16.16 position of the pixel along drop -> keep, clipped to
-// 0..65536: 0 at or beyond the drop end, 65536 at or beyond the keep end.
-// (P - A) * (0xFFFFFFFF / n) stays below 2^32 because P - A < n.
-inline int32_t PairPosition(int32_t p, const TKeepDropPair& pair) {
-  if (p <= pair.a) return 0;
-  if (p >= pair.b) return 65536;
-  return int32_t((uint32_t(p - pair.a) * pair.inverse) >> 16);
+// 0..65536: 0 at or beyond the drop end (P <= A, tested first, so equal
+// colours give 0 there), 65536 at or beyond the keep end (P >= B). Inside,
+// (P - A) * (0xFFFFFFFF / n) >> 16 stays below 2^32 because P - A < n.
+// Written with selects: the tests are unpredictable per pixel.
+inline int32_t PairPosition(int32_t p, int32_t a, int32_t n, uint32_t inverse) {
+  const int32_t diff = p - a;
+  // diff clipped to 0..n: 0 gives 0 by itself; the keep end is replaced.
+  const int32_t clipped = std::min(std::max(diff, 0), n);
+  const uint32_t t = (uint32_t(clipped) * inverse) >> 16;
+  const uint32_t atKeep = uint32_t(diff >= n) & uint32_t(diff > 0);
+  return int32_t(t + ((65536u - t) & (0u - atKeep)));
 }
 
 template <class D>
-template <int32_t kC>
-int32_t TKeepAndDropPresentOpOf<D>::Position(const Sample* source) {
+template <int32_t kC, bool kGather>
+int32_t TKeepAndDropPresentOpOf<D>::Project(const Sample* source, int64_t* total, int64_t& weight) {
   RefreshLocalPairs();
+  const int32_t channels = Channels<kC>();
   const size_t nk = keepProjections.size(), nd = dropProjections.size();
   int32_t* keepP = keepProjections.data();
   int32_t* dropP = dropProjections.data();
-  const TKeepDropPair* pair = fPairs.data();
+  int32_t* keepDots = fKeepDots.data();
+  int32_t* dropDots = fDropDots.data();
+  if constexpr (!D::kDeep) {
+    // 8 bits: P = d.p = K.p - D.p, so one dot product per colour, not per pair.
+    const auto& keeps = keep.Colours();
+    const auto& drops = drop.Colours();
+    for (size_t k = 0; k < nk; ++k) {
+      int32_t dot = 0;
+      for (int32_t c = 0; c < channels; ++c) dot += int32_t(keeps[k][size_t(c)]) * int32_t(source[c]);
+      keepDots[k] = dot;
+    }
+    for (size_t d = 0; d < nd; ++d) {
+      int32_t dot = 0;
+      for (int32_t c = 0; c < channels; ++c) dot += int32_t(drops[d][size_t(c)]) * int32_t(source[c]);
+      dropDots[d] = dot;
+    }
+  }
+  // First every pair's position, in one plain pass over the pair arrays
+  // (which the compiler vectorises), then the reductions.
+  int32_t* __restrict positions = fPositions.data();
+  const size_t count = nk * nd;
+  for (size_t d = 0, i = 0; d < nd; ++d)
+    for (size_t k = 0; k < nk; ++k, ++i) {
+      if constexpr (D::kDeep)
+        positions[i] = ProjectionOf<kC>(fPairs[i], source);
+      else
+        positions[i] = keepDots[k] - dropDots[d];
+    }
+  {
+    const int32_t* __restrict a = fPairA.data();
+    const int32_t* __restrict n = fPairN.data();
+    const uint32_t* __restrict inverse = fPairInverse.data();
+    for (size_t i = 0; i < count; ++i) positions[i] = PairPosition(positions[i], a[i], n[i], inverse[i]);
+  }
   // Each keep projection ends as the smallest position over the drop
   // colours, each drop projection as the largest over the keep colours.
   std::fill(keepP, keepP + nk, 65536);
+  const TKeepDropPair* pair = fPairs.data();
   for (size_t d = 0; d < nd; ++d) {
+    const int32_t* row = positions + d * nk;
     int32_t dropMax = 0;
-    for (size_t k = 0; k < nk; ++k, ++pair) {
-      const int32_t t = PairPosition(ProjectionOf<kC>(*pair, source), *pair);
-      dropMax = std::max(dropMax, t);
-      keepP[k] = std::min(keepP[k], t);
+    for (size_t k = 0; k < nk; ++k) {
+      dropMax = std::max(dropMax, row[k]);
+      keepP[k] = std::min(keepP[k], row[k]);
     }
     dropP[d] = dropMax;
+    if constexpr (kGather) {
+      int64_t acc[4] = {0, 0, 0, 0};
+      int64_t w = 0;
+      for (size_t k = 0; k < nk; ++k, ++pair) {
+        const int32_t t = row[k];
+        for (int32_t c = 0; c < channels; ++c) acc[c] += int64_t(pair->d[c]) * (t + 1);
+        w += t + 1;
+      }
+      // Drop colours the pixel lies far beyond weigh least.
+      const int64_t weightD = 65537 - dropMax;
+      for (int32_t c = 0; c < channels; ++c) total[c] += (acc[c] / w) * weightD;
+      weight += weightD;
+    }
   }
   int32_t v = *std::min_element(dropP, dropP + nd);
   // Below the middle of some segment: as kept as the best keep colour's
   // worst case allows.
   if (v < 32768) v = *std::max_element(keepP, keepP + nk);
   return v;
+}
+
+template <class D>
+template <int32_t kC>
+int32_t TKeepAndDropPresentOpOf<D>::Position(const Sample* source) {
+  int64_t weight = 0;
+  return Project<kC, false>(source, nullptr, weight);
 }
 
 template <class D>
@@ -430,8 +517,8 @@ typename D::Sample TKeepAndDropPresentOpOf<D>::NewValue(const Sample* source) {
 
 template <class D>
 template <int32_t kC>
-void TKeepAndDropPresentOpOf<D>::ApplyAt(Sample* output, const Sample* current, const Sample* source) {
-  output[0] = Combined<D>(NewValue<kC>(source), current[0]);
+void TKeepAndDropPresentOpOf<D>::ApplyAt(Sample* output, const Sample* current, const Sample* source, int32_t mode) {
+  output[0] = Combined<D>(NewValue<kC>(source), current[0], mode);
 }
 
 TESSARY_APPLY_FORMS(TKeepAndDropPresentOpOf)
@@ -442,7 +529,7 @@ TESSARY_APPLY_FORMS(TKeepAndDropPresentOpOf)
 template <class D>
 template <int32_t kC>
 void TKeepAndDropPresentDecontaminateOpOf<D>::ApplyAt(Sample* output, const Sample* current,
-                                                       const Sample* source) {
+                                                       const Sample* source, int32_t mode) {
   const int32_t channels = Channels<kC>();
   const bool keepBit = this->keep.Highlighted();
   if (keepBit || this->drop.Highlighted()) {
@@ -451,34 +538,10 @@ void TKeepAndDropPresentDecontaminateOpOf<D>::ApplyAt(Sample* output, const Samp
     output[channels] = keepBit ? Sample(D::kFull) : Sample(0);
     return;
   }
-  this->RefreshLocalPairs();
-  const size_t nk = this->keepProjections.size(), nd = this->dropProjections.size();
-  int32_t* keepP = this->keepProjections.data();
-  int32_t* dropP = this->dropProjections.data();
-  const TKeepDropPair* pair = this->fPairs.data();
   // 64-bit sums: with more than 128 colours a side 32 bits would wrap.
   int64_t total[4] = {0, 0, 0, 0};
   int64_t weight = 0;
-  std::fill(keepP, keepP + nk, 65536);
-  for (size_t d = 0; d < nd; ++d) {
-    int64_t acc[4] = {0, 0, 0, 0};
-    int64_t w = 0;
-    int32_t dropMax = 0;
-    for (size_t k = 0; k < nk; ++k, ++pair) {
-      const int32_t t = PairPosition(this->template ProjectionOf<kC>(*pair, source), *pair);
-      dropMax = std::max(dropMax, t);
-      keepP[k] = std::min(keepP[k], t);
-      for (int32_t c = 0; c < channels; ++c) acc[c] += int64_t(pair->d[c]) * (t + 1);
-      w += t + 1;
-    }
-    dropP[d] = dropMax;
-    // Drop colours the pixel lies far beyond weigh least.
-    const int64_t weightD = 65537 - dropMax;
-    for (int32_t c = 0; c < channels; ++c) total[c] += (acc[c] / w) * weightD;
-    weight += weightD;
-  }
-  int32_t v = *std::min_element(dropP, dropP + nd);
-  if (v < 32768) v = *std::max_element(keepP, keepP + nk);
+  const int32_t v = this->template Project<kC, true>(source, total, weight);
   const Sample a = this->RampValue(v);
   for (int32_t c = 0; c < channels; ++c) {
     if (a == 0) {
@@ -492,7 +555,7 @@ void TKeepAndDropPresentDecontaminateOpOf<D>::ApplyAt(Sample* output, const Samp
     else
       output[c] = Clamp<Sample>(source[c] + correction, 255);
   }
-  output[channels] = Combined<D>(a, current[channels]);
+  output[channels] = Combined<D>(a, current[channels], mode);
 }
 
 TESSARY_APPLY_FORMS(TKeepAndDropPresentDecontaminateOpOf)
@@ -502,11 +565,11 @@ TESSARY_APPLY_FORMS(TKeepAndDropPresentDecontaminateOpOf)
 
 template <class Base>
 template <int32_t kC>
-void TRestoreColourOp<Base>::ApplyAt(Sample* output, const Sample* current, const Sample* source) {
+void TRestoreColourOp<Base>::ApplyAt(Sample* output, const Sample* current, const Sample* source, int32_t mode) {
   const int32_t channels = Channels<kC>();
   constexpr int32_t full = std::is_same_v<Sample, uint8_t> ? 255 : 32768;
   const int32_t mask = current[channels];
-  Base::template ApplyAt<kC>(output + channels, current + channels, source);
+  Base::template ApplyAt<kC>(output + channels, current + channels, source, mode);
   const int32_t newMask = output[channels];
   for (int32_t c = 0; c < channels; ++c)
     output[c] = newMask > mask ? Sample(RestoreBlend(current[c], source[c], newMask, mask, full)) : current[c];
@@ -514,7 +577,9 @@ void TRestoreColourOp<Base>::ApplyAt(Sample* output, const Sample* current, cons
 
 template <class Base>
 void TRestoreColourOp<Base>::Apply(Sample* output, const Sample* current, const Sample* source) {
-  WithChannels([&](auto c) { this->template ApplyAt<decltype(c)::value>(output, current, source); });
+  WithChannels([&](auto c) {
+    this->template ApplyAt<decltype(c)::value>(output, current, source, GetEraseRestoreMode());
+  });
 }
 
 template <class Base>

@@ -34,8 +34,11 @@ class TNonePresentOpOf : public TKeepDropImpOf<D> {
   void Apply(Sample* output, const Sample* current, const Sample* source) override;
   void ApplyRow(Sample* output, int32_t outputStep, const Sample* current, int32_t currentStep,
                 const Sample* source, int32_t sourceStep, int32_t count) override;
+  // The mode is the caller's reading of GetEraseRestoreMode: Apply reads it
+  // for its pixel, ApplyRow once for its row (nothing can change it between
+  // the pixels of a row).
   template <int32_t kC>
-  void ApplyAt(Sample* output, const Sample* current, const Sample* source);
+  void ApplyAt(Sample* output, const Sample* current, const Sample* source, int32_t mode);
   EKeepDropOpKind Kind() const override { return EKeepDropOpKind::kNonePresent; }
 
   // 0 inside the core box, 2 outside the soft box, else 1.
@@ -97,8 +100,11 @@ class TKeepPresentOpOf : public TOnePresentOpOf<D> {
   void Apply(Sample* output, const Sample* current, const Sample* source) override;
   void ApplyRow(Sample* output, int32_t outputStep, const Sample* current, int32_t currentStep,
                 const Sample* source, int32_t sourceStep, int32_t count) override;
+  // The mode is the caller's reading of GetEraseRestoreMode: Apply reads it
+  // for its pixel, ApplyRow once for its row (nothing can change it between
+  // the pixels of a row).
   template <int32_t kC>
-  void ApplyAt(Sample* output, const Sample* current, const Sample* source);
+  void ApplyAt(Sample* output, const Sample* current, const Sample* source, int32_t mode);
   EKeepDropOpKind Kind() const override { return EKeepDropOpKind::kKeepPresent; }
 };
 
@@ -110,8 +116,11 @@ class TDropPresentOpOf : public TOnePresentOpOf<D> {
   void Apply(Sample* output, const Sample* current, const Sample* source) override;
   void ApplyRow(Sample* output, int32_t outputStep, const Sample* current, int32_t currentStep,
                 const Sample* source, int32_t sourceStep, int32_t count) override;
+  // The mode is the caller's reading of GetEraseRestoreMode: Apply reads it
+  // for its pixel, ApplyRow once for its row (nothing can change it between
+  // the pixels of a row).
   template <int32_t kC>
-  void ApplyAt(Sample* output, const Sample* current, const Sample* source);
+  void ApplyAt(Sample* output, const Sample* current, const Sample* source, int32_t mode);
   EKeepDropOpKind Kind() const override { return EKeepDropOpKind::kDropPresent; }
 };
 
@@ -125,7 +134,7 @@ class TDropPresentOpOf : public TOnePresentOpOf<D> {
 // B = d.K, and 0xFFFFFFFF / (B - A) (0 for equal colours).
 struct TKeepDropPair {
   int32_t d[4];
-  int32_t a, b;
+  int32_t a, b, n;
   uint32_t inverse;
 };
 
@@ -144,8 +153,11 @@ class TKeepAndDropPresentOpOf : public TKeepDropImpOf<D> {
   void Apply(Sample* output, const Sample* current, const Sample* source) override;
   void ApplyRow(Sample* output, int32_t outputStep, const Sample* current, int32_t currentStep,
                 const Sample* source, int32_t sourceStep, int32_t count) override;
+  // The mode is the caller's reading of GetEraseRestoreMode: Apply reads it
+  // for its pixel, ApplyRow once for its row (nothing can change it between
+  // the pixels of a row).
   template <int32_t kC>
-  void ApplyAt(Sample* output, const Sample* current, const Sample* source);
+  void ApplyAt(Sample* output, const Sample* current, const Sample* source, int32_t mode);
   EKeepDropOpKind Kind() const override { return EKeepDropOpKind::kKeepAndDropPresent; }
 
   // The value before the combination, for a pixel in neither area.
@@ -167,8 +179,17 @@ class TKeepAndDropPresentOpOf : public TKeepDropImpOf<D> {
   void RefreshLocalPairs();
   template <int32_t kC>
   int32_t ProjectionOf(const TKeepDropPair& pair, const Sample* source) const;
+  // Positions of every pair into the projections; the decontaminating form
+  // gathers its directions from the same pass.
+  template <int32_t kC, bool kGather>
+  int32_t Project(const Sample* source, int64_t* total, int64_t& weight);
   Sample RampValue(int32_t v) const;
+  void SetPair(size_t i, const TKeepDropPair& pair);
   std::vector<TKeepDropPair> fPairs;
+  // The same pairs' A, n and inverse side by side, and each pair's position.
+  std::vector<int32_t> fPairA, fPairN, fPositions;
+  std::vector<uint32_t> fPairInverse;
+  std::vector<int32_t> fKeepDots, fDropDots;  // 8 bits: each colour's dot product with the pixel
 };
 
 // Both sides, with the pixel's colour moved away from the drop colours by as
@@ -181,8 +202,11 @@ class TKeepAndDropPresentDecontaminateOpOf : public TKeepAndDropPresentOpOf<D> {
   void Apply(Sample* output, const Sample* current, const Sample* source) override;
   void ApplyRow(Sample* output, int32_t outputStep, const Sample* current, int32_t currentStep,
                 const Sample* source, int32_t sourceStep, int32_t count) override;
+  // The mode is the caller's reading of GetEraseRestoreMode: Apply reads it
+  // for its pixel, ApplyRow once for its row (nothing can change it between
+  // the pixels of a row).
   template <int32_t kC>
-  void ApplyAt(Sample* output, const Sample* current, const Sample* source);
+  void ApplyAt(Sample* output, const Sample* current, const Sample* source, int32_t mode);
   EKeepDropOpKind Kind() const override {
     return EKeepDropOpKind::kKeepAndDropPresentDecontaminate;
   }
@@ -198,8 +222,11 @@ class TRestoreColourOp : public Base {
   void Apply(Sample* output, const Sample* current, const Sample* source) override;
   void ApplyRow(Sample* output, int32_t outputStep, const Sample* current, int32_t currentStep,
                 const Sample* source, int32_t sourceStep, int32_t count) override;
+  // The mode is the caller's reading of GetEraseRestoreMode: Apply reads it
+  // for its pixel, ApplyRow once for its row (nothing can change it between
+  // the pixels of a row).
   template <int32_t kC>
-  void ApplyAt(Sample* output, const Sample* current, const Sample* source);
+  void ApplyAt(Sample* output, const Sample* current, const Sample* source, int32_t mode);
   EKeepDropOpKind Kind() const override;
 };
 template <class Base>
@@ -219,6 +246,9 @@ using TKeepAndDropPresentDecontaminateOp = TKeepAndDropPresentDecontaminateOpOf<
 using TSKeepAndDropPresentDecontaminateOp = TKeepAndDropPresentDecontaminateOpOf<TKeepDropDepth16>;
 
 // The formulas, each in one place.
+// ISqrt's values from the machine's square root, for the one-list ramp:
+// the bit-by-bit root branches unpredictably sixteen times a pixel.
+uint32_t RootFloor(uint32_t x);
 // 16.16 ramp points of ThresholdTransition (L, H): lo from H, hi from L.
 struct TRampPoints {
   int32_t lo, hi;

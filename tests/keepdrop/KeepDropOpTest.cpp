@@ -118,15 +118,26 @@ TEST(KeepDropOp, NestedAcquisitionsShareOneOperatorUntilTheLastRelease) {
 TEST(KeepDropOp, AFailedBuildLeavesNoUseAndTheNextAcquisitionBuildsAfresh) {
   TOpRun run;
   AddColour(*KeepColours, {10, 20, 30});
-  TShapeImage mask(1), broken(0), colour(3);
+  TShapeImage mask(1), broken(0), wide(5), colour(3);
   for (int32_t attempt = 0; attempt < 2; ++attempt) {
     EXPECT_THROW(AcquireKeepDropOp(&mask, &broken), std::logic_error);
     EXPECT_THROW(AcquireSKeepDropOp(&mask, &broken), std::logic_error);
+    EXPECT_THROW(AcquireKeepDropOp(&mask, &wide), std::logic_error);
+    // A build that throws (the one-list operator needs a channel count).
+    KeepDropChannelCount = 0;
+    EXPECT_THROW(BuildKeepDropOp(EKeepDropOpKind::kKeepPresent), std::logic_error);
     EXPECT_EQ(KeepDropOpUseCount(), 0);
     EXPECT_EQ(SKeepDropOpUseCount(), 0);
     EXPECT_EQ(SharedKeepDropOp(), nullptr);
   }
   EXPECT_THROW(AcquireKeepDropOp(nullptr, &colour), std::invalid_argument);
+  // Outside a run the areas do not exist: the acquisition throws on its way
+  // to the build and leaves no use behind either.
+  TRunTime::Stop();
+  EXPECT_THROW(AcquireKeepDropOp(&mask, &colour), std::logic_error);
+  EXPECT_EQ(KeepDropOpUseCount(), 0);
+  TRunTime::Start();
+  AddColour(*KeepColours, {10, 20, 30});
   TKeepDropOpHandle handle = AcquireKeepDropOp(&mask, &colour);
   ASSERT_NE(SharedKeepDropOp(), nullptr);
   EXPECT_EQ(handle.Op().Kind(), K::kKeepPresent);
@@ -159,13 +170,18 @@ TEST(KeepDropOp, IntegerRootIsTheFloorAtEverySquareAndJustBelowIt) {
   for (uint32_t n = 0; n <= 65535; ++n) {
     const uint32_t square = n * n;
     ASSERT_EQ(ISqrt(square), n) << square;
+    // Both roots are monotonic: right at every square and just below it,
+    // they are the floor everywhere.
+    ASSERT_EQ(RootFloor(square), n) << square;
     if (n > 0) {
       ASSERT_EQ(ISqrt(square - 1), n - 1) << square - 1;
+      ASSERT_EQ(RootFloor(square - 1), n - 1) << square - 1;
     }
   }
   EXPECT_EQ(ISqrt(15), 3u);
   EXPECT_EQ(ISqrt(16), 4u);
   EXPECT_EQ(ISqrt(0xFFFFFFFFu), 65535u);
+  EXPECT_EQ(RootFloor(0xFFFFFFFFu), 65535u);
 }
 
 // ---------------------------------------------------------------------------

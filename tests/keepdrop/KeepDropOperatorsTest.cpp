@@ -209,6 +209,21 @@ TEST(KeepDropNoList, PrecomputedChannelCodesGiveTheBoxesValueForEveryPixel) {
   }
 }
 
+TEST(KeepDropNoList, SixteenBitBoxesScaleTheMarginsBy128) {
+  struct {
+    int32_t mode;
+    uint16_t current, at12800, at19200, at28200;
+  } rows[] = {{kEraseMode, 32768, 0, 9215, 32768}, {kRestoreMode, 0, 32768, 23724, 0}};
+  for (const auto& row : rows) {
+    TOpRun run(16);
+    SampleReference({12160, 12800, 13440});
+    SetToolMode(row.mode);
+    EXPECT_EQ(Run16(K::kNonePresent, {row.current}, {12800, 12800, 12800}), Pixel{row.at12800}) << row.mode;
+    EXPECT_EQ(Run16(K::kNonePresent, {row.current}, {19200, 12800, 12800}), Pixel{row.at19200}) << row.mode;
+    EXPECT_EQ(Run16(K::kNonePresent, {row.current}, {28200, 12800, 12800}), Pixel{row.at28200}) << row.mode;
+  }
+}
+
 TEST(KeepDropNoList, SixteenBitWhiteReferenceErasesWhite) {
   TOpRun run(16);
   SampleReference({32768});
