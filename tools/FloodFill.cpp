@@ -10,14 +10,6 @@ TPendingSpans::iterator UpperBoundPendingSpan(TPendingSpans& pending, const TFil
   return pending.upper_bound(key);
 }
 
-void RouteFillSpan(const TFillSpan& span, const VRect& tile, TPendingSpans& pending, const VRect& bounds,
-                   TSpanStack& stack) {
-  if (span.v >= tile.top && span.v < tile.bottom)
-    stack.push_back(span);
-  else if (span.v >= bounds.top && span.v < bounds.bottom)
-    InsertPendingSpan(pending, span);
-}
-
 void DilateEdgeMask(TEdgeMask& mask) {
   const size_t n = mask.size();
   if (n < 2) return;

@@ -11,19 +11,24 @@
 //   VPoint TileSize() const;      the visited bitmap's tile size {v, h}
 //   void BeginTile(const VRect& tile);
 //       locks the visited bits, then the destination, then the other images,
-//       each on the tile with allocation, every cursor at the tile's top-left
-//       pixel; when a lock fails it gives back what it had locked and throws.
+//       each on the tile with allocation; when a lock fails it gives back
+//       what it had locked and throws.
+//   Cursor TileCursor();          its cursors at the locked tile's top-left
 //   void EndTile(const VRect& tile);
-//       unlocks the visited bits, then the destination (compacted first),
-//       then the other images; clears every cursor. It unlocks everything
-//       even when one unlock throws, and then lets that exception go on.
+//       unlocks the visited bits, then the destination (compacted), then the
+//       other images, and clears its cursors. It unlocks everything even when
+//       one unlock throws, and then lets that exception go on.
 //   void AbortTile(const VRect& tile) noexcept;
 //       the same when an exception leaves the tile; swallows what it meets.
+// and its Cursor, a small value that moves all its cursors together:
 //   bool Test();                  at the cursors: false when the pixel was
 //       visited before or is not fillable (marking it visited either way),
 //       else fills it and gives true
-//   void Next(); void Previous(); the cursors one column right / left
-//   void Step(int32_t dv, int32_t dh);  the cursors by a distance
+//   void Next(); void Previous(); one column right / left
+//   void Step(int32_t dv, int32_t dh);  by a distance
+// The kernel keeps the cursor in a local: the samples it writes are bytes,
+// which may alias anything in memory, but never a local whose address stays
+// unknown, so the cursor's pointers stay in registers through the scans.
 #pragma once
 
 #include "core/framework/Exceptions.h"
@@ -85,8 +90,13 @@ TPendingSpans::iterator UpperBoundPendingSpan(TPendingSpans& pending, const TFil
 // Looks only at the row: spans the kernel makes start inside the tile's
 // columns. Rows inside the tile go on the stack, other rows inside the
 // bounds to the pending spans; the rest are dropped.
-void RouteFillSpan(const TFillSpan& span, const VRect& tile, TPendingSpans& pending, const VRect& bounds,
-                   TSpanStack& stack);
+inline void RouteFillSpan(const TFillSpan& span, const VRect& tile, TPendingSpans& pending, const VRect& bounds,
+                          TSpanStack& stack) {
+  if (span.v >= tile.top && span.v < tile.bottom)
+    stack.push_back(span);
+  else if (span.v >= bounds.top && span.v < bounds.bottom)
+    InsertPendingSpan(pending, span);
+}
 // Every flag becomes the OR of itself and its two neighbours (none beyond the ends).
 void DilateEdgeMask(TEdgeMask& mask);
 // Clears the out-mask's flags that the in-mask has set; true when any is left.
@@ -135,15 +145,48 @@ struct TFillBitCursor {
   void Clear() { *this = TFillBitCursor(); }
 };
 
+// Tests up to `count` pixels one after another to the right (left) of the
+// cursor's, stopping after the first that fails; the cursor ends at the last
+// pixel tested. Gives the number that passed. A cursor with FillRight and
+// FillLeft of its own does the same in one call, which can keep a run's
+// visited bits in a register instead of storing and reloading a byte a pixel.
+template <class Cursor>
+int32_t ScanFillRight(Cursor& cursor, int32_t count) {
+  if constexpr (requires { cursor.FillRight(count); }) {
+    return cursor.FillRight(count);
+  } else {
+    int32_t passed = 0;
+    for (; passed < count; ++passed) {
+      cursor.Next();
+      if (!cursor.Test()) break;
+    }
+    return passed;
+  }
+}
+template <class Cursor>
+int32_t ScanFillLeft(Cursor& cursor, int32_t count) {
+  if constexpr (requires { cursor.FillLeft(count); }) {
+    return cursor.FillLeft(count);
+  } else {
+    int32_t passed = 0;
+    for (; passed < count; ++passed) {
+      cursor.Previous();
+      if (!cursor.Test()) break;
+    }
+    return passed;
+  }
+}
+
 // Runs until the stack is empty: fills the runs that the tile's spans reach,
 // routes the follow-up spans and flags the rows at which a run reaches the
-// tile's left or right column (flag index = row - tile.top). The context's
-// cursors stand at the tile's top-left pixel before and after every span, and
-// never leave the tile.
+// tile's left or right column (flag index = row - tile.top). The cursor
+// stands at the tile's top-left pixel before and after every span, and never
+// leaves the tile.
 template <class Context>
 void FillTileSpans(Context& context, TSpanStack& stack, const VRect& tile, TPendingSpans& pending,
                    TEdgeMask& leftOut, TEdgeMask& rightOut) {
   const XRect bounds = context.GetBounds();
+  auto cursor = context.TileCursor();
   while (!stack.empty()) {
     const TFillSpan span = stack.back();
     stack.pop_back();
@@ -151,15 +194,15 @@ void FillTileSpans(Context& context, TSpanStack& stack, const VRect& tile, TPend
     int32_t end = span.end;
     // Only -1 turns the scan upwards; +1, 0 and the neighbour seeds go down.
     const int32_t forward = span.direction == -1 ? -1 : 1;
-    context.Step(v - tile.top, span.h - tile.left);
+    cursor.Step(v - tile.top, span.h - tile.left);
     int32_t at = span.h;  // the cursors' column
     auto seek = [&](int32_t column) {
       if (column == at + 1)
-        context.Next();
+        cursor.Next();
       else if (column == at - 1)
-        context.Previous();
+        cursor.Previous();
       else if (column != at)
-        context.Step(0, column - at);
+        cursor.Step(0, column - at);
       at = column;
     };
     auto route = [&](int32_t row, int32_t h, int32_t direction, int32_t parentEnd) {
@@ -169,12 +212,11 @@ void FillTileSpans(Context& context, TSpanStack& stack, const VRect& tile, TPend
     // Fills rightwards from a filled pixel `from` of the run that starts at
     // `first`; gives the run's exclusive end.
     auto scanRight = [&](int32_t first, int32_t from) {
-      int32_t x = from + 1;
-      while (x < tile.right) {
-        seek(x);
-        if (!context.Test()) break;
-        ++x;
-      }
+      seek(from);
+      const int32_t count = tile.right - 1 - from;
+      const int32_t passed = ScanFillRight(cursor, count);
+      at = from + passed + (passed < count ? 1 : 0);
+      const int32_t x = from + 1 + passed;
       if (x == tile.right) rightOut[size_t(v - tile.top)] = true;
       runEnd = x;
       route(v + forward, first, forward, x);
@@ -182,13 +224,11 @@ void FillTileSpans(Context& context, TSpanStack& stack, const VRect& tile, TPend
     };
 
     int32_t x = span.h;
-    if (context.Test()) {
-      int32_t first = span.h;
-      while (first > tile.left) {
-        seek(first - 1);
-        if (!context.Test()) break;
-        --first;
-      }
+    if (cursor.Test()) {
+      const int32_t leftCount = span.h - tile.left;
+      const int32_t passed = ScanFillLeft(cursor, leftCount);
+      at = span.h - passed - (passed < leftCount ? 1 : 0);
+      const int32_t first = span.h - passed;
       if (first == tile.left) leftOut[size_t(v - tile.top)] = true;
       if (end == kSinglePointSeed)
         end = first - 1;  // so the right leak below sends the whole run back
@@ -200,11 +240,11 @@ void FillTileSpans(Context& context, TSpanStack& stack, const VRect& tile, TPend
     // pixel that stopped a run was tested already.
     for (++x; x < end; ++x) {
       seek(x);
-      if (context.Test()) x = scanRight(x, x);
+      if (cursor.Test()) x = scanRight(x, x);
     }
     // Column `end` of the parent row stopped the parent's scan: left out.
     if (runEnd > end + 1) route(v - forward, end + 1, -forward, runEnd);
-    context.Step(tile.top - v, tile.left - at);
+    cursor.Step(tile.top - v, tile.left - at);
   }
 }
 

@@ -68,8 +68,6 @@ class TFillContextOf {
       throw;
     }
     fBits = TFillBitCursor::At(bits);
-    fSourcePixel = static_cast<Sample*>(fSourceLock.data);
-    fDestinationPixel = static_cast<Sample*>(fDestinationLock.data);
   }
   void EndTile(const VRect& tile) {
     std::exception_ptr failure;
@@ -84,28 +82,144 @@ class TFillContextOf {
     }
   }
 
-  bool Test() {
-    if (fBits.TestAndSet()) return false;
-    if (uint32_t(fSourcePixel[fSourceChannel]) - fLow > fSpan) return false;
-    fDestinationPixel[fDestinationChannel] = fFillValue;
-    for (int32_t c = 0; c < fChannels; ++c)
-      fDestinationPixel[c] = Sample(fDestinationPixel[c] ^ fSourcePixel[c]);
-    return true;
-  }
-  void Next() {
-    fBits.Next();
-    fSourcePixel += fSourceLock.columnStep;
-    fDestinationPixel += fDestinationLock.columnStep;
-  }
-  void Previous() {
-    fBits.Previous();
-    fSourcePixel -= fSourceLock.columnStep;
-    fDestinationPixel -= fDestinationLock.columnStep;
-  }
-  void Step(int32_t dv, int32_t dh) {
-    fBits.Step(dv, dh);
-    fSourcePixel += intptr_t(dv) * fSourceLock.rowStep + intptr_t(dh) * fSourceLock.columnStep;
-    fDestinationPixel += intptr_t(dv) * fDestinationLock.rowStep + intptr_t(dh) * fDestinationLock.columnStep;
+  struct Cursor {
+    TFillBitCursor bits;
+    Sample* source;
+    Sample* destination;
+    intptr_t sourceColumn, sourceRow, destinationColumn, destinationRow;
+    int32_t sourceChannel, destinationChannel, channels;
+    uint32_t low, span;
+    Sample fill;
+
+    bool Test() {
+      if (bits.TestAndSet()) return false;
+      if (uint32_t(source[sourceChannel]) - low > span) return false;
+      if (channels == 1)
+        destination[0] = Sample(fill ^ source[0]);
+      else
+        Write();
+      return true;
+    }
+    // The run scans with the visited byte held in a register, stored when
+    // the scan leaves it rather than once a pixel, and everything else the
+    // loop needs in locals of its own. Direction +1 or -1.
+    template <int32_t kDirection>
+    int32_t FillRun(int32_t count) {
+      uint8_t* byte = bits.byte;
+      int32_t bit = bits.bit;
+      uint32_t visited = *byte;
+      Sample* s = source;
+      Sample* d = destination;
+      const intptr_t sStep = kDirection * sourceColumn, dStep = kDirection * destinationColumn;
+      const int32_t channel = sourceChannel;
+      const uint32_t lowest = low, width = span;
+      const Sample value = fill;
+      const bool single = channels == 1;
+      int32_t passed = 0;
+      if (single && channel == 0 && sStep == kDirection && dStep == kDirection) {
+        // One-channel images: one index for both, each sample read once.
+        intptr_t k = 0;
+        constexpr int32_t kLastBit = kDirection > 0 ? 7 : 0;
+        for (; passed < count; ++passed) {
+          // A whole fresh byte of visited bits ahead whose 8 pixels all
+          // join: filled in one go.
+          while (bit == kLastBit && count - passed >= 8 && byte[kDirection] == 0) {
+            bool all = true;
+            for (int32_t i = 1; i <= 8; ++i) all &= uint32_t(s[k + i * kDirection]) - lowest <= width;
+            if (!all) break;
+            for (int32_t i = 1; i <= 8; ++i) d[k + i * kDirection] = Sample(value ^ s[k + i * kDirection]);
+            *byte = uint8_t(visited);
+            byte += kDirection;
+            visited = 0xFF;
+            k += 8 * kDirection;
+            passed += 8;
+          }
+          if (passed == count) break;
+          bit += kDirection;
+          if (bit == (kDirection > 0 ? 8 : -1)) {
+            *byte = uint8_t(visited);
+            byte += kDirection;
+            visited = *byte;
+            bit = kDirection > 0 ? 0 : 7;
+          }
+          k += kDirection;
+          const uint32_t mask = 0x80u >> bit;
+          if (visited & mask) break;
+          visited |= mask;
+          const uint32_t sample = s[k];
+          if (sample - lowest > width) break;
+          d[k] = Sample(value ^ sample);
+        }
+        s += k;
+        d += k;
+        count = 0;  // done: the general loop below does not run
+      }
+      for (; passed < count; ++passed) {
+        bit += kDirection;
+        if (bit == (kDirection > 0 ? 8 : -1)) {
+          *byte = uint8_t(visited);
+          byte += kDirection;
+          visited = *byte;
+          bit = kDirection > 0 ? 0 : 7;
+        }
+        s += sStep;
+        d += dStep;
+        const uint32_t mask = 0x80u >> bit;
+        if (visited & mask) break;
+        visited |= mask;
+        if (uint32_t(s[channel]) - lowest > width) break;
+        if (single) {
+          d[0] = Sample(value ^ s[0]);
+        } else {
+          source = s;
+          destination = d;
+          Write();
+        }
+      }
+      *byte = uint8_t(visited);
+      bits.byte = byte;
+      bits.bit = bit;
+      source = s;
+      destination = d;
+      return passed;
+    }
+    int32_t FillRight(int32_t count) { return FillRun<1>(count); }
+    int32_t FillLeft(int32_t count) { return FillRun<-1>(count); }
+    // Fill value at its channel, then XOR of the whole pixel with the source.
+    void Write() {
+      destination[destinationChannel] = fill;
+      for (int32_t c = 0; c < channels; ++c) destination[c] = Sample(destination[c] ^ source[c]);
+    }
+    void Next() {
+      bits.Next();
+      source += sourceColumn;
+      destination += destinationColumn;
+    }
+    void Previous() {
+      bits.Previous();
+      source -= sourceColumn;
+      destination -= destinationColumn;
+    }
+    void Step(int32_t dv, int32_t dh) {
+      bits.Step(dv, dh);
+      source += intptr_t(dv) * sourceRow + intptr_t(dh) * sourceColumn;
+      destination += intptr_t(dv) * destinationRow + intptr_t(dh) * destinationColumn;
+    }
+  };
+  Cursor TileCursor() const {
+    return {fBits,
+            static_cast<Sample*>(fSourceLock.data),
+            static_cast<Sample*>(fDestinationLock.data),
+            fSourceLock.columnStep,
+            fSourceLock.rowStep,
+            fDestinationLock.columnStep,
+            fDestinationLock.rowStep,
+            fSourceChannel,
+            fDestinationChannel,
+            fChannels,
+            fLow,
+            fSpan,
+            fFillValue};
   }
 
  private:
@@ -126,7 +240,6 @@ class TFillContextOf {
     attempt([&] { Depth::Unlock(fSource, tile); });
     fBits.Clear();
     fSourceLock = fDestinationLock = VPixelLock{nullptr, 0, 0};
-    fSourcePixel = fDestinationPixel = nullptr;
   }
 
   IOfflineImage& fSource;
@@ -139,8 +252,6 @@ class TFillContextOf {
   uint32_t fLow = 0, fSpan = 0;
   TFillBitCursor fBits;
   VPixelLock fSourceLock{nullptr, 0, 0}, fDestinationLock{nullptr, 0, 0};
-  Sample* fSourcePixel = nullptr;
-  Sample* fDestinationPixel = nullptr;
 };
 
 using TFillContext = TFillContextOf<TDepthOps8>;

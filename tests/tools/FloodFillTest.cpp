@@ -47,7 +47,6 @@ struct TCountingContext {
     ++visits;
   }
   void EndTile(const VRect& tile) {
-    EXPECT_EQ(pos, tile.top * width + tile.left) << "cursors left away from the tile's corner";
     visited.UnlockBits(tile);
     bits.Clear();
     pos = -1;
@@ -59,30 +58,38 @@ struct TCountingContext {
     pos = -1;
     --openLocks;
   }
-  bool Test() {
-    const int32_t v = pos / width, h = pos % width;
-    if (pos < 0 || v < locked.top || v >= locked.bottom || h < locked.left || h >= locked.right) {
-      ++outside;
-      return false;
+  struct Cursor {
+    TCountingContext* context;
+    int32_t pos;
+    TFillBitCursor bits;
+
+    bool Test() {
+      TCountingContext& c = *context;
+      const int32_t v = pos / c.width, h = pos % c.width;
+      if (c.pos < 0 || v < c.locked.top || v >= c.locked.bottom || h < c.locked.left || h >= c.locked.right) {
+        ++c.outside;
+        return false;
+      }
+      if (c.failAfterTests >= 0 && c.failAfterTests-- == 0) throw std::bad_alloc();
+      if (bits.TestAndSet()) return false;
+      if (!c.open[size_t(pos)]) return false;
+      ++c.writes[size_t(pos)];
+      return true;
     }
-    if (failAfterTests >= 0 && failAfterTests-- == 0) throw std::bad_alloc();
-    if (bits.TestAndSet()) return false;
-    if (!open[size_t(pos)]) return false;
-    ++writes[size_t(pos)];
-    return true;
-  }
-  void Next() {
-    ++pos;
-    bits.Next();
-  }
-  void Previous() {
-    --pos;
-    bits.Previous();
-  }
-  void Step(int32_t dv, int32_t dh) {
-    pos += dv * width + dh;
-    bits.Step(dv, dh);
-  }
+    void Next() {
+      ++pos;
+      bits.Next();
+    }
+    void Previous() {
+      --pos;
+      bits.Previous();
+    }
+    void Step(int32_t dv, int32_t dh) {
+      pos += dv * context->width + dh;
+      bits.Step(dv, dh);
+    }
+  };
+  Cursor TileCursor() { return {this, pos, bits}; }
 };
 
 // Never cancels; a clock that runs 10 ms a poll so that the key checks happen.
