@@ -196,7 +196,7 @@ void FillTileSpans(Context& context, TSpanStack& stack, const VRect& tile, TPend
     const int32_t forward = span.direction == -1 ? -1 : 1;
     cursor.Step(v - tile.top, span.h - tile.left);
     int32_t at = span.h;  // the cursors' column
-    auto seek = [&](int32_t column) {
+    auto seek = [&](int32_t column) __attribute__((always_inline)) {
       if (column == at + 1)
         cursor.Next();
       else if (column == at - 1)
@@ -211,7 +211,7 @@ void FillTileSpans(Context& context, TSpanStack& stack, const VRect& tile, TPend
     int32_t runEnd = kSinglePointSeed;
     // Fills rightwards from a filled pixel `from` of the run that starts at
     // `first`; gives the run's exclusive end.
-    auto scanRight = [&](int32_t first, int32_t from) {
+    auto scanRight = [&](int32_t first, int32_t from) __attribute__((always_inline)) {
       seek(from);
       const int32_t count = tile.right - 1 - from;
       const int32_t passed = ScanFillRight(cursor, count);

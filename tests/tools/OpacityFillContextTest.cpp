@@ -48,16 +48,17 @@ uint32_t Get(TBufferImageOf<Depth>& image, int32_t v, int32_t h) {
 
 template <class Depth>
 void CheckFill(const std::string& name, uint32_t fillValue, const std::vector<uint32_t>& stops,
-               const std::vector<uint32_t>& joins) {
+               const std::vector<uint32_t>& joins, uint32_t barrierOneIn) {
   std::mt19937 random(3);
   TBufferImageOf<Depth> source(1, 1, kBounds, kTile, kTile), difference(1, 1, kBounds, kTile, kTile);
   std::vector<uint32_t> values(size_t(kHeight) * kWidth);
-  // A third of the pixels stop the fill; the lower-right tile stays at a
-  // stop value throughout, so the fill never reaches it.
+  // One pixel in `barrierOneIn` stops the fill (few: long runs); the
+  // lower-right tile stays at a stop value throughout, so the fill never
+  // gets into it.
   std::uniform_int_distribution<size_t> stop(0, stops.size() - 1), join(0, joins.size() - 1);
   for (int32_t v = 0; v < kHeight; ++v)
     for (int32_t h = 0; h < kWidth; ++h) {
-      const bool barrier = random() % 3 == 0 || (v >= 64 && h >= 96);
+      const bool barrier = random() % barrierOneIn == 0 || (v >= 64 && h >= 96);
       const uint32_t value = barrier ? stops[stop(random)] : joins[join(random)];
       values[size_t(v) * kWidth + size_t(h)] = value;
       Put(source, v, h, value);
@@ -109,11 +110,14 @@ void CheckFill(const std::string& name, uint32_t fillValue, const std::vector<ui
 }
 
 TEST_F(OpacityFill, FullAndClearFillsStopAtTheFillValueAndWriteItsDifference) {
-  CheckFill<TDepthOps8>("8-bit full", 255, {255}, {0, 1, 128, 254});
-  CheckFill<TDepthOps8>("8-bit clear", 0, {0}, {1, 77, 254, 255});
-  // 16-bit samples above 32768 count as full.
-  CheckFill<TDepthOps16>("16-bit full", 32768, {32768, 32769, 65535}, {0, 1, 16384, 32767});
-  CheckFill<TDepthOps16>("16-bit clear", 0, {0}, {1, 32767, 32768, 40000});
+  for (const uint32_t oneIn : {3u, 40u}) {
+    const std::string barriers = " barriers 1/" + std::to_string(oneIn);
+    CheckFill<TDepthOps8>("8-bit full" + barriers, 255, {255}, {0, 1, 128, 254}, oneIn);
+    CheckFill<TDepthOps8>("8-bit clear" + barriers, 0, {0}, {1, 77, 254, 255}, oneIn);
+    // 16-bit samples above 32768 count as full.
+    CheckFill<TDepthOps16>("16-bit full" + barriers, 32768, {32768, 32769, 65535}, {0, 1, 16384, 32767}, oneIn);
+    CheckFill<TDepthOps16>("16-bit clear" + barriers, 0, {0}, {1, 32767, 32768, 40000}, oneIn);
+  }
 }
 
 TEST_F(OpacityFill, FailingLockEndsTheFillWithItsException) {
