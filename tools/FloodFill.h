@@ -26,6 +26,7 @@
 //       else fills it and gives true
 //   void Next(); void Previous(); one column right / left
 //   void Step(int32_t dv, int32_t dh);  by a distance
+//   int32_t FillRight(int32_t n), FillLeft(int32_t n);  optional, see ScanFillRight
 // The kernel keeps the cursor in a local: the samples it writes are bytes,
 // which may alias anything in memory, but never a local whose address stays
 // unknown, so the cursor's pointers stay in registers through the scans.
