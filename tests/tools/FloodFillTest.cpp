@@ -385,3 +385,52 @@ TEST(FloodFillRoutines, RoutingDilationAndMasking) {
 }
 
 }  // namespace
+
+namespace {
+
+// One scan of the kernel over the middle row of a three-row image whose tile
+// is that row alone: what it sends to the rows above and below lands in the
+// pending spans, where it can be read.
+TEST(FloodFillKernel, RunsFlagsAndSpansOfOneRow) {
+  struct Case {
+    const char* name;
+    const char* row;     // '#' fillable
+    const char* filled;  // '#' written
+    TFillSpan span;
+    bool left, right;
+    std::vector<TFillSpan> sent;
+  } cases[] = {
+      {"seed filling the whole row", "########", "########", {1, 3, 0, kSinglePointSeed}, true, true,
+       {{0, 0, -1, 8}, {2, 0, 1, 8}}},
+      {"seed on a barrier", "###.####", "........", {1, 3, 0, kSinglePointSeed}, false, false, {}},
+      {"first pixel a barrier, runs further right", "...#.##.", "...#.##.", {1, 2, 1, 7}, false, false,
+       {{2, 3, 1, 4}, {2, 5, 1, 7}}},
+      {"one pixel past the parent on the left: no leak", ".####...", ".####...", {1, 2, 1, 4}, false, false,
+       {{2, 1, 1, 5}}},
+      {"two pixels past on the left: a one-pixel leak", "#####...", "#####...", {1, 2, 1, 4}, true, false,
+       {{0, 0, -1, 1}, {2, 0, 1, 5}}},
+      {"upwards, past the parent on the right", "..######", "..######", {1, 2, -1, 4}, false, true,
+       {{0, 2, -1, 8}, {2, 5, 1, 8}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> open(24, 0);
+    for (int32_t h = 0; h < 8; ++h) open[size_t(8 + h)] = c.row[h] == '#';
+    TCountingContext context(8, 3, open, {1, 8});
+    const VRect tile{1, 0, 2, 8};
+    TSpanStack stack{c.span};
+    TPendingSpans pending(TTileOrder{1});
+    TEdgeMask leftOut(1, false), rightOut(1, false);
+    context.BeginTile(tile);
+    FillTileSpans(context, stack, tile, pending, leftOut, rightOut);
+    context.EndTile(tile);
+    EXPECT_EQ(context.outside, 0) << c.name;
+    EXPECT_EQ(bool(leftOut[0]), c.left) << c.name;
+    EXPECT_EQ(bool(rightOut[0]), c.right) << c.name;
+    EXPECT_EQ(std::vector<TFillSpan>(pending.begin(), pending.end()), c.sent) << c.name;
+    for (int32_t h = 0; h < 8; ++h)
+      EXPECT_EQ(context.writes[size_t(8 + h)], c.filled[h] == '#' ? 1 : 0)
+          << c.name << " column " << h;
+  }
+}
+
+}  // namespace
