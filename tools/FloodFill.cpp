@@ -15,19 +15,19 @@ void DilateEdgeMask(TEdgeMask& mask) {
   if (n < 2) return;
   // Down a row, then up a row over that result: each flag ends as the OR of
   // itself and both neighbours.
-  for (size_t i = n - 1; i > 0; --i)
-    if (mask[i - 1]) mask[i] = true;
-  for (size_t i = 0; i + 1 < n; ++i)
-    if (mask[i + 1]) mask[i] = true;
+  for (size_t i = n - 1; i > 0; --i) mask[i] = uint8_t(mask[i] | mask[i - 1]);
+  for (size_t i = 0; i + 1 < n; ++i) mask[i] = uint8_t(mask[i] | mask[i + 1]);
 }
 
 bool MaskOutEdgeMask(TEdgeMask& out, const TEdgeMask& in) {
-  bool any = false;
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (i < in.size() && in[i]) out[i] = false;
-    any = any || out[i];
+  const size_t n = out.size() < in.size() ? out.size() : in.size();
+  uint8_t any = 0;
+  for (size_t i = 0; i < n; ++i) {
+    out[i] = uint8_t(out[i] & ~in[i]);
+    any = uint8_t(any | out[i]);
   }
-  return any;
+  for (size_t i = n; i < out.size(); ++i) any = uint8_t(any | out[i]);
+  return any != 0;
 }
 
 XRect FillWorkTile(const VPoint& key, const VPoint& tileSize, const VRect& bounds) {

@@ -78,8 +78,10 @@ struct TTileOrder {
 // Spans whose row lies outside the tile in hand; equivalent spans are all
 // kept, a new one after those already there.
 using TPendingSpans = std::multiset<TFillSpan, TTileOrder>;
-// One flag per row of a tile; flag i stands for row key.v + i.
-using TEdgeMask = std::vector<bool>;
+// One flag (0 or 1) per row of a tile; flag i stands for row key.v + i.
+// Bytes rather than packed bits, so that the masking and widening run as
+// plain loops over a tile's rows on every visit.
+using TEdgeMask = std::vector<uint8_t>;
 // Keys are (top row of a tile, column of the receiving tile's edge).
 using TEdgeMasks = std::multimap<VPoint, TEdgeMask, TTileOrder>;
 // The tile's own spans, last in first out.
@@ -218,7 +220,7 @@ void FillTileSpans(Context& context, TSpanStack& stack, const VRect& tile, TPend
       const int32_t passed = ScanFillRight(cursor, count);
       at = from + passed + (passed < count ? 1 : 0);
       const int32_t x = from + 1 + passed;
-      if (x == tile.right) rightOut[size_t(v - tile.top)] = true;
+      if (x == tile.right) rightOut[size_t(v - tile.top)] = 1;
       runEnd = x;
       route(v + forward, first, forward, x);
       return x;
@@ -230,7 +232,7 @@ void FillTileSpans(Context& context, TSpanStack& stack, const VRect& tile, TPend
       const int32_t passed = ScanFillLeft(cursor, leftCount);
       at = span.h - passed - (passed < leftCount ? 1 : 0);
       const int32_t first = span.h - passed;
-      if (first == tile.left) leftOut[size_t(v - tile.top)] = true;
+      if (first == tile.left) leftOut[size_t(v - tile.top)] = 1;
       if (end == kSinglePointSeed)
         end = first - 1;  // so the right leak below sends the whole run back
       else if (first < span.h - 1)
@@ -279,7 +281,7 @@ void TiledFloodFill(const VPoint* first, const VPoint* last, Context& context, i
       edges.erase(edges.begin());
       return true;
     }
-    mask.assign(flags, false);
+    mask.assign(flags, 0);
     return false;
   };
   auto seedRows = [&](const XRect& t, const TEdgeMask& mask, int32_t h, int32_t direction) {
@@ -297,7 +299,7 @@ void TiledFloodFill(const VPoint* first, const VPoint* last, Context& context, i
       break;
     const XRect tile = FillWorkTile(key, tileSize, bounds);
     stack.clear();
-    leftOut.assign(flags, false);
+    leftOut.assign(flags, 0);
     if (take(tile.top, tile.left, leftIn)) {
       seedRows(tile, leftIn, tile.left, 2);
       DilateEdgeMask(leftIn);
@@ -326,8 +328,8 @@ void TiledFloodFill(const VPoint* first, const VPoint* last, Context& context, i
     // key, so either may have come from either side: masking by them could
     // drop flags the neighbour never saw. Unmasked flags only cost visits.
     if (tileSize.h == 1) {
-      leftIn.assign(flags, false);
-      rightIn.assign(flags, false);
+      leftIn.assign(flags, 0);
+      rightIn.assign(flags, 0);
     }
     if (tile.right < bounds.right && MaskOutEdgeMask(rightOut, rightIn))
       edges.emplace(VPoint{tile.top, tile.right}, std::move(rightOut));

@@ -365,7 +365,7 @@ TEST(FloodFillRoutines, RoutingDilationAndMasking) {
   EXPECT_EQ(pending.size(), 3u);
 
   struct Case {
-    std::vector<bool> mask, dilated;
+    TEdgeMask mask, dilated;
   } cases[] = {
       {{0, 0, 1, 0, 0, 0}, {0, 1, 1, 1, 0, 0}},
       {{1, 0, 0, 0, 0, 1}, {1, 1, 0, 0, 1, 1}},
@@ -419,7 +419,7 @@ TEST(FloodFillKernel, RunsFlagsAndSpansOfOneRow) {
     const VRect tile{1, 0, 2, 8};
     TSpanStack stack{c.span};
     TPendingSpans pending(TTileOrder{1});
-    TEdgeMask leftOut(1, false), rightOut(1, false);
+    TEdgeMask leftOut(1, 0), rightOut(1, 0);
     context.BeginTile(tile);
     FillTileSpans(context, stack, tile, pending, leftOut, rightOut);
     context.EndTile(tile);
