@@ -58,6 +58,10 @@ struct THost::Impl {
   int32_t calls[size_t(ECallback::kCount)] = {};
   std::map<std::string, int32_t> suiteUses;
   std::vector<std::unique_ptr<TChannel>> documentChannels;
+  // The previous build's channels, kept (and never looked up) until the next
+  // build, so that no port of the new document reuses the address of a port
+  // the plug-in may still remember from the last call.
+  std::vector<std::unique_ptr<TChannel>> retiredChannels;
   std::vector<std::unique_ptr<TChannel>> plugInPorts;
 
   // Counts the call; non-zero when it is to fail.
@@ -389,7 +393,8 @@ struct THost::Impl {
       if (int32_t e = Failing(ECallback::kPortNew)) return e;
       if (!port || !rect || (depth != 1 && depth != 8 && depth != 16)) return kSuiteParm;
       Impl& m = *gCurrent->fImpl;
-      m.plugInPorts.push_back(std::make_unique<TChannel>(*rect, depth));
+      m.plugInPorts.push_back(
+          std::make_unique<TChannel>(*rect, depth, gCurrent->document.tileSize));
       *port = m.plugInPorts.back()->Port();
       return host::kSPNoError;
     } catch (const std::bad_alloc&) {
@@ -543,6 +548,7 @@ void THost::BuildDocument() {
   const uint16_t full = depth == 16 ? 32768 : 255;
   const host::HVRect bounds{0, 0, doc.height, doc.width};
   const size_t pixels = size_t(doc.width > 0 ? doc.width : 0) * size_t(doc.height > 0 ? doc.height : 0);
+  m.retiredChannels = std::move(m.documentChannels);
   m.documentChannels.clear();
   m.channelDescs.clear();
   m.layerDescs.clear();
