@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,9 +101,10 @@ struct TOverlayExpect {
 };
 
 std::string Describe(const TDisplayCall& d) {
-  std::string s = "mode " + std::to_string(d.map.imageMode) + " pixels";
-  for (size_t i = 0; i < d.pixels.size() && i < 4; ++i) s += " " + std::to_string(d.pixels[i]);
-  return s;
+  std::ostringstream s;
+  s << " mode " << d.map.imageMode << " pixels";
+  for (size_t i = 0; i < d.pixels.size() && i < 4; ++i) s << ' ' << int(d.pixels[i]);
+  return s.str();
 }
 
 TEST(HostRendering, RoleTableChoosesPictureMaskAndOverlaysByPlugInKindAndViewMode) {
@@ -190,6 +192,24 @@ TEST(HostRendering, ChannelMaskShowsOneChannelAllOrBlanksTheClearOnes) {
     const TDisplayCall& d = b.host.displays[0];
     ASSERT_EQ(d.pixels.size(), c.picture.size() * 24) << "mask " << c.mask;
     for (size_t i = 0; i < c.picture.size(); ++i) EXPECT_EQ(d.pixels[i], c.picture[i]) << "mask " << c.mask;
+  }
+}
+
+TEST(HostRendering, ChannelBlankingLeavesTheDocumentColourAndTheMaskPicturesAlone) {
+  // Mask 6 blanks blue of the current colour only: the original shows the
+  // document as it is, the mask modes a grey mask that has no blue to blank.
+  struct Case {
+    int32_t mode;
+    std::vector<uint8_t> picture;
+  } cases[] = {{kViewOriginal, {200, 100, 50}}, {kViewMask, {160}}, {kViewCleanup, {128}}};
+  for (const Case& c : cases) {
+    TRenderHost b(kPlugInKindFilter);
+    ASSERT_TRUE(b.Render(b.Request(kPlugInKindFilter, c.mode, 6)));
+    ASSERT_EQ(b.host.displays.size(), 1u);
+    const TDisplayCall& d = b.host.displays[0];
+    ASSERT_EQ(d.pixels.size(), c.picture.size() * 24) << "mode " << c.mode;
+    for (size_t i = 0; i < d.pixels.size(); ++i)
+      ASSERT_EQ(d.pixels[i], c.picture[i % c.picture.size()]) << "mode " << c.mode << " sample " << i;
   }
 }
 

@@ -179,4 +179,40 @@ TEST_F(HostView, ActivationMakesItTheToolsViewAndDestructionLeavesThem) {
   EXPECT_EQ(FTool::sView, nullptr);
 }
 
+// Counts what the framework asks of the current tool's cue.
+class TCueTool final : public FTool {
+ public:
+  TCueTool() : FTool(9901) {}
+  void DrawCue(bool on) override { on ? ++draws : ++erases; }
+  void ShowCue() override {
+    ++shows;
+    FTool::sCueShown = true;
+  }
+  void HideCue() override {
+    ++hides;
+    FTool::sCueShown = false;
+  }
+  int draws = 0, erases = 0, shows = 0, hides = 0;
+};
+
+TEST_F(HostView, CueMovesWithActivationIsRedrawnOverFreshPixelsAndHiddenOnDeactivation) {
+  TCueTool tool;
+  FTool::Push(&tool);
+  tool.shows = 0;
+  view.Activate();
+  EXPECT_EQ(tool.hides, 1);
+  EXPECT_EQ(tool.shows, 1);
+  EXPECT_EQ(FTool::sView, &view);
+  // A paint over a shown cue draws it again, so the XOR stays consistent.
+  Repaint();
+  EXPECT_EQ(tool.draws, 1);
+  view.Deactivate();
+  EXPECT_EQ(tool.hides, 2);
+  Repaint();
+  EXPECT_EQ(tool.draws, 1);
+  DestroyWindow(view.Window().Handle());
+  EXPECT_EQ(FTool::sView, nullptr);
+  FTool::PopToTool(nullptr);
+}
+
 }  // namespace
