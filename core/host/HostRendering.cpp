@@ -161,22 +161,20 @@ void SplitUpdateRegion(const XRegion& update, const VRect& imageRect, XRegion& i
                        XRegion& background) {
   image = update;
   image.Intersect(imageRect);
-  background.SetEmpty();
-  const XRect b = update.Bounds();
-  if (update.IsEmpty()) return;
   const XRect i(imageRect);
-  // The bands around the image rectangle, clipped to the region's bounds.
+  if (update.IsEmpty() || i.IsEmpty()) {
+    background = update;
+    return;
+  }
+  // The four bands around the image rectangle, within the region's bounds.
+  const XRect b = update.Bounds();
   const VRect bands[4] = {
       {b.top, b.left, std::min(b.bottom, i.top), b.right},
       {std::max(b.top, i.bottom), b.left, b.bottom, b.right},
       {std::max(b.top, i.top), b.left, std::min(b.bottom, i.bottom), std::min(b.right, i.left)},
       {std::max(b.top, i.top), std::max(b.left, i.right), std::min(b.bottom, i.bottom), b.right},
   };
-  const bool imageEmpty = i.IsEmpty();
-  if (imageEmpty) {
-    background = update;
-    return;
-  }
+  background.SetEmpty();
   for (const VRect& band : bands) {
     if (XRect(band).IsEmpty()) continue;
     XRegion part = update;
