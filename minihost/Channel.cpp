@@ -167,8 +167,13 @@ bool TChannel::Converts(int32_t memoryDepth) const {
   return (memoryDepth == 8 || memoryDepth == 16) && (fDepth == 8 || fDepth == 16);
 }
 
+bool TChannel::ScalesInto(int32_t memoryDepth) const {
+  return Converts(memoryDepth) || (fDepth == 1 && memoryDepth == 8);
+}
+
 uint16_t TChannel::ToMemory(uint16_t sample, int32_t memoryDepth) const {
   if (memoryDepth == fDepth) return sample;
+  if (fDepth == 1) return sample ? 255 : 0;  // a one-bit port read for display
   return memoryDepth == 16 ? Sample8To16(uint8_t(sample)) : Sample16To8(sample);
 }
 
@@ -532,7 +537,7 @@ host::SPErr TChannel::Write(const host::HVRect& rect, const host::PixelMemoryDes
 
 host::SPErr TChannel::ReadScaled(host::HVRect& rect, const host::PSScaling& scaling,
                                  const host::PixelMemoryDesc& to) const {
-  if (!to.data || !Converts(to.depth) || Empty(scaling.destinationRect) ||
+  if (!to.data || !ScalesInto(to.depth) || Empty(scaling.destinationRect) ||
       Empty(scaling.sourceRect))
     return kParm;
   rect = Intersect(rect, scaling.destinationRect);

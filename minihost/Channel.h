@@ -69,7 +69,10 @@ class TChannel : public host::ChannelPortRecord {
 
   // Transfers through pixel memory. The memory's depth may be the channel's
   // or, between 8 and 16 bits, the other one (converted with the rounding
-  // above); anything else is 'Parm'. Reads clip `rect` to the level's bounds
+  // above); a scaled read also takes a one-bit channel into 8 bits (0 and
+  // 255), as the view overlays read the keep/drop areas; anything else is
+  // 'Parm'. One-bit memory is addressed at any bit offset and row-bit
+  // stride, pixel 0 of a byte in its most significant bit. Reads clip `rect` to the level's bounds
   // and give the clipped rectangle back; the memory's first pixel is its
   // top-left. Writes address the memory from the top-left of `rect` as given
   // and drop what lies outside the bounds.
@@ -86,6 +89,8 @@ class TChannel : public host::ChannelPortRecord {
   uint8_t* At(int32_t v, int32_t h);
   const uint8_t* At(int32_t v, int32_t h) const;
   bool Converts(int32_t memoryDepth) const;
+  // Scaled reads also take a one-bit channel into 8-bit memory, as 0 and 255.
+  bool ScalesInto(int32_t memoryDepth) const;
   uint16_t ToMemory(uint16_t sample, int32_t memoryDepth) const;
   uint16_t FromMemory(uint16_t value, int32_t memoryDepth) const;
   template <class Body>

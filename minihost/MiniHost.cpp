@@ -26,6 +26,7 @@ namespace minihost {
 
 namespace {
 THost* gCurrent = nullptr;
+std::vector<THost*> gLiveHosts;  // oldest first
 
 struct TFailPlan {
   int32_t skip = 0;
@@ -50,7 +51,7 @@ struct THost::Impl {
   std::deque<host::ReadLayerDesc> layerDescs;
   std::vector<std::string> names;
   host::WriteChannelDesc newSelection{};
-  host::PSChannelPortsSuite1 portsSuite{};
+  host::PSChannelPortsSuite3 portsSuite{};
   host::PSColorSpaceSuite1 colourSpaceSuite{};
   std::set<host::BufferRecord*> buffers;
   std::set<host::HandleRecord*> handles;
@@ -58,6 +59,10 @@ struct THost::Impl {
   int32_t calls[size_t(ECallback::kCount)] = {};
   std::map<std::string, int32_t> suiteUses;
   std::vector<std::unique_ptr<TChannel>> documentChannels;
+  // The previous build's channels, kept (and never looked up) until the next
+  // build, so that no port of the new document reuses the address of a port
+  // the plug-in may still remember from the last call.
+  std::vector<std::unique_ptr<TChannel>> retiredChannels;
   std::vector<std::unique_ptr<TChannel>> plugInPorts;
 
   // Counts the call; non-zero when it is to fail.
@@ -74,6 +79,12 @@ struct THost::Impl {
     return p.code ? p.code : -1;
   }
   static TChannel* Port(host::PIChannelPort port) { return gCurrent->Channel(port); }
+  static void HostError(const char* what) {
+    try {
+      gCurrent->hostErrors.push_back(what);
+    } catch (...) {
+    }
+  }
 
   ~Impl() {
     for (auto* b : buffers) delete b;
@@ -163,7 +174,9 @@ struct THost::Impl {
   }
   static void HOSTAPI FreeBuffer(host::BufferID id) {
     if (!id) return;
-    gCurrent->fImpl->buffers.erase(id);
+    // A buffer we did not hand out (or freed already) is the plug-in's fault,
+    // not a second free.
+    if (gCurrent->fImpl->buffers.erase(id) == 0) return HostError("free of an unknown buffer");
     delete id;
   }
   static int32_t HOSTAPI BufferSpace() { return 64 * 1024 * 1024; }
@@ -190,7 +203,7 @@ struct THost::Impl {
   }
   static void HOSTAPI DisposeHandle(host::Handle h) {
     if (!h) return;
-    gCurrent->fImpl->handles.erase(h);
+    if (gCurrent->fImpl->handles.erase(h) == 0) return HostError("dispose of an unknown handle");
     delete h;
   }
   static int32_t HOSTAPI GetHandleSize(host::Handle h) { return h ? int32_t(h->data.size()) : 0; }
@@ -389,7 +402,8 @@ struct THost::Impl {
       if (int32_t e = Failing(ECallback::kPortNew)) return e;
       if (!port || !rect || (depth != 1 && depth != 8 && depth != 16)) return kSuiteParm;
       Impl& m = *gCurrent->fImpl;
-      m.plugInPorts.push_back(std::make_unique<TChannel>(*rect, depth));
+      m.plugInPorts.push_back(
+          std::make_unique<TChannel>(*rect, depth, gCurrent->document.tileSize));
       *port = m.plugInPorts.back()->Port();
       return host::kSPNoError;
     } catch (const std::bad_alloc&) {
@@ -433,7 +447,10 @@ struct THost::Impl {
     for (int16_t i = 0; i < count; ++i) out[i] = Sample16To8(in[i]);
     return host::kSPNoError;
   }
-  static int32_t HOSTAPI IsEqual(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+  static host::Boolean HOSTAPI IsEqual(const char* a, const char* b) {
+    if (!a || !b) return a == b;
+    return std::strcmp(a, b) == 0;
+  }
   static host::SPErr HOSTAPI AllocateBlock(int32_t size, void** block) {
     *block = ::operator new(size_t(size), std::nothrow);
     return *block ? host::kSPNoError : host::kSPOutOfMemoryError;
@@ -446,16 +463,28 @@ struct THost::Impl {
   static host::SPErr HOSTAPI Undefined() { return host::FourCC("!IMP"); }
 };
 
-THost::THost() : fImpl(std::make_unique<Impl>()) {
+THost::THost() : fImpl(std::make_unique<Impl>()), fPrevious(gCurrent) {
   fFilter = &fImpl->filter;
   fSelection = &fImpl->selection;
   fDocumentInfo = &fImpl->documentInfo;
+  gLiveHosts.push_back(this);
   gCurrent = this;
-  Build();
+  try {
+    Build();
+  } catch (...) {
+    gLiveHosts.pop_back();
+    gCurrent = fPrevious;
+    throw;
+  }
 }
 
 THost::~THost() {
-  if (gCurrent == this) gCurrent = nullptr;
+  gLiveHosts.erase(std::find(gLiveHosts.begin(), gLiveHosts.end(), this));
+  if (gCurrent != this) return;
+  // The one current before this host, unless it ended first.
+  bool previousLives =
+      std::find(gLiveHosts.begin(), gLiveHosts.end(), fPrevious) != gLiveHosts.end();
+  gCurrent = previousLives ? fPrevious : gLiveHosts.empty() ? nullptr : gLiveHosts.back();
 }
 
 THost* THost::Current() { return gCurrent; }
@@ -543,6 +572,7 @@ void THost::BuildDocument() {
   const uint16_t full = depth == 16 ? 32768 : 255;
   const host::HVRect bounds{0, 0, doc.height, doc.width};
   const size_t pixels = size_t(doc.width > 0 ? doc.width : 0) * size_t(doc.height > 0 ? doc.height : 0);
+  m.retiredChannels = std::move(m.documentChannels);
   m.documentChannels.clear();
   m.channelDescs.clear();
   m.layerDescs.clear();

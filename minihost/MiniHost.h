@@ -124,7 +124,11 @@ struct TDocument {
   std::vector<TLayer> layers;
   // The selection's data bounds; none: the document's.
   std::optional<host::HVRect> selectionBounds;
-  host::HVPoint tileSize{64, 64};
+  // Documents are tiled at 128 x 128, a moderate size: the local colour
+  // spread works over each tile grown by 64 pixels on every side, which small
+  // tiles would make mostly margin. The plug-in's own ports (the keep/drop
+  // areas' one-bit bitmaps) take the same grid.
+  host::HVPoint tileSize{128, 128};
   // Pixels in the host's scale (0..255, or 0..32768 at 16 bits), row by row;
   // empty: the defaults (colour of the layer, opacity, masks full, selection
   // empty). Colour is interleaved, the mode's channel count a pixel.
@@ -151,7 +155,8 @@ class THost {
   THost(const THost&) = delete;
   THost& operator=(const THost&) = delete;
 
-  // The host whose callbacks are live (the newest one).
+  // The host whose callbacks are live (the newest one); when it ends, the one
+  // that was current before it is again.
   static THost* Current();
 
   THostServices services;
@@ -183,6 +188,9 @@ class THost {
 
   // Handles given out and not disposed.
   int32_t LiveHandles() const;
+  // Misuses of the host's services that a real host would punish (freeing a
+  // buffer or disposing a handle it did not hand out), oldest first.
+  std::vector<std::string> hostErrors;
   // Current lock depth of a buffer (locks nest).
   int32_t BufferLocks(host::BufferID id) const;
 
@@ -209,8 +217,12 @@ class THost {
 
   // Channels behind the channel-ports suite. Build makes the document's
   // channels afresh (layer mask and transparency full, alpha and selections
-  // empty) and drops those made before it; NewChannel adds more. The
-  // plug-in's own ports come from the suite's New and go at its Dispose.
+  // empty) and stops serving those made before it (their memory is kept
+  // until the build after, so no new port takes an old one's address);
+  // NewChannel adds more. The plug-in's own ports come from the suite's New
+  // (depth 1, 8 or 16, on the document's tile grid) and go at its Dispose.
+  // Every port call can fail, or answer user-cancel ('stop'), on demand
+  // through FailCalls.
   TChannel& NewChannel(const host::HVRect& bounds, int32_t depth,
                        host::HVPoint tileSize = {64, 64}, uint16_t fill = 0);
   TChannel* Channel(host::PIChannelPort port) const;  // null for an unknown port
@@ -234,6 +246,7 @@ class THost {
   void BuildDocument();
 
   std::unique_ptr<Impl> fImpl;
+  THost* fPrevious;
   host::FilterRecord* fFilter;
   host::PISelectionParams* fSelection;
   host::ReadImageDocumentDesc* fDocumentInfo;

@@ -6,14 +6,27 @@
 
 #include "core/framework/Parameter.h"
 #include "core/framework/Preferences.h"
+#include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
 #include "tests/support/PreferenceFiles.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace preference_exercise {
+
+// The document the keep/drop records of the exercise belong to: 8-bit RGB.
+inline std::optional<TKeepDropDocument> Document() {
+  TKeepDropDocument d;
+  d.rect = {0, 0, 48, 64};
+  d.mode = 3;
+  d.title = "Exercise.tif";
+  d.holder = {3, 3};
+  d.maxSample = 255;
+  return d;
+}
 
 inline const std::string& Signature() {
   static const std::string s = "Tessary 4.0.1";
@@ -27,8 +40,21 @@ struct TRegistry {
   TDoubleParameter pair{1021, 32, 224};
   TDoubleParameter size{'BrSi', 128, 144};
   TPathPreference path;
+  TKeepDropList keep, drop;
+  int32_t mismatches = 0;
+  TKeepDropPreferences keepDrop{keep, drop, Document, [this] { ++mismatches; }};
 
   std::string Invalid() const {
+    for (const TKeepDropList* list : {&keep, &drop}) {
+      if (list->Sets().empty()) return "a colour list without sets";
+      for (const TKeepDropSet& set : list->Sets()) {
+        if (set.colours.empty()) return "a colour set without entries";
+        for (const TKeepDropColour& c : set.colours)
+          for (uint16_t m : c.mean)
+            if (c.HasPixels() && m > 255) return "a colour beyond the document's depth";
+      }
+      if (!list->Selection().NamesEntry()) return "a colour list selecting no entry";
+    }
     for (const TParameter* p : {static_cast<const TParameter*>(&deco),
                                 static_cast<const TParameter*>(&intensity)})
       if (p->value < p->minimum || p->value > p->maximum) return "value out of its range";
@@ -40,8 +66,20 @@ struct TRegistry {
     return std::string();
   }
   std::vector<int32_t> Values() const {
-    return {deco.value, intensity.value, pair.Low(), pair.High(), size.Low(), size.High(),
-            int32_t(path.source), path.tolerance, path.choke};
+    std::vector<int32_t> values = {deco.value, intensity.value, pair.Low(), pair.High(),
+                                   size.Low(), size.High(), int32_t(path.source), path.tolerance,
+                                   path.choke};
+    // The saved form of the colour lists: sets with colours, their flags and means.
+    for (const TKeepDropList* list : {&keep, &drop}) {
+      values.push_back(-1);
+      for (const TKeepDropSet& set : list->Sets()) {
+        if (!set.HasSampledColour()) continue;
+        values.push_back(set.enabled ? -2 : -3);
+        for (const TKeepDropColour& c : set.colours)
+          if (c.HasPixels()) values.insert(values.end(), c.mean, c.mean + 4);
+      }
+    }
+    return values;
   }
 };
 
@@ -81,12 +119,25 @@ inline std::string Exercise(const std::string& folder, const uint8_t* data, size
   registry.deco.SetValue(1 - registry.deco.value);
   registry.pair.SetLow(registry.pair.Low() == 0 ? 1 : 0);
   registry.path.choke = registry.path.choke == 0 ? 1 : 0;
+  registry.drop.AppendSet();
+  registry.drop.NewColour();
+  const uint16_t stray[4] = {1, 2, 3, 0};
+  registry.drop.Selection()->AddPixel(stray);
   {
     FFile file(folder, name);
     if (LoadPreferences(file, Signature(), false) != 0) return "saved file does not load";
   }
   if (registry.Values() != saved) return "saved values did not come back";
   return std::string();
+}
+
+// 'KDIn' of the exercise's document.
+inline std::string KeepDropDocumentPayload() {
+  std::vector<uint8_t> head = TRecordBytes().U32(0).U32(0).U32(48).U32(64).U32(3).Bytes();
+  std::string payload(head.begin(), head.end());
+  std::string title = Document()->title;
+  title.resize(260, '\0');
+  return payload + title;
 }
 
 // A valid file of the small registry, the starting point for mutations.
@@ -98,6 +149,13 @@ inline std::vector<uint8_t> ValidFile() {
       .Record(226, {1, 90, 20})
       .Record('AirI', {7})
       .Record('Deco', {1})
+      .Record('KDIn', KeepDropDocumentPayload())
+      .Record('KDSe', {1, 1})
+      .Record('KDCo', {1, 20 | 30u << 16, 40})
+      .Record('KDCo', {1, 250 | 5u << 16, 9})
+      .Record('KDSe', {1, 0})
+      .Record('KDCo', {1, 7 | 7u << 16, 7})
+      .Record('KDCo', {0, 100 | 110u << 16, 120})
       .Bytes();
 }
 

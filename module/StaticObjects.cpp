@@ -4,6 +4,10 @@
 #include "core/framework/Application.h"
 #include "core/framework/RunTime.h"
 #include "core/framework/SettingsParameters.h"
+#include "core/framework/ToolTipShutdown.h"
+#include "keepdrop/EyedropperTool.h"
+#include "keepdrop/KeepDropColourLists.h"
+#include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
 
 namespace {
@@ -11,12 +15,16 @@ TStatic<TTessaryApplication> gApplication;
 }  // namespace
 
 void ConstructStaticObjects() {
+  ConstructToolTipShutdown();  // first, so the tool-tip window goes last
   ConstructColourParameters();
   ConstructPathPreference();
   gApplication.Construct();
+  ConstructKeepDropColourLists();
   ConstructDecontaminate();
+  ConstructKeepDropPreferences();
   ConstructThresholdTransition();
   ConstructEyedropperOption();
+  ConstructEyedropperTools();
   ConstructHighlighterSize();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();

@@ -1,0 +1,367 @@
+#include "keepdrop/LocalColour.h"
+
+#include "core/host/DocumentChannels.h"
+#include "core/host/HostImages.h"
+#include "core/host/PlugIn.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+TNearestSeedGrid::TNearestSeedGrid(const VRect& r) : bounds(r) {
+  if (!bounds.IsEmpty())
+    cells.assign(size_t(bounds.Width()) * size_t(bounds.Height()),
+                 TNearestSeedCell{0, 0, kNoSeed, {0, 0, 0, 0}});
+}
+
+namespace {
+
+// Rounds toward minus infinity; the divisor is positive.
+int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+int64_t Squared(int64_t x) { return x * x; }
+
+void TakeSeed(TNearestSeedCell& cell, const TKeepDropSeed& s, int32_t v, int32_t h) {
+  cell.dv = s.v - v;
+  cell.dh = s.h - h;
+  cell.d2 = Squared(cell.dv) + Squared(cell.dh);
+  std::memcpy(cell.colour, s.colour, sizeof cell.colour);
+}
+
+// A neighbour's seed seen from the cell, its vector moved by (ddv, ddh); it
+// replaces the cell's only when strictly nearer.
+inline void Consider(TNearestSeedCell& p, const TNearestSeedCell& n, int32_t ddv, int32_t ddh) {
+  if (n.d2 == kNoSeed) return;
+  const int32_t dv = n.dv + ddv, dh = n.dh + ddh;
+  const int64_t d2 = Squared(dv) + Squared(dh);
+  if (d2 < p.d2) {
+    p.dv = dv;
+    p.dh = dh;
+    p.d2 = d2;
+    std::memcpy(p.colour, n.colour, sizeof p.colour);
+  }
+}
+
+// Of the seeds that share a row (for a column line; a column for a row line)
+// only the one nearest the line can be nearest for any position of it, the
+// later one among equals, as the envelope itself would keep it. The envelope
+// is built over these few instead of every seed of the area.
+void NearestPerLine(const std::vector<TKeepDropSeed>& seeds, bool column, int32_t line,
+                    std::vector<TKeepDropSeed>& out) {
+  out.clear();
+  int64_t bestAcross = 0;
+  for (const TKeepDropSeed& s : seeds) {
+    const int64_t a = Squared(int64_t(column ? s.h : s.v) - line);
+    if (!out.empty() && (column ? out.back().v == s.v : out.back().h == s.h)) {
+      if (a <= bestAcross) {
+        out.back() = s;
+        bestAcross = a;
+      }
+      continue;
+    }
+    out.push_back(s);
+    bestAcross = a;
+  }
+}
+
+// The four border lines: the columns first, then the rows over the corners.
+void FillBorders(const TKeepDropSeeds& seeds, TNearestSeedGrid& grid) {
+  const XRect& g = grid.bounds;
+  std::vector<TKeepDropSeed> candidates;
+  std::vector<TEnvelopeEntry> envelope;
+  std::vector<const TKeepDropSeed*> nearest;
+  for (int32_t x : {g.left, g.right - 1}) {
+    NearestPerLine(seeds.byRow, true, x, candidates);
+    BuildEnvelope(candidates, true, x, envelope);
+    LookUpEnvelope(envelope, g.top, g.bottom, nearest);
+    for (int32_t v = g.top; v < g.bottom; ++v)
+      if (const TKeepDropSeed* s = nearest[size_t(v - g.top)]) TakeSeed(grid.At(v, x), *s, v, x);
+  }
+  for (int32_t y : {g.top, g.bottom - 1}) {
+    NearestPerLine(seeds.byColumn, false, y, candidates);
+    BuildEnvelope(candidates, false, y, envelope);
+    LookUpEnvelope(envelope, g.left, g.right, nearest);
+    for (int32_t h = g.left; h < g.right; ++h)
+      if (const TKeepDropSeed* s = nearest[size_t(h - g.left)]) TakeSeed(grid.At(y, h), *s, y, h);
+  }
+}
+
+void PlaceSeedsInside(const TKeepDropSeeds& seeds, TNearestSeedGrid& grid) {
+  const XRect& g = grid.bounds;
+  const std::vector<TKeepDropSeed>& byColumn = seeds.byColumn;
+  auto first = std::lower_bound(byColumn.begin(), byColumn.end(), g.left,
+                                [](const TKeepDropSeed& s, int32_t h) { return s.h < h; });
+  for (auto s = first; s != byColumn.end() && s->h < g.right; ++s)
+    if (g.top <= s->v && s->v < g.bottom) TakeSeed(grid.At(s->v, s->h), *s, s->v, s->h);
+}
+
+void Sweep(TNearestSeedGrid& grid) {
+  const XRect& g = grid.bounds;
+  if (g.Width() < 3 || g.Height() < 3) return;
+  const intptr_t w = g.Width();
+  const int32_t inner = g.Width() - 2;
+  auto row = [&](int32_t v) { return grid.cells.data() + intptr_t(v - g.top) * w; };
+  auto leftToRight = [&](TNearestSeedCell* r, intptr_t other, int32_t ddv) {
+    for (int32_t i = 1; i <= inner; ++i) {
+      Consider(r[i], r[i - 1], 0, -1);
+      Consider(r[i], r[i + other], ddv, 0);
+    }
+  };
+  auto rightToLeft = [&](TNearestSeedCell* r) {
+    for (int32_t i = inner; i >= 1; --i) Consider(r[i], r[i + 1], 0, 1);
+  };
+  for (int32_t v = g.top + 1; v <= g.bottom - 2; ++v) {
+    TNearestSeedCell* r = row(v);
+    leftToRight(r, -w, -1);
+    rightToLeft(r);
+  }
+  for (int32_t v = g.bottom - 2; v >= g.top + 1; --v) {
+    TNearestSeedCell* r = row(v);
+    leftToRight(r, w, 1);
+    rightToLeft(r);
+  }
+}
+
+}  // namespace
+
+void BuildEnvelope(const std::vector<TKeepDropSeed>& seeds, bool column, int32_t line,
+                   std::vector<TEnvelopeEntry>& envelope) {
+  envelope.clear();
+  envelope.reserve(seeds.size() + 1);
+  // a: the seed's distance across the line; q: its position along it.
+  auto across = [&](const TKeepDropSeed& s) { return int64_t(column ? s.h : s.v) - line; };
+  auto along = [&](const TKeepDropSeed& s) { return int64_t(column ? s.v : s.h); };
+  for (const TKeepDropSeed& s : seeds) {
+    const int64_t a = across(s), q = along(s);
+    int64_t start = INT64_MIN;
+    while (!envelope.empty()) {
+      const TEnvelopeEntry& last = envelope.back();
+      const int64_t at = across(*last.seed), p = along(*last.seed);
+      if (q != p) {
+        // The first position from which s is not farther than the last
+        // entry's seed: the ceiling of (q² - p² + a² - at²) / 2(q - p).
+        start = FloorDiv(Squared(q) - Squared(p) + Squared(a) - Squared(at) + 2 * (q - p) - 1,
+                         2 * (q - p));
+      } else if (Squared(a) > Squared(at)) {
+        start = INT64_MAX;
+      }
+      if (start > last.start) break;
+      envelope.pop_back();
+    }
+    envelope.push_back({&s, start});
+  }
+  envelope.push_back({nullptr, INT64_MAX});
+}
+
+void LookUpEnvelope(const std::vector<TEnvelopeEntry>& envelope, int32_t first, int32_t last,
+                    std::vector<const TKeepDropSeed*>& nearest) {
+  nearest.assign(size_t(std::max(last - first, 0)), nullptr);
+  if (envelope.size() < 2) return;
+  size_t current = 0;
+  for (int32_t x = first; x < last; ++x) {
+    while (envelope[current + 1].start <= x) ++current;
+    nearest[size_t(x - first)] = envelope[current].seed;
+  }
+}
+
+std::unique_ptr<TNearestSeedGrid> ComputeNearestSeeds(const TKeepDropSeeds& seeds, const VRect& g) {
+  auto grid = std::make_unique<TNearestSeedGrid>(g);
+  if (grid->bounds.IsEmpty()) return grid;
+  FillBorders(seeds, *grid);
+  PlaceSeedsInside(seeds, *grid);
+  Sweep(*grid);
+  return grid;
+}
+
+std::unique_ptr<TNearestSeedGrid> ComputeNearestSeeds(const TKeepDropArea& area, const VRect& g) {
+  return ComputeNearestSeeds(area.Seeds(), g);
+}
+
+// ---------------------------------------------------------------------------
+// Box averages
+
+namespace {
+
+// The largest r <= 64 with 4r² <= d2.
+int32_t TargetRadius(int64_t d2) {
+  if (d2 >= 4 * int64_t(kMaxBoxRadius) * kMaxBoxRadius) return kMaxBoxRadius;
+  int32_t r = 0;
+  while (4 * Squared(r + 1) <= d2) ++r;
+  return r;
+}
+
+template <class Sample>
+using TSum = std::conditional_t<sizeof(Sample) == 1, int32_t, int64_t>;
+
+// The running window over cells one `step` apart; `emit` gets each output
+// position and its sums.
+template <class Sample, class Emit>
+void RunWindow(const TNearestSeedCell* first, int32_t n, intptr_t step, int32_t channels, Emit emit) {
+  using Sum = TSum<Sample>;
+  if (n <= 0) return;
+  auto cell = [&](intptr_t i) -> const TNearestSeedCell& { return first[i * step]; };
+  Sum sums[4] = {0, 0, 0, 0};
+  auto add = [&](intptr_t i) {
+    for (int32_t c = 0; c < channels; ++c) sums[c] += cell(i).colour[c];
+  };
+  auto remove = [&](intptr_t i) {
+    for (int32_t c = 0; c < channels; ++c) sums[c] -= cell(i).colour[c];
+  };
+  int32_t r = TargetRadius(cell(0).d2);
+  for (intptr_t k = -r; k <= r; ++k) add(k);
+  emit(0, sums, r);
+  for (intptr_t i = 1; i < n; ++i) {
+    const int64_t d2 = cell(i).d2;
+    if (4 * Squared(r) > d2) {
+      remove(i - 1 - r);
+      remove(i - r);
+      --r;
+    } else if (r != kMaxBoxRadius && 4 * Squared(r + 1) <= d2) {
+      add(i + r);
+      add(i + r + 1);
+      ++r;
+    } else {
+      add(i + r);
+      remove(i - 1 - r);
+    }
+    emit(i, sums, r);
+  }
+}
+
+// (sum + r) / (2r + 1): the window's mean, rounded to nearest.
+template <class Sum>
+Sum WindowMean(Sum sum, int32_t r) {
+  return (sum + r) / (2 * r + 1);
+}
+
+}  // namespace
+
+template <class Sample>
+void BoxAverageRows(TNearestSeedCell* first, int32_t n, int32_t channels) {
+  if (n <= 0) return;
+  channels = std::clamp(channels, 0, 4);
+  // Every window reads the colours as they were: outputs go in afterwards.
+  std::vector<uint16_t> out(size_t(n) * 4);
+  RunWindow<Sample>(first, n, 1, channels, [&](intptr_t i, const TSum<Sample>* sums, int32_t r) {
+    for (int32_t c = 0; c < channels; ++c) out[size_t(i) * 4 + size_t(c)] = uint16_t(WindowMean(sums[c], r));
+  });
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t c = 0; c < channels; ++c) first[i].colour[c] = out[size_t(i) * 4 + size_t(c)];
+}
+
+template <class Sample>
+void BoxAverageColumns(const TNearestSeedCell* first, int32_t n, intptr_t step, Sample* out,
+                       intptr_t outStep, int32_t channels) {
+  channels = std::clamp(channels, 0, 4);
+  RunWindow<Sample>(first, n, step, channels, [&](intptr_t i, const TSum<Sample>* sums, int32_t r) {
+    for (int32_t c = 0; c < channels; ++c) out[i * outStep + c] = Sample(WindowMean(sums[c], r));
+  });
+}
+
+template void BoxAverageRows<uint8_t>(TNearestSeedCell*, int32_t, int32_t);
+template void BoxAverageRows<uint16_t>(TNearestSeedCell*, int32_t, int32_t);
+template void BoxAverageColumns<uint8_t>(const TNearestSeedCell*, int32_t, intptr_t, uint8_t*, intptr_t,
+                                         int32_t);
+template void BoxAverageColumns<uint16_t>(const TNearestSeedCell*, int32_t, intptr_t, uint16_t*,
+                                          intptr_t, int32_t);
+
+// ---------------------------------------------------------------------------
+// Maps
+
+namespace {
+
+template <class Buffer>
+std::unique_ptr<Buffer> TileMap(const TKeepDropSeeds& seeds, const VRect& tile, int32_t channels) {
+  using Sample = typename Buffer::Sample;
+  const XRect t = tile;
+  const int32_t m = kLocalColourMargin;
+  const XRect g{t.top - m, t.left - m, t.bottom + m, t.right + m};
+  std::unique_ptr<TNearestSeedGrid> grid = ComputeNearestSeeds(seeds, g);
+  for (int32_t v = g.top; v < g.bottom; ++v)
+    BoxAverageRows<Sample>(&grid->At(v, t.left), t.Width(), channels);
+  auto map = std::make_unique<Buffer>(t, channels);
+  const VPixelLock& lock = map->Lock();
+  Sample* data = map->Data();
+  for (int32_t h = t.left; h < t.right; ++h)
+    BoxAverageColumns<Sample>(&grid->At(t.top, h), t.Height(), g.Width(),
+                              data + intptr_t(h - t.left) * lock.columnStep, lock.rowStep, channels);
+  return map;
+}
+
+bool Contains(const VRect& outer, const VRect& inner) {
+  return outer.left <= inner.left && outer.right >= inner.right && outer.top <= inner.top &&
+         outer.bottom >= inner.bottom;
+}
+
+// The tile size is asked only when the cache misses.
+template <class Buffer, class TileSizeOf>
+std::unique_ptr<Buffer> LocalMap(const VRect& rect, TKeepDropArea& area, TileSizeOf tileSizeOf,
+                                 int32_t channels, std::deque<std::unique_ptr<Buffer>>& cache) {
+  if (!area.HasSeeds() || IsEmptyRect(rect)) return nullptr;
+  const Buffer* found = nullptr;
+  for (const std::unique_ptr<Buffer>& map : cache)
+    if (Contains(map->Bounds(), rect)) {
+      found = map.get();
+      break;
+    }
+  if (!found) {
+    const VPoint tileSize = tileSizeOf();
+    if (tileSize.v <= 0 || tileSize.h <= 0) throw std::invalid_argument("tile size not positive");
+    const int32_t top = rect.top - rect.top % tileSize.v;
+    const int32_t left = rect.left - rect.left % tileSize.h;
+    const VRect tile{top, left, top + tileSize.v, left + tileSize.h};
+    // A rectangle across tiles would be copied from past the map's rows.
+    if (!Contains(tile, rect)) throw std::invalid_argument("a local colour map is asked across tiles");
+    cache.push_front(TileMap<Buffer>(area.Seeds(), tile, channels));
+    if (cache.size() > kMapCacheSize) cache.pop_back();
+    found = cache.front().get();
+  }
+  const XRect r = rect;
+  auto result = std::make_unique<Buffer>(r, channels);
+  const VPixelLock& from = found->Lock();
+  const size_t rowSamples = size_t(r.Width()) * size_t(channels);
+  for (int32_t v = r.top; v < r.bottom; ++v)
+    std::memcpy(result->Data() + intptr_t(v - r.top) * result->Lock().rowStep,
+                found->Data() + intptr_t(v - found->Bounds().top) * from.rowStep +
+                    intptr_t(r.left - found->Bounds().left) * from.columnStep,
+                rowSamples * sizeof(typename Buffer::Sample));
+  return result;
+}
+
+VPoint MaskTileSize() { return TReadOutOpacityHostImage().TileSize(); }
+
+}  // namespace
+
+std::unique_ptr<TRasterBuffer> MakeTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
+                                                 int32_t channels) {
+  return TileMap<TRasterBuffer>(seeds, tile, channels);
+}
+
+std::unique_ptr<TSRasterBuffer> MakeSTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
+                                                   int32_t channels) {
+  return TileMap<TSRasterBuffer>(seeds, tile, channels);
+}
+
+std::unique_ptr<TRasterBuffer> MakeLocalColourMap(const VRect& rect, TKeepDropArea& area,
+                                                  const VPoint& tileSize, int32_t channels) {
+  return LocalMap(rect, area, [&] { return tileSize; }, channels, area.MapCache8());
+}
+
+std::unique_ptr<TSRasterBuffer> MakeSLocalColourMap(const VRect& rect, TKeepDropArea& area,
+                                                    const VPoint& tileSize, int32_t channels) {
+  return LocalMap(rect, area, [&] { return tileSize; }, channels, area.MapCache16());
+}
+
+std::unique_ptr<TRasterBuffer> MakeLocalColourMap(const VRect& rect, TKeepDropArea& area) {
+  return LocalMap(rect, area, &MaskTileSize, DocumentChannelCount, area.MapCache8());
+}
+
+std::unique_ptr<TSRasterBuffer> MakeSLocalColourMap(const VRect& rect, TKeepDropArea& area) {
+  if (!Is16Bit()) return nullptr;
+  return LocalMap(rect, area, &MaskTileSize, DocumentChannelCount, area.MapCache16());
+}
