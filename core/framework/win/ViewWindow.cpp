@@ -203,3 +203,28 @@ VShortPoint TViewWindow::ClientOriginOnScreen() const {
   if (WindowExists()) ClientToScreen(Handle(), &p);
   return VShortPoint{int16_t(p.y), int16_t(p.x)};
 }
+
+namespace {
+TViewWindow* ViewWindowOf(HWND window) {
+  return dynamic_cast<TViewWindow*>(TWindowObject::FromHandle(window));
+}
+}  // namespace
+
+void SendMouseToViewUnderCursor(POINT screen) {
+  HWND target = GetCapture();
+  if (!target) target = WindowFromPoint(screen);
+  TViewWindow* window = target ? ViewWindowOf(target) : nullptr;
+  if (!window) return;
+  POINT client = screen;
+  ScreenToClient(target, &client);
+  FView& view = window->View();
+  const VShortPoint point{int16_t(client.y + view.origin.v), int16_t(client.x + view.origin.h)};
+  ModifierWord modifiers = 0;
+  GetModifierKeys(modifiers);
+  view.AfterMouseMove(point, modifiers);
+}
+
+bool IsViewUnderPoint(POINT screen) {
+  HWND w = WindowFromPoint(screen);
+  return w && ViewWindowOf(w) != nullptr;
+}
