@@ -53,8 +53,9 @@ struct TCellProgress {
 }  // namespace
 
 template <class D>
-void BeginOpHandle(TKeepDropOpHandleOf<D>& handle, const VRect& cell) {
+void BeginOpHandle(TKeepDropOpHandleOf<D>& handle, const VRect& cell, bool& opBegun) {
   handle.Op().Begin(cell);
+  opBegun = true;
   handle.readBackCursor = Lock<D>(*handle.readBack, cell, true);
   handle.sourceCursor = Lock<D>(*handle.source, cell, true);
 }
@@ -72,22 +73,12 @@ void EndOpHandle(TKeepDropOpHandleOf<D>& handle, const VRect& cell, bool opBegun
   }
 }
 
-template void BeginOpHandle(TKeepDropOpHandleOf<TKeepDropDepth8>&, const VRect&);
-template void BeginOpHandle(TKeepDropOpHandleOf<TKeepDropDepth16>&, const VRect&);
+template void BeginOpHandle(TKeepDropOpHandleOf<TKeepDropDepth8>&, const VRect&, bool&);
+template void BeginOpHandle(TKeepDropOpHandleOf<TKeepDropDepth16>&, const VRect&, bool&);
 template void EndOpHandle(TKeepDropOpHandleOf<TKeepDropDepth8>&, const VRect&, bool);
 template void EndOpHandle(TKeepDropOpHandleOf<TKeepDropDepth16>&, const VRect&, bool);
 
 namespace {
-
-// The operator's Begin and the image locks, with opBegun telling the
-// tear-down how far the set-up got.
-template <class D>
-void BeginOperatorCell(TKeepDropOpHandleOf<D>& handle, const VRect& cell, bool& opBegun) {
-  handle.Op().Begin(cell);
-  opBegun = true;
-  handle.readBackCursor = Lock<D>(*handle.readBack, cell, true);
-  handle.sourceCursor = Lock<D>(*handle.source, cell, true);
-}
 
 // Compaction and unlock of a cell's output, when it is locked.
 template <class D, class Buffer>
@@ -128,7 +119,7 @@ void TMagicKernelOf<D>::BeginTile(const VRect& cell) {
     uniformCoverage = D::kDeep ? Sample(uniform.Value(0)) : Sample(uniform.Value(0) & 255);
     coverageCursor = VPixelLock{&uniformCoverage, 0, 0};
   }
-  BeginOperatorCell(handle, cell, opBegun);
+  BeginOpHandle(handle, cell, opBegun);
 }
 
 template <class D>
@@ -193,7 +184,7 @@ template <class D>
 typename TMagicAreaKernelOf<D>::TTileGuard& TMagicAreaKernelOf<D>::BeginTile(const VRect& cell, TTileGuard& guard) {
   guard.Arm(cell, this);
   outputCursor = tileStart = Lock<D>(*output, cell, true);
-  BeginOperatorCell(handle, cell, opBegun);
+  BeginOpHandle(handle, cell, opBegun);
   return guard;
 }
 

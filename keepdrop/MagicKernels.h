@@ -44,11 +44,11 @@ struct TMagicDepth<TKeepDropDepth16> {
 
 constexpr VPixelLock kNoCursor{nullptr, 0, 0};
 
-// Set-up of the operator and its images for a cell: the operator's Begin,
-// then the read-back and the source image locked with allocation. The
-// tear-downs undo it in reverse.
+// Set-up of the operator and its images for a cell: the operator's Begin
+// (opBegun set once it returned), then the read-back and the source image
+// locked with allocation. The tear-downs undo it in reverse, as far as it got.
 template <class D>
-void BeginOpHandle(TKeepDropOpHandleOf<D>& handle, const VRect& cell);
+void BeginOpHandle(TKeepDropOpHandleOf<D>& handle, const VRect& cell, bool& opBegun);
 // The operator's End and the two unlocks, each only where set up; clears the cursors.
 template <class D>
 void EndOpHandle(TKeepDropOpHandleOf<D>& handle, const VRect& cell, bool opBegun);
