@@ -355,6 +355,30 @@ TEST(MagicKernels, WriteDeltaAndStepMoveOnTheCellsGrid) {
   EXPECT_EQ(B::Get(*out, 16, 32), 0x5A);
 }
 
+TEST(MagicKernels, PixelStepUnderAUniformStrokeTileKeepsOrReplacesTheReadBack) {
+  TKernelBench<TKeepDropDepth8> bench;
+  auto out = bench.NewBuffer();
+  const uint8_t full = 255;
+  bench.coverage.image.UnmapTile(VPoint{16, 0}, &full);  // cell {16, 0, 32, 32} fully covered
+  const auto op = AcquireKeepDropOp(&bench.readBack, &bench.source);
+  const TMagicKernel parameters(op, &bench.coverage, 1);
+  TMagicKernel k(parameters, *out);
+  for (const VRect cell : {VRect{0, 0, 16, 32}, VRect{16, 0, 32, 32}}) {
+    TMagicTileGuard<TMagicKernel> guard(cell, &k);
+    k.outputCursor = k.tileStart = LockPixels8(*out, cell, true);
+    k.BeginTile(cell);
+    EXPECT_EQ(k.coverageCursor.data, &k.uniformCoverage) << "read through the record, steps 0";
+    EXPECT_EQ(k.coverageCursor.columnStep + k.coverageCursor.rowStep, 0);
+    uint8_t pixel = 0, value = 0;
+    const uint8_t old = *k.handle.readBackCursor.Bytes();
+    k.ApplyPixel(&pixel);
+    k.handle.Op().Apply(&value, &old, k.handle.sourceCursor.Bytes());
+    EXPECT_EQ(pixel, cell.top == 0 ? old : value) << cell.top;
+    guard.Finish();
+  }
+  EXPECT_EQ(bench.OpenLocks(), 0);
+}
+
 TEST(MagicKernels, TheDrivesCopyTakesAndGivesBackOneOperatorUse) {
   TKernelBench<TKeepDropDepth16> bench;
   auto out = bench.NewBuffer();
