@@ -33,7 +33,7 @@ CBtnBar::~CBtnBar() {
 }
 
 bool CBtnBar::CreateBar(HWND parent, int32_t id, const RECT& rect) {
-  if (!RegisterWindowClass(kBarClass, CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW), nullptr,
+  if (!RegisterWindowClass(kBarClass, CS_DBLCLKS, LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)), nullptr,
                            nullptr))
     return false;
   return CreateBound(0, kBarClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect.left,

@@ -184,6 +184,6 @@ bool CSizeGrip::Create(HWND parent) {
 
 LRESULT CSizeGrip::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_SETCURSOR) return ControlHandling(message, wParam, lParam);
-  SetCursor(LoadCursorW(nullptr, IsWindowEnabled(Handle()) ? IDC_SIZENWSE : IDC_ARROW));
+  SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(IsWindowEnabled(Handle()) ? 32642 : 32512)));
   return TRUE;
 }

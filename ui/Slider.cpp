@@ -82,7 +82,7 @@ CSlider::~CSlider() {
 }
 
 bool CSlider::Create(HWND parent, int32_t id, const RECT& rect) {
-  if (!RegisterWindowClass(kSliderClass, 0, LoadCursorW(nullptr, IDC_ARROW), nullptr, nullptr))
+  if (!RegisterWindowClass(kSliderClass, 0, LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)), nullptr, nullptr))
     return false;
   return CreateBound(0, kSliderClass, L"", WS_CHILD | WS_VISIBLE, rect.left, rect.top,
                      rect.right - rect.left, rect.bottom - rect.top, parent,
