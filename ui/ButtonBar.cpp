@@ -66,11 +66,11 @@ void CBtnBar::OnPaint() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(Handle(), &ps);
   if (!dc) return;
-  const bool themed = IsAppThemedLazy() != FALSE;
+  const bool themed = IsAppThemedLazy(*fStyles) != FALSE;
   for (const auto& [key, button] : fButtons) {
-    if (themed) button.DrawThemedBackground(dc);
+    if (themed) button.DrawThemedBackground(dc, *fStyles);
     else button.DrawClassicBackground(dc);
-    button.DrawIcon(dc);
+    button.DrawIcon(dc, *fStyles);
   }
   EndPaint(Handle(), &ps);
 }

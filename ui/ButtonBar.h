@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/framework/Parameter.h"
+#include "core/framework/win/VisualStyles.h"
 #include "core/framework/win/WindowObject.h"
 #include "ui/OpacitySlider.h"
 #include "ui/ToolButton.h"
@@ -32,6 +33,8 @@ class CBtnBar : public TWindowObject {
   // The first button in key order whose rectangle holds the point, or -1.
   int32_t HitTest(POINT point) const;
   const std::map<int32_t, CToolBtn>& Buttons() const { return fButtons; }
+  // The visual styles the bar paints with: the process's, or a test's.
+  void UseVisualStyles(TVisualStyles& styles) { fStyles = &styles; }
   CToolBtn* Button(int32_t key);
 
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -52,6 +55,7 @@ class CBtnBar : public TWindowObject {
 
   std::map<int32_t, CToolBtn> fButtons;
   bool fLeaveTracked = false;
+  TVisualStyles* fStyles = &VisualStyles();
 };
 
 // View-mode buttons right-aligned beside the highlighter opacity slider.

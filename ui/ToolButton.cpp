@@ -60,15 +60,15 @@ void CToolBtn::DrawClassicBackground(HDC dc) const {
   FillColour(dc, r, fill);
 }
 
-void CToolBtn::DrawThemedBackground(HDC dc) const {
+void CToolBtn::DrawThemedBackground(HDC dc, TVisualStyles& styles) const {
   FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
   TThemeHolder theme;
-  if (!OpenToolbarTheme(theme, WindowFromDC(dc))) return;
-  DrawThemeBackgroundLazy(theme, dc, ThemedButtonState(frame != 0, state), rect);
+  if (!OpenToolbarTheme(theme, WindowFromDC(dc), styles)) return;
+  DrawThemeBackgroundLazy(theme, dc, ThemedButtonState(frame != 0, state), rect, styles);
   CloseTheme(theme);
 }
 
-void CToolBtn::DrawIcon(HDC dc) const {
+void CToolBtn::DrawIcon(HDC dc, TVisualStyles& styles) const {
   // Shared: the system keeps one handle per resource.
   HICON icon = static_cast<HICON>(LoadImageW(static_cast<HINSTANCE>(ModuleHandle),
                                              MAKEINTRESOURCEW(iconId), IMAGE_ICON, 0, 0,
@@ -79,7 +79,7 @@ void CToolBtn::DrawIcon(HDC dc) const {
     x = rect.left + (rect.right - rect.left) / 2 - 16;
     y = rect.top + (rect.bottom - rect.top) / 2 - 16;
   }
-  if (IconPressedOffset(frame != 0, state, IsAppThemedLazy() != FALSE)) {
+  if (IconPressedOffset(frame != 0, state, IsAppThemedLazy(styles) != FALSE)) {
     ++x;
     ++y;
   }

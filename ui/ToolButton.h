@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/framework/ButtonBarRules.h"
+#include "core/framework/win/VisualStyles.h"
 
 #include <windows.h>
 
@@ -16,8 +17,8 @@ class CToolBtn {
   CToolBtn(const RECT& rect, bool frame, bool centre, int32_t id, HWND owner = nullptr);
 
   void DrawClassicBackground(HDC dc) const;
-  void DrawThemedBackground(HDC dc) const;
-  void DrawIcon(HDC dc) const;
+  void DrawThemedBackground(HDC dc, TVisualStyles& styles = VisualStyles()) const;
+  void DrawIcon(HDC dc, TVisualStyles& styles = VisualStyles()) const;
 
   bool Hot() const { return state & kButtonHot; }
   bool Checked() const { return state & kButtonChecked; }

@@ -132,9 +132,18 @@ TEST_F(ButtonBars, ParameterChangesMoveTheCheckMark) {
   EXPECT_EQ(checked, 1);
 }
 
+// Visual styles without their library: every button is drawn the classic way.
+class TNoThemeLibrary : public IThemeLibraryLoader {
+ public:
+  HMODULE Load() override { return nullptr; }
+  FARPROC Find(HMODULE, const char*) override { return nullptr; }
+};
+
 TEST_F(ButtonBars, ClassicCheckedFillIsTheBlendOfFaceAndHighlight) {
-  ASSERT_FALSE(IsAppThemedLazy()) << "this prefix runs without visual styles";
+  TNoThemeLibrary none;
+  TVisualStyles unthemed(none);
   MakeBottomBar(true, false, 4);
+  bottom.UseVisualStyles(unthemed);
   RedrawWindow(bottom.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   const RECT r = bottom.Buttons().at(205).rect;
   HDC dc = GetDC(bottom.Handle());

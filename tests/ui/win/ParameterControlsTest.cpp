@@ -41,7 +41,7 @@ TEST_F(ParameterControls, CheckBoxClickWritesItsParameterAndAChangeSetsTheBox) {
   Run(driver);
   // Whether the system's click came back through BM_SETCHECK or was caught
   // after the button went up, the parameter followed.
-  RecordProperty("click through BM_SETCHECK", box.setChecks >= 2 ? "yes" : "no");
+  RecordProperty("clicksThroughSetCheck", box.setChecks);
 
   flag.SetValue(1);
   EXPECT_EQ(box.CheckState(), BST_CHECKED);
