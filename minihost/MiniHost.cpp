@@ -26,6 +26,7 @@ namespace minihost {
 
 namespace {
 THost* gCurrent = nullptr;
+std::vector<THost*> gLiveHosts;  // oldest first
 
 struct TFailPlan {
   int32_t skip = 0;
@@ -50,7 +51,7 @@ struct THost::Impl {
   std::deque<host::ReadLayerDesc> layerDescs;
   std::vector<std::string> names;
   host::WriteChannelDesc newSelection{};
-  host::PSChannelPortsSuite1 portsSuite{};
+  host::PSChannelPortsSuite3 portsSuite{};
   host::PSColorSpaceSuite1 colourSpaceSuite{};
   std::set<host::BufferRecord*> buffers;
   std::set<host::HandleRecord*> handles;
@@ -78,6 +79,12 @@ struct THost::Impl {
     return p.code ? p.code : -1;
   }
   static TChannel* Port(host::PIChannelPort port) { return gCurrent->Channel(port); }
+  static void HostError(const char* what) {
+    try {
+      gCurrent->hostErrors.push_back(what);
+    } catch (...) {
+    }
+  }
 
   ~Impl() {
     for (auto* b : buffers) delete b;
@@ -167,7 +174,9 @@ struct THost::Impl {
   }
   static void HOSTAPI FreeBuffer(host::BufferID id) {
     if (!id) return;
-    gCurrent->fImpl->buffers.erase(id);
+    // A buffer we did not hand out (or freed already) is the plug-in's fault,
+    // not a second free.
+    if (gCurrent->fImpl->buffers.erase(id) == 0) return HostError("free of an unknown buffer");
     delete id;
   }
   static int32_t HOSTAPI BufferSpace() { return 64 * 1024 * 1024; }
@@ -194,7 +203,7 @@ struct THost::Impl {
   }
   static void HOSTAPI DisposeHandle(host::Handle h) {
     if (!h) return;
-    gCurrent->fImpl->handles.erase(h);
+    if (gCurrent->fImpl->handles.erase(h) == 0) return HostError("dispose of an unknown handle");
     delete h;
   }
   static int32_t HOSTAPI GetHandleSize(host::Handle h) { return h ? int32_t(h->data.size()) : 0; }
@@ -438,7 +447,10 @@ struct THost::Impl {
     for (int16_t i = 0; i < count; ++i) out[i] = Sample16To8(in[i]);
     return host::kSPNoError;
   }
-  static int32_t HOSTAPI IsEqual(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+  static host::Boolean HOSTAPI IsEqual(const char* a, const char* b) {
+    if (!a || !b) return a == b;
+    return std::strcmp(a, b) == 0;
+  }
   static host::SPErr HOSTAPI AllocateBlock(int32_t size, void** block) {
     *block = ::operator new(size_t(size), std::nothrow);
     return *block ? host::kSPNoError : host::kSPOutOfMemoryError;
@@ -451,16 +463,28 @@ struct THost::Impl {
   static host::SPErr HOSTAPI Undefined() { return host::FourCC("!IMP"); }
 };
 
-THost::THost() : fImpl(std::make_unique<Impl>()) {
+THost::THost() : fImpl(std::make_unique<Impl>()), fPrevious(gCurrent) {
   fFilter = &fImpl->filter;
   fSelection = &fImpl->selection;
   fDocumentInfo = &fImpl->documentInfo;
+  gLiveHosts.push_back(this);
   gCurrent = this;
-  Build();
+  try {
+    Build();
+  } catch (...) {
+    gLiveHosts.pop_back();
+    gCurrent = fPrevious;
+    throw;
+  }
 }
 
 THost::~THost() {
-  if (gCurrent == this) gCurrent = nullptr;
+  gLiveHosts.erase(std::find(gLiveHosts.begin(), gLiveHosts.end(), this));
+  if (gCurrent != this) return;
+  // The one current before this host, unless it ended first.
+  bool previousLives =
+      std::find(gLiveHosts.begin(), gLiveHosts.end(), fPrevious) != gLiveHosts.end();
+  gCurrent = previousLives ? fPrevious : gLiveHosts.empty() ? nullptr : gLiveHosts.back();
 }
 
 THost* THost::Current() { return gCurrent; }

@@ -155,7 +155,8 @@ class THost {
   THost(const THost&) = delete;
   THost& operator=(const THost&) = delete;
 
-  // The host whose callbacks are live (the newest one).
+  // The host whose callbacks are live (the newest one); when it ends, the one
+  // that was current before it is again.
   static THost* Current();
 
   THostServices services;
@@ -187,6 +188,9 @@ class THost {
 
   // Handles given out and not disposed.
   int32_t LiveHandles() const;
+  // Misuses of the host's services that a real host would punish (freeing a
+  // buffer or disposing a handle it did not hand out), oldest first.
+  std::vector<std::string> hostErrors;
   // Current lock depth of a buffer (locks nest).
   int32_t BufferLocks(host::BufferID id) const;
 
@@ -242,6 +246,7 @@ class THost {
   void BuildDocument();
 
   std::unique_ptr<Impl> fImpl;
+  THost* fPrevious;
   host::FilterRecord* fFilter;
   host::PISelectionParams* fSelection;
   host::ReadImageDocumentDesc* fDocumentInfo;

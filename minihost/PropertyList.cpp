@@ -8,6 +8,7 @@ namespace {
 uint32_t Le32(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 std::string Pascal(const uint8_t* p, size_t n) {
   if (n == 0) return std::string();
   size_t len = p[0];
@@ -60,16 +61,32 @@ bool ParsePropertyList(const uint8_t* data, size_t size, TPlugInInfo& info, std:
       else if (key == FourCC("wx86")) info.entryPoint = CText(p, length);
       else if (key == FourCC("enbl")) info.enableRule = CText(p, length);
       else if (key == FourCC("mode") && length >= 2) info.modes = uint16_t((p[0] << 8) | p[1]);
-      else if (key == FourCC("fici")) info.filterCaseInfo.assign(p, p + length);
-      else if (key == FourCC("hstm") && length >= 16) {
+      else if (key == FourCC("fici")) {
+        info.filterCaseInfo.assign(p, p + length);
+        for (size_t c = 0; c + 4 <= length; c += 4) {
+          TFilterCase fc;
+          fc.inputHandling = p[c];
+          fc.outputHandling = p[c + 1];
+          fc.copiesSource = (p[c + 2] & 1) == 0;
+          fc.otherFlags = uint8_t(p[c + 2] & ~1u);
+          info.filterCases.push_back(fc);
+        }
+      } else if (key == FourCC("hstm") && length >= 14) {
         info.hasTerminology = true;
         info.terminologyClass = Le32(p + 4);
         info.terminologyEvent = Le32(p + 8);
-        info.terminologyId = int32_t(Le32(p + 12));
-        info.scope = CText(p + 16, length - 16);
+        info.terminologyId = int16_t(Le16(p + 12));
+        info.scope = CText(p + 14, length - 14);
       }
     }
+    // The length is the data's own; the data is padded to a multiple of 4.
     at += length;
+    size_t padding = (4 - length % 4) % 4;
+    if (padding > size - at) {
+      error = "property padding cut short";
+      return false;
+    }
+    at += padding;
   }
   if (info.kind == 0 || info.entryPoint.empty()) {
     error = "property list without kind or entry point";

@@ -9,6 +9,14 @@
 
 namespace minihost {
 
+// One case of the filter case information, decoded.
+struct TFilterCase {
+  uint8_t inputHandling = 0;   // 1: the data as it stands
+  uint8_t outputHandling = 0;
+  bool copiesSource = false;   // the host copies the source into the destination
+  uint8_t otherFlags = 0;      // the flag bits above bit 0
+};
+
 struct TPlugInInfo {
   uint32_t kind = 0;  // '8BFM' filter, '8BSM' selection
   uint32_t version = 0;
@@ -23,6 +31,7 @@ struct TPlugInInfo {
   int32_t terminologyId = 0;
   std::string scope;
   std::vector<uint8_t> filterCaseInfo;  // 'fici', 28 bytes when present
+  std::vector<TFilterCase> filterCases;
 
   bool SupportsMode(int32_t mode) const {
     return mode >= 0 && mode < 16 && (modes & (0x8000u >> mode)) != 0;

@@ -15,6 +15,10 @@
 namespace {
 const wchar_t kBarClass[] = L"TessaryButtonBar";
 
+VShortRect Short(const RECT& r) {
+  return {int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)};
+}
+
 RECT Client(HWND window) {
   RECT r{0, 0, 0, 0};
   if (window) GetClientRect(window, &r);
@@ -201,7 +205,7 @@ void CBottomBar::Layout(int32_t cx, int32_t cy) {
     CToolBtn* b = Button(*id);
     if (!b) continue;
     b->rect = {x - s, 1, x, s + 1};
-    SetToolTipRect(Handle(), b->rect, uint32_t(*id));
+    SetToolTipRect(Handle(), Short(b->rect), UINT_PTR(*id));
     x -= s;
   }
   if (fSlider.Handle()) {
@@ -282,13 +286,13 @@ void CRightBar::Layout(int32_t cx, int32_t cy) {
   RECT r{1, cy - s, s + 1, cy};
   if (CToolBtn* b = Button(0)) {
     b->rect = r;
-    SetToolTipRect(Handle(), r, uint32_t(b->iconId));
+    SetToolTipRect(Handle(), Short(r), UINT_PTR(b->iconId));
   }
   for (int32_t k = fCount - 1; k >= 1; --k) {
     r = {1, r.top - s, s + 1, r.top};
     if (CToolBtn* b = Button(k)) {
       b->rect = r;
-      SetToolTipRect(Handle(), r, uint32_t(b->iconId));
+      SetToolTipRect(Handle(), Short(r), UINT_PTR(b->iconId));
     }
   }
 }

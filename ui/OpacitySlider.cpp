@@ -164,7 +164,7 @@ LRESULT COpacitySlider::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
   switch (message) {
     case WM_CREATE: {
       const LRESULT made = DefaultHandling(message, wParam, lParam);
-      if (made != -1) AddToolTip(Handle());
+      if (made != -1) AddToolTip(Handle(), 0);
       return made;
     }
     case WM_TIMER:

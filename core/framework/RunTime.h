@@ -57,5 +57,6 @@ class TStatic {
   bool fLive = false;
 };
 
-// The start-up order of the system's static objects: each area adds its own.
+// The start-up order of the system's static objects, defined where the module
+// is put together (module/StaticObjects.cpp), above every area it names.
 void ConstructStaticObjects();

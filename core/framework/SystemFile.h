@@ -39,6 +39,9 @@ class FSystemFile {
   int64_t GetLength();
   void Close();
   bool IsOpen() const { return fHandle != kNone; }
+  // The operating system's handle (a descriptor natively), for what the
+  // framework does not wrap.
+  intptr_t SystemHandle() const { return fHandle; }
 
  private:
   static constexpr intptr_t kNone = -1;

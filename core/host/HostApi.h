@@ -5,6 +5,7 @@
 // so the portable code and the native tests use it too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(_WIN32)
@@ -332,7 +333,9 @@ struct PSPixelMap {
 struct SPBasicSuite {
   SPErr(HOSTAPI* AcquireSuite)(const char* name, int32_t version, const void** suite);
   SPErr(HOSTAPI* ReleaseSuite)(const char* name, int32_t version);
-  int32_t(HOSTAPI* IsEqual)(const char* token1, const char* token2);
+  // A one-byte result: a host returning a Boolean leaves the rest of the
+  // result register undefined.
+  Boolean(HOSTAPI* IsEqual)(const char* token1, const char* token2);
   SPErr(HOSTAPI* AllocateBlock)(int32_t size, void** block);
   SPErr(HOSTAPI* FreeBlock)(void* block);
   SPErr(HOSTAPI* ReallocateBlock)(void* block, int32_t newSize, void** newblock);
@@ -347,7 +350,7 @@ constexpr int32_t kPSColorSpaceSuiteVersion1 = 1;
 
 // Channel ports, version 3, in the host's slot order. Rectangles and points
 // are the host's 32-bit {top, left, bottom, right} and {v, h}.
-struct PSChannelPortsSuite1 {
+struct PSChannelPortsSuite3 {
   SPErr(HOSTAPI* CountLevels)(PIChannelPort port, int32_t* count);
   SPErr(HOSTAPI* GetDepth)(PIChannelPort port, int32_t level, int32_t* depth);
   SPErr(HOSTAPI* GetDataBounds)(PIChannelPort port, int32_t level, HVRect* bounds);
@@ -514,6 +517,31 @@ struct PISelectionParams {
   Boolean newPathFillRule;
   Boolean reserved3[3];
 };
+
+// The records shared with a host, pinned for i686: host and module include
+// this one header, so nothing else would catch a shifted field.
+#if defined(__i386__)
+static_assert(offsetof(FilterRecord, hostSig) == 120);
+static_assert(offsetof(FilterRecord, hostProc) == 124);
+static_assert(offsetof(FilterRecord, imageMode) == 128);
+static_assert(offsetof(FilterRecord, displayPixels) == 204);
+static_assert(offsetof(FilterRecord, handleProcs) == 208);
+static_assert(offsetof(FilterRecord, advanceState) == 224);
+static_assert(offsetof(FilterRecord, colorServices) == 256);
+static_assert(offsetof(FilterRecord, propertyProcs) == 320);
+static_assert(offsetof(FilterRecord, channelPortProcs) == 364);
+static_assert(offsetof(FilterRecord, documentInfo) == 368);
+static_assert(offsetof(FilterRecord, sSPBasic) == 372);
+static_assert(offsetof(FilterRecord, plugInRef) == 376);
+static_assert(offsetof(FilterRecord, depth) == 380);
+static_assert(sizeof(HandleProcs) == 36);
+static_assert(sizeof(PropertyProcs) == 12);
+static_assert(sizeof(PSPixelMask) == 20);
+static_assert(sizeof(ColorServicesInfo) == 36);
+static_assert(sizeof(SPBasicSuite) == 28);
+static_assert(sizeof(PSPixelMap) == 64);
+static_assert(offsetof(ReadLayerDesc, isVisible) == 32);
+#endif
 
 // The plug-in entry as the host calls it.
 using PlugInEntryProc = void(HOSTAPI*)(int16_t selector, void* parameterBlock, intptr_t* data,

@@ -38,9 +38,9 @@ struct TSuiteBinding {
 TSuiteBinding gChannelPorts{host::kPSChannelPortsSuite, host::kPSChannelPortsSuiteVersion3};
 TSuiteBinding gColorSpace{host::kPSColorSpaceSuite, host::kPSColorSpaceSuiteVersion1};
 
-const host::PSChannelPortsSuite1& Ports() {
+const host::PSChannelPortsSuite3& Ports() {
   if (!gChannelPorts.table) throw suites::generic_exception('fbar');
-  return *static_cast<const host::PSChannelPortsSuite1*>(gChannelPorts.table);
+  return *static_cast<const host::PSChannelPortsSuite3*>(gChannelPorts.table);
 }
 const host::PSColorSpaceSuite1& ColourSpace() {
   if (!gColorSpace.table) throw suites::generic_exception('fbar');
@@ -58,6 +58,14 @@ F Slot(F f) {
 }
 
 }  // namespace
+
+void ResetSuiteBindings() {
+  for (TSuiteBinding* b : {&gChannelPorts, &gColorSpace}) {
+    b->table = nullptr;
+    b->acquiredName = nullptr;
+    b->uses = 0;
+  }
+}
 
 void AcquireChannelPortsSuite() { gChannelPorts.Acquire(); }
 void ReleaseChannelPortsSuite() { gChannelPorts.Release(); }

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+// Empties both bindings without releasing anything (the run time's start).
+void ResetSuiteBindings();
+
 // Adds one use; the first use acquires the suite. A failing acquire throws its
 // suites:: exception and adds no use.
 void AcquireChannelPortsSuite();

@@ -9,6 +9,7 @@
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostImages.h"
 #include "core/host/HostServices.h"
+#include "core/host/HostSuites.h"
 #include "core/image/AreaTransfer.h"
 #include "core/image/RasterRows.h"
 
@@ -112,8 +113,12 @@ size_t EmergencyReserveSize() { return EmergencyReserve ? gReserveSize : 0; }
 
 void StartRunTime() {
   if (!RunTimeStarted) {
+    // Each run binds the host's suites afresh: a table from an earlier run
+    // may belong to a host that has moved on.
+    ResetSuiteBindings();
     TRunTime::Start();
     RunTimeStarted = true;
+    InitialiseCommonControls();
   }
 }
 
@@ -141,6 +146,27 @@ void TPlugIn::Main(int16_t selector, void* parameterBlock, intptr_t* /*data*/, i
     return;
   }
   int16_t r = 1;
+  // The closing steps run however the call ends, also when reporting a
+  // failure fails itself: a run time left running would carry this call's
+  // objects into the next one.
+  struct TClosing {
+    TPlugIn& plugIn;
+    int16_t& r;
+    int16_t* result;
+    ~TClosing() {
+      if (r != 0) PlugInFinished = true;
+      *result = r;
+      FreeEmergencyReserve();
+      try {
+        StopRunTime();
+      } catch (...) {
+      }
+      try {
+        plugIn.SetParameterBlock(nullptr);
+      } catch (...) {
+      }
+    }
+  } closing{*this, r, result};
   try {
     StartRunTime();
     AllocateEmergencyReserve();
@@ -161,21 +187,14 @@ void TPlugIn::Main(int16_t selector, void* parameterBlock, intptr_t* /*data*/, i
       r = 1;
     }
   } catch (const std::exception& e) {
-    // The run time itself could not start: nothing of the call ran.
+    // The run time could not start (nothing of the call ran), or the report
+    // of the selector's failure failed: one more try, with the result 1.
     ReportException(e, kMessageWarning);
     r = 1;
   } catch (...) {
     ReportUnknownException();
     r = 1;
   }
-  if (r != 0) PlugInFinished = true;
-  *result = r;
-  FreeEmergencyReserve();
-  try {
-    StopRunTime();
-  } catch (...) {
-  }
-  SetParameterBlock(nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -96,8 +96,13 @@ class TMakeWorkPathSelection : public TSelection {
 // The filter's working rectangle and document origin from its record.
 void ComputeFilterRect(const host::FilterRecord& record, VRect& filterRect, VPoint& origin);
 
+// Starts the run time when it is not running: the suite bindings start empty,
+// the static objects are built and the common controls initialised.
 void StartRunTime();
 void StopRunTime();
+// Registers the system's common window classes (a platform seam: nothing to
+// do in the native build).
+void InitialiseCommonControls();
 
 void AllocateEmergencyReserve();
 void FreeEmergencyReserve();

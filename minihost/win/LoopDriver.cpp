@@ -80,14 +80,14 @@ void TLoopDriver::Tick() {
     if (step.action) {
       ++fNext;
       fStepStarted = false;
-      std::function<void()> action = step.action;  // the vector stays, but be plain
+      const std::string name = step.name;
       try {
-        action();
+        step.action();
       } catch (const std::exception& e) {
-        Fail("step \"" + step.name + "\" threw: " + e.what());
+        Fail("step \"" + name + "\" threw: " + e.what());
         return;
       } catch (...) {
-        Fail("step \"" + step.name + "\" threw");
+        Fail("step \"" + name + "\" threw");
         return;
       }
       return;  // one action per tick: the loop handles what it caused first

@@ -30,7 +30,8 @@ constexpr uint32_t Code(const char (&s)[5]) {
          (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
 }
 
-// One property of a property list: vendor, key, id, length, data padded to 4.
+// One property of a property list: vendor, key, id, the data's own length,
+// then the data padded to a multiple of 4.
 struct Property {
   uint32_t key;
   Bytes data;
@@ -64,10 +65,9 @@ Bytes PropertyList(const std::vector<Property>& props) {
     Put32(b, Code("8BIM"));
     Put32(b, p.key);
     Put32(b, 0);
-    uint32_t padded = (uint32_t(p.data.size()) + 3) & ~3u;
-    Put32(b, padded);
+    Put32(b, uint32_t(p.data.size()));
     b.insert(b.end(), p.data.begin(), p.data.end());
-    b.resize(b.size() + (padded - p.data.size()), 0);
+    b.resize(b.size() + (4 - p.data.size() % 4) % 4, 0);
   }
   return b;
 }
@@ -83,27 +83,31 @@ Bytes ModeFlags(std::initializer_list<int> modes) {
   return b;
 }
 
-// Terminology reference: version, class, event, terminology id, scope text.
-Bytes HasTerminology(uint32_t eventId, uint32_t termId, const std::string& scope) {
+// Terminology reference: int32 version, class, event, a 16-bit terminology
+// id, and the scope text right after it (offset 14).
+Bytes HasTerminology(uint32_t eventId, uint16_t termId, const std::string& scope) {
   Bytes b;
   Put32(b, 1);
   Put32(b, Code("vq40"));
   Put32(b, eventId);
-  Put32(b, termId);
+  Put16(b, termId);
   Bytes s = CString(scope);
   b.insert(b.end(), s.begin(), s.end());
   return b;
 }
 
 // Filter case information: seven cases of {input handling, output handling,
-// flags, reserved}. Every case filters the data as it stands and copies the
-// source into the destination, since the plug-in writes through the channel ports.
+// flags, reserved}. Every case takes the data as it stands and leaves the
+// host to copy the source into the destination (no flag set): the plug-in
+// writes its result through the channel ports, never into the destination.
+// Bit 0 of the flags would tell the host not to copy the source.
+constexpr uint8_t kHandlingAsItStands = 1;
 Bytes FilterCaseInfo() {
   Bytes b;
   for (int i = 0; i < 7; ++i) {
-    b.push_back(1);  // straight data in
-    b.push_back(1);  // straight data out
-    b.push_back(1);  // copy source to destination
+    b.push_back(kHandlingAsItStands);
+    b.push_back(kHandlingAsItStands);
+    b.push_back(0);  // flags
     b.push_back(0);
   }
   return b;
@@ -126,7 +130,7 @@ Bytes FilterList() {
 }
 
 Bytes SelectionList(const std::string& name, const std::string& entry, uint32_t eventId,
-                    uint32_t termId, const std::string& scope) {
+                    uint16_t termId, const std::string& scope) {
   return PropertyList({
       {Code("kind"), Int32(Code("8BSM"))},
       {Code("vers"), Int32(kVersion)},

@@ -12,14 +12,14 @@ namespace {
 
 struct TSuiteHost {
   minihost::THost host;
-  const host::PSChannelPortsSuite1* ports = nullptr;
+  const host::PSChannelPortsSuite3* ports = nullptr;
   TSuiteHost() {
     host.document.tileSize = {16, 24};
     host.Build();
     const void* table = nullptr;
     host.Filter().sSPBasic->AcquireSuite(host::kPSChannelPortsSuite,
                                          host::kPSChannelPortsSuiteVersion3, &table);
-    ports = static_cast<const host::PSChannelPortsSuite1*>(table);
+    ports = static_cast<const host::PSChannelPortsSuite3*>(table);
   }
 };
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include "core/framework/posix/NativeMessages.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
   fs::create_directories(own, ignored);
   setenv("TMPDIR", own.c_str(), 1);
   setenv("TEST_TMPDIR", (own.string() + "/").c_str(), 1);
+#define TESSARY_STRING(id, text) AddNativeStringRow(id, #text);
+#include "tests/support/TestRows.inc"
+#undef TESSARY_STRING
 #endif
   testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();

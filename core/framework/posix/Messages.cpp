@@ -7,17 +7,37 @@
 
 #include <cctype>
 #include <cstring>
+#include <new>
 
 namespace {
 struct Row {
   int32_t id;
   const char* text;
 };
+// Each text as the resource script spells it (quotes doubled), read as the
+// resource compiler reads it.
 const Row kRows[] = {
-#define TESSARY_STRING(id, text) {id, text},
+#define TESSARY_STRING(id, text) {id, #text},
 #include "resources/StringRows.inc"
 #undef TESSARY_STRING
 };
+std::string ScriptText(const char* spelled) {
+  std::string s(spelled);
+  std::string out;
+  for (size_t i = 1; i + 1 < s.size(); ++i) {
+    char c = s[i];
+    if (c == '"' && s[i + 1] == '"') {
+      out += '"';
+      ++i;
+    } else if (c == '\\' && i + 2 < s.size()) {
+      char e = s[++i];
+      out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 }  // namespace
 
 std::vector<TNativeMessage>& NativeMessageLog() {
@@ -25,15 +45,34 @@ std::vector<TNativeMessage>& NativeMessageLog() {
   return log;
 }
 
+namespace {
+int32_t gFailingMessages = 0;
+}  // namespace
+
+void FailNativeMessages(int32_t count) { gFailingMessages = count; }
+
 void ShowMessage(const std::string& text, int32_t kind) {
   TReserveReleased reserve;
+  if (gFailingMessages > 0) {
+    --gFailingMessages;
+    throw std::bad_alloc();
+  }
   NativeMessageLog().push_back({text, kind});
 }
+
+std::vector<Row>& AddedRows() {
+  static std::vector<Row> rows;
+  return rows;
+}
+
+void AddNativeStringRow(int32_t id, const char* spelled) { AddedRows().push_back({id, spelled}); }
 
 std::string LoadResString(int32_t base, int32_t offset) {
   int32_t id = base + offset;
   for (const Row& r : kRows)
-    if (r.id == id) return std::string(r.text).substr(0, 255);
+    if (r.id == id) return ScriptText(r.text).substr(0, 255);
+  for (const Row& r : AddedRows())
+    if (r.id == id) return ScriptText(r.text).substr(0, 255);
   return std::string();
 }
 

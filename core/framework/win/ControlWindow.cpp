@@ -3,18 +3,11 @@
 #include "core/framework/RunTime.h"
 #include "core/host/PlugIn.h"
 
-#include <map>
 #include <string>
 
 namespace {
 
 HINSTANCE Instance() { return static_cast<HINSTANCE>(ModuleHandle); }
-
-// The system procedure behind each of our copies, by system class name.
-std::map<std::wstring, WNDPROC>& SystemProcs() {
-  static std::map<std::wstring, WNDPROC> procs;
-  return procs;
-}
 
 // Registers "Tessary" + the class name as a copy of the system class, once
 // a run of the run time; the system class's procedure, or null.
@@ -55,7 +48,6 @@ bool TControlWindow::CreateControl(const wchar_t* systemClass, const wchar_t* ti
   std::wstring ourName;
   WNDPROC proc = RegisterCopy(systemClass, ourName);
   if (!proc) return false;
-  SystemProcs()[systemClass] = proc;
   fSystemProc = proc;
   return CreateBound(exStyle, ourName.c_str(), title ? title : L"", style, rect.left, rect.top,
                      rect.right - rect.left, rect.bottom - rect.top, parent,

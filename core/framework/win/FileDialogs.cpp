@@ -1,5 +1,7 @@
 #include "core/framework/File.h"
 
+#include "core/framework/Application.h"
+
 #include <windows.h>
 #include <commdlg.h>
 
@@ -24,7 +26,7 @@ bool RunDialog(bool save, const std::string& filter, std::string& path, void* pa
   OPENFILENAMEA ofn = {};
   ofn.lStructSize = sizeof ofn;
   HWND owner = static_cast<HWND>(parent);
-  if (!owner) owner = GetActiveWindow();
+  if (!owner && TheApplication) owner = static_cast<HWND>(TheApplication->MainWindow());
   ofn.hwndOwner = owner;
   ofn.lpstrFilter = sysFilter.data();
   ofn.lpstrFile = file;

@@ -17,9 +17,9 @@ bool FSystemFile::Open(const std::string& path, uint32_t flags, FFileException* 
                                             : GENERIC_READ | GENERIC_WRITE;
   DWORD disposition = OPEN_EXISTING;
   if (flags & modeCreate) disposition = (flags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
-  // The compatibility share mode lets other readers and writers in.
-  HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // No sharing: two host instances must not write the preferences file at once.
+  HANDLE h = CreateFileA(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     if (error) error->osError = int32_t(GetLastError());
     return false;

@@ -2,120 +2,112 @@
 
 #include "core/framework/Messages.h"
 #include "core/framework/RunTime.h"
-#include "core/host/PlugIn.h"
-
-#include <commctrl.h>
-
-#include <string>
+#include "core/framework/ToolTipShutdown.h"
 
 namespace {
 
-HWND gToolTips = nullptr;
+HWND sToolTipWindow = nullptr;
+// The instance of the first window that needed a tip: tip texts are its rows.
+HINSTANCE sToolTipInstance = nullptr;
 
-HINSTANCE Instance() { return static_cast<HINSTANCE>(ModuleHandle); }
+RECT ClientRect(const VShortRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
-// The tool-tip window keeps its own copy of the text.
-std::string ToolText(int32_t id) {
-  if (id == 0) return std::string();
-  return ReplaceTilde(LoadResString(id, 0));
+void SetText(TToolRecord& record, int32_t textId) {
+  record.text.clear();
+  record.info.hinst = nullptr;
+  record.info.lpszText = nullptr;
+  if (textId == 0) return;
+  record.text = LoadToolTipText(textId);
+  record.info.hinst = sToolTipInstance;
+  record.info.lpszText = record.text.data();
 }
 
-TTTOOLINFOA RectTool(HWND window, uint32_t toolId) {
-  TTTOOLINFOA info{};
-  info.cbSize = sizeof info;
-  info.hwnd = window;
-  info.uId = toolId;
-  return info;
+bool Send(UINT message, TToolRecord& record) {
+  return SendMessageA(sToolTipWindow, message, 0, reinterpret_cast<LPARAM>(&record.info)) == TRUE;
 }
 
 }  // namespace
 
-bool EnsureToolTipWindow() {
-  if (gToolTips && IsWindow(gToolTips)) return true;
-  gToolTips = nullptr;
-  try {
-    INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&init);
-    HWND made = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
-                                WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                Instance(), nullptr);
-    if (!made) return false;
-    if (TRunTime::Started()) {
-      TRunTime::AtStop([made] {
-        if (IsWindow(made)) DestroyWindow(made);
-        if (gToolTips == made) gToolTips = nullptr;
-      });
-    }
-    SendMessageA(made, TTM_SETMAXTIPWIDTH, 0, 400);
-    gToolTips = made;
-    return true;
-  } catch (...) {
-    return false;
-  }
+HWND ToolTipWindow() { return sToolTipWindow; }
+
+bool EnsureToolTipWindow(HWND owner) {
+  if (!owner) return false;
+  if (sToolTipWindow && IsWindow(sToolTipWindow)) return true;
+  sToolTipWindow = nullptr;
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  sToolTipInstance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE));
+  // Always-tip: the palettes show tips while the work window is the active one.
+  sToolTipWindow = CreateWindowExA(WS_EX_TOPMOST, "tooltips_class32", nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                   GetDesktopWindow(), nullptr, sToolTipInstance, nullptr);
+  return sToolTipWindow != nullptr;
 }
 
-HWND ToolTipWindow() { return gToolTips; }
-
-void AddToolTip(HWND control) {
-  try {
-    if (!control || !EnsureToolTipWindow()) return;
-    std::string text = ToolText(GetDlgCtrlID(control));
-    TTTOOLINFOA info{};
-    info.cbSize = sizeof info;
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = GetParent(control);
-    info.uId = reinterpret_cast<UINT_PTR>(control);
-    info.hinst = nullptr;
-    info.lpszText = text.data();
-    SendMessageA(gToolTips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
-  } catch (...) {
-  }
+void DestroyToolTipWindow() {
+  if (sToolTipWindow && IsWindow(sToolTipWindow)) DestroyWindow(sToolTipWindow);
+  sToolTipWindow = nullptr;
+  sToolTipInstance = nullptr;
 }
 
-void RemoveToolTip(HWND control) {
-  if (!gToolTips || !control) return;
-  TTTOOLINFOA info{};
-  info.cbSize = sizeof info;
-  info.hwnd = GetParent(control);
-  info.uId = reinterpret_cast<UINT_PTR>(control);
-  SendMessageA(gToolTips, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+void ConstructToolTipShutdown() { TRunTime::AtStop(&DestroyToolTipWindow); }
+
+bool AddToolTip(HWND control, int32_t textId) {
+  if (!control) return false;
+  HWND owner = GetParent(control);
+  if (!EnsureToolTipWindow(owner ? owner : control)) return false;
+  if (textId == 0) textId = GetDlgCtrlID(control);
+  TToolRecord record;
+  MakeControlToolInfo(record, control, textId);
+  return Send(TTM_ADDTOOLA, record);
 }
 
-bool AddRectToolTip(HWND window, const VShortRect& rect, uint32_t toolId, int32_t textId) {
-  try {
-    if (!window || !EnsureToolTipWindow()) return false;
-    std::string text = ToolText(textId);
-    TTTOOLINFOA info = RectTool(window, toolId);
-    info.uFlags = TTF_SUBCLASS;
-    info.rect = {rect.left, rect.top, rect.right, rect.bottom};
-    info.lpszText = text.data();
-    return SendMessageA(gToolTips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)) != 0;
-  } catch (...) {
-    return false;
-  }
+bool RemoveToolTip(HWND control) {
+  if (!control || !sToolTipWindow) return false;
+  TToolRecord record;
+  MakeControlToolInfo(record, control, 0);
+  Send(TTM_DELTOOLA, record);  // answers nothing
+  return true;
 }
 
-void SetToolTipRect(HWND window, const RECT& rect, uint32_t toolId) {
-  if (!gToolTips || !window) return;
-  TTTOOLINFOA info = RectTool(window, toolId);
-  info.rect = rect;
-  SendMessageA(gToolTips, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&info));
+bool AddRectToolTip(HWND window, const VShortRect& rect, UINT_PTR toolId, int32_t textId) {
+  if (!EnsureToolTipWindow(window)) return false;
+  TToolRecord record;
+  MakeRectToolInfo(record, window, &rect, toolId, textId);
+  return Send(TTM_ADDTOOLA, record);
 }
 
 void UpdateRectToolTipText(HWND window, int32_t textId) {
-  try {
-    if (!gToolTips || !window) return;
-    std::string text = ToolText(textId);
-    TTTOOLINFOA info = RectTool(window, 3532);
-    info.lpszText = text.data();
-    SendMessageA(gToolTips, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
-  } catch (...) {
-  }
+  if (!window || !sToolTipWindow) return;
+  TToolRecord record;
+  MakeRectToolInfo(record, window, nullptr, kEraseRestoreToolId, textId);
+  Send(TTM_UPDATETIPTEXTA, record);
 }
 
-void RemoveRectToolTip(HWND window, uint32_t toolId) {
-  if (!gToolTips || !window) return;
-  TTTOOLINFOA info = RectTool(window, toolId);
-  SendMessageA(gToolTips, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+void SetToolTipRect(HWND window, const VShortRect& rect, UINT_PTR toolId) {
+  if (!window || !sToolTipWindow) return;
+  TToolRecord record;
+  MakeRectToolInfo(record, window, &rect, toolId, 0);
+  Send(TTM_NEWTOOLRECTA, record);
 }
+
+void MakeControlToolInfo(TToolRecord& record, HWND control, int32_t textId) {
+  record.info = TTTOOLINFOA{};
+  record.info.cbSize = sizeof record.info;
+  record.info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  record.info.hwnd = GetParent(control);
+  record.info.uId = reinterpret_cast<UINT_PTR>(control);
+  SetText(record, textId);
+}
+
+void MakeRectToolInfo(TToolRecord& record, HWND window, const VShortRect* rect, UINT_PTR toolId,
+                      int32_t textId) {
+  record.info = TTTOOLINFOA{};
+  record.info.cbSize = sizeof record.info;
+  record.info.uFlags = TTF_SUBCLASS;
+  record.info.hwnd = window;
+  record.info.uId = toolId;
+  if (rect) record.info.rect = ClientRect(*rect);
+  SetText(record, textId);
+}
+
+std::string LoadToolTipText(int32_t textId) { return ReplaceTilde(LoadResString(textId, 0)); }

@@ -1,5 +1,6 @@
 #include "core/framework/File.h"
 #include "core/framework/Messages.h"
+#include "tests/support/FileFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +85,10 @@ TEST_F(Files, CurrentFileWrappersWriteSeekReadAndCutShort) {
   }
   EXPECT_EQ(FFile::sCurrent, nullptr);
   // Opening without the create flag keeps the content: no truncation.
-  FFile f(folder, "scratch.bin", false);
-  EXPECT_EQ(f.System().GetLength(), 6);
+  {
+    FFile f(folder, "scratch.bin", false);
+    EXPECT_EQ(f.System().GetLength(), 6);
+  }  // no sharing: closed before the next open
   FFile r(folder, "scratch.bin");
   TCurrentFile current(r);
   char got[8] = {};
@@ -98,14 +101,40 @@ TEST_F(Files, WritingToAReadOnlyFileIsAFileError) {
   FFile r(folder, "scratch.bin");
   TCurrentFile current(r);
   EXPECT_THROW(WriteCurrentFile("x", 1), XFileError);
-  // A read failure is not an exception: it reads as one byte.
   EXPECT_EQ(ReadCurrentFile(nullptr, 0), 0u);
+}
+
+TEST_F(Files, AFailingReadIsNoExceptionButReadsAsOneByte) {
+  {
+    FFile f(folder, "scratch.bin", true);
+    TCurrentFile current(f);
+    EXPECT_EQ(WriteCurrentFile("0123456789", 10), 0u);
+  }
+  FFile r(folder, "scratch.bin");
+  TCurrentFile current(r);
+  CloseSystemHandleUnderneath(r.System().SystemHandle());
+  char got[8] = {};
+  EXPECT_EQ(ReadCurrentFile(got, 8), 1u);
 }
 
 TEST_F(Files, DestructorSwallowsACloseFailureThatCloseReports) {
   auto* f = new FFile(folder, "scratch.bin", true);
   f->Close();
   EXPECT_NO_THROW(f->Close());  // closing twice is harmless
+  EXPECT_NO_THROW(delete f);
+  // A close that fails: Close reports it with the system's code ...
+  FFile reported(folder, "scratch.bin", false);
+  CloseSystemHandleUnderneath(reported.System().SystemHandle());
+  int32_t code = 0;
+  try {
+    reported.Close();
+  } catch (const XFileError& e) {
+    code = e.Code();
+  }
+  EXPECT_EQ(code, 6);  // the handle is invalid
+  // ... and the destructor swallows it.
+  f = new FFile(folder, "scratch.bin", false);
+  CloseSystemHandleUnderneath(f->System().SystemHandle());
   EXPECT_NO_THROW(delete f);
 }
 

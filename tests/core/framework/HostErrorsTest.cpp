@@ -109,9 +109,22 @@ TEST(Reports, AllocationFailuresShowTheOutOfMemoryTextByTypeOrText) {
 
 TEST(Strings, MissingRowIsEmptyAndRowsAreCutAt255) {
   EXPECT_EQ(LoadResString(9999, 0), "");
+  // A row of 300 characters (the test programs' own) comes back cut to 255.
+  const std::string cut = LoadResString(30999, 0);
+  EXPECT_EQ(cut.size(), 255u);
+  EXPECT_EQ(cut.substr(0, 8), "000-004-");
+  EXPECT_EQ(cut.substr(248), "248-252");
   EXPECT_EQ(LoadResString(1000, 31), LoadResString(1031, 0));
   EXPECT_EQ(LoadResString(1031, 0), "Tessary 4.0");
   EXPECT_EQ(LoadResString(21, 0), "Tessary Workspace (*.tsw)|*.tsw||");
+}
+
+TEST(Strings, RowsReadAsTheResourceScriptSpellsThem) {
+  // A doubled quote is one quote, escapes are the characters they name.
+  EXPECT_NE(LoadResString(1102, 0).find("the folder \"Tessary 4.0\" in your"), std::string::npos)
+      << LoadResString(1102, 0);
+  EXPECT_EQ(LoadResString(1021, 0), "Workspaces\\");
+  EXPECT_EQ(LoadResString(1000, 0).substr(0, 12), "Tessary 4.1\n");
 }
 
 TEST(OSErrors, TextComesFromTheSystemAndIsEmptyForUnknownCodes) {

@@ -3,16 +3,24 @@
 // run-time rules.
 #include "core/framework/Application.h"
 #include "core/framework/Exceptions.h"
+#include "core/framework/HostErrors.h"
 #include "core/framework/Messages.h"
 #include "core/framework/RunTime.h"
+#include "core/host/HostSuites.h"
 #include "core/host/PlugIn.h"
 #include "minihost/MiniHost.h"
 #include "tests/support/Boxes.h"
+
+#if !defined(_WIN32)
+#include "core/framework/posix/NativeMessages.h"
+#endif
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <new>
+#include <stdexcept>
+#include <utility>
 
 using minihost::THost;
 
@@ -230,7 +238,11 @@ TEST_F(PlugInEntry, HostErrorsBecomeAnInformationBoxAndTheirSystemCode) {
   h.services.documentInfo = false;
   h.services.propertyProcs = false;
   h.Build();
+  int32_t starts = TRunTime::StartCount(), stops = TRunTime::StopCount();
   EXPECT_EQ(h.CallFilter(kFilter, 2), 87);
+  // The run time started for the call and the failure stopped it.
+  EXPECT_EQ(TRunTime::StartCount(), starts + 1);
+  EXPECT_EQ(TRunTime::StopCount(), stops + 1);
   std::vector<TShownBox> shown = boxes.Take();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, kMessageInformation);
@@ -351,6 +363,111 @@ TEST_F(PlugInEntry, MakeWorkPathExecuteReachesItsSeamAndStopsTheRunTime) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, kMessageWarning);
   EXPECT_FALSE(RunTimeStarted);
+}
+
+}  // namespace
+
+namespace {
+
+// A filter whose selectors all end with the given failure.
+class TThrowingFilter : public TTessaryFilter {
+ public:
+  explicit TThrowingFilter(std::function<void()> fail) : fFail(std::move(fail)) {}
+  int32_t DoSelector(int16_t) override {
+    PlugInFinished = false;  // as a selector that keeps the run time would
+    fFail();
+    return 0;
+  }
+
+ private:
+  std::function<void()> fFail;
+};
+
+int16_t CallThrowing(THost& h, std::function<void()> fail) {
+  TThrowingFilter plugIn(std::move(fail));
+  int16_t result = THost::kUntouched;
+  intptr_t data = 0;
+  plugIn.Main(2, &h.Filter(), &data, &result);
+  return result;
+}
+
+TEST_F(PlugInEntry, FailuresLeavingASelectorBecomeTheirResultAndBox) {
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    int16_t result;
+    int32_t boxRow;  // 0: no box
+  } cases[] = {
+      {"non-standard exception", [] { throw 42; }, 1, 15002},
+      {"plug-in error with code 0", [] { throw XPlugInError(0); }, 0, 0},
+      {"plug-in error 87", [] { throw XPlugInError(-50); }, 87, -1},
+  };
+  for (const Case& c : cases) {
+    THost h;
+    int32_t stops = TRunTime::StopCount();
+    EXPECT_EQ(CallThrowing(h, c.fail), c.result) << c.what;
+    std::vector<TShownBox> shown = boxes.Take();
+    if (c.boxRow == 0) {
+      EXPECT_TRUE(shown.empty()) << c.what;
+    } else {
+      ASSERT_EQ(shown.size(), 1u) << c.what;
+      if (c.boxRow > 0) {
+        EXPECT_EQ(shown[0].text, LoadResString(c.boxRow, 0)) << c.what;
+      }
+    }
+    // A non-zero result ends the sequence; result 0 keeps the run time.
+    EXPECT_EQ(RunTimeStarted, c.result == 0) << c.what;
+    EXPECT_EQ(TRunTime::StopCount(), stops + (c.result != 0 ? 1 : 0)) << c.what;
+    EXPECT_EQ(FilterRecordPtr, nullptr) << c.what;
+    PlugInFinished = true;
+    StopRunTime();
+  }
+}
+
+#if !defined(_WIN32)
+TEST_F(PlugInEntry, AFailingReportStillFreesTheReserveStopsTheRunTimeAndClearsTheRecord) {
+  THost h;
+  int32_t stops = TRunTime::StopCount();
+  // The selector's box and the report of that failure both fail.
+  FailNativeMessages(2);
+  EXPECT_THROW(CallThrowing(h, [] { throw std::runtime_error("selector failed"); }),
+               std::bad_alloc);
+  FailNativeMessages(0);
+  EXPECT_FALSE(RunTimeStarted);
+  EXPECT_EQ(TRunTime::StopCount(), stops + 1);
+  EXPECT_EQ(EmergencyReserve, nullptr);
+  EXPECT_EQ(FilterRecordPtr, nullptr);
+  EXPECT_TRUE(PlugInFinished);
+  // The result was written before the failure went on to the export.
+  int16_t result = THost::kUntouched;
+  intptr_t data = 0;
+  FailNativeMessages(2);
+  {
+    TThrowingFilter plugIn([] { throw std::runtime_error("selector failed"); });
+    EXPECT_ANY_THROW(plugIn.Main(2, &h.Filter(), &data, &result));
+  }
+  FailNativeMessages(0);
+  EXPECT_EQ(result, 1);
+}
+#endif
+
+TEST_F(PlugInEntry, EachRunTimeStartsWithEmptySuiteBindings) {
+  // A binding left from an earlier run (its host gone) is not carried on.
+  THost h;
+  TTessaryFilter filter;
+  filter.SetParameterBlock(&h.Filter());
+  AcquireChannelPortsSuite();
+  ASSERT_EQ(ChannelPortsSuiteUses(), 1);
+  PlugInFinished = true;
+  StartRunTime();
+  EXPECT_EQ(ChannelPortsSuiteUses(), 0);
+  // The next use acquires the suite again from the host.
+  size_t calls = h.suiteCalls.size();
+  AcquireChannelPortsSuite();
+  EXPECT_EQ(h.suiteCalls.size(), calls + 1);
+  ReleaseChannelPortsSuite();
+  StopRunTime();
+  filter.SetParameterBlock(nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The file dialogs driven under Wine: a handler types into the dialog as a
 // user would and presses OK or Cancel.
+#include "core/framework/Application.h"
 #include "core/framework/File.h"
 #include "core/framework/Messages.h"
+#include "core/framework/RunTime.h"
 #include "minihost/win/MessageBoxCapture.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +112,39 @@ TEST_F(FileDialogs, SaveDialogFormOpensTheChosenFileForWriting) {
   }
   FFile r(folder, "saved.tsw");
   EXPECT_EQ(r.System().GetLength(), 3);
+}
+
+TEST_F(FileDialogs, WithoutAParentTheDialogBelongsToTheMainWindow) {
+  TRunTime::Start();
+  ASSERT_NE(TheApplication, nullptr);
+  HWND main = CreateWindowExA(0, "STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(main, nullptr);
+  TheApplication->SetMainWindow(main);
+  minihost::TMessageBoxCapture capture;
+  HWND owner = nullptr;
+  capture.otherDialog = [&owner](void* window) {
+    owner = GetWindow(static_cast<HWND>(window), GW_OWNER);
+    PostMessageA(static_cast<HWND>(window), WM_COMMAND, IDCANCEL, 0);
+  };
+  std::string path = folder + "*.*";
+  EXPECT_FALSE(RunOpenFileDialog(LoadResString(21, 0), path, nullptr));
+  EXPECT_EQ(owner, main);
+  TheApplication->SetMainWindow(nullptr);
+  DestroyWindow(main);
+  TRunTime::Stop();
+}
+
+// No sharing: while the file is open, no second open gets in.
+TEST_F(FileDialogs, AnOpenFileIsNotSharedWithAnotherOpen) {
+  FFile f(folder, "saved.tsw", true);
+  int32_t code = 0;
+  try {
+    FFile again(folder, "saved.tsw");
+  } catch (const XFileError& e) {
+    code = e.Code();
+  }
+  EXPECT_EQ(code, ERROR_SHARING_VIOLATION);
 }
 
 }  // namespace

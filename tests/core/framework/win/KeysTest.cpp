@@ -19,13 +19,13 @@ TEST(Keys, KeyCharacterFollowsShiftAndCapsLock) {
 }
 
 TEST(Keys, TildeKeyIsTheKeyAtScanCode29OrEsc) {
-  int32_t vk = GetTildeKey();
-  UINT mapped = MapVirtualKeyA(0x29, 1);
-  EXPECT_EQ(vk, mapped ? int32_t(mapped) : 27);
+  // The test display's keyboard is the US layout: the key at scan code 0x29
+  // is the grave accent key. (A layout without a key there gives Esc, 27;
+  // Wine maps every layout through the display's keymap, so no test here
+  // can reach that case.)
+  EXPECT_EQ(GetTildeKey(), VK_OEM_3);
   // "~" in a text becomes that key's character.
-  char c = KeyCharacter(vk, 0);
-  std::string replaced = ReplaceTilde("Press ~ to cycle");
-  EXPECT_EQ(replaced, c ? std::string("Press ") + c + " to cycle" : std::string("Press  to cycle"));
+  EXPECT_EQ(ReplaceTilde("Press ~ to cycle"), "Press ` to cycle");
 }
 
 }  // namespace

@@ -130,8 +130,16 @@ class LoopFixture : public testing::Test {
     UpdateWindow(main.Handle());
   }
   void TearDown() override {
-    for (WORD k : {VK_MENU, VK_CONTROL, VK_SHIFT, VK_SPACE}) minihost::KeyUp(k);
     minihost::MovePointer(5, 5);
+    Drain();
+  }
+  // What the test's input left in the queue is handled before its windows go.
+  static void Drain() {
+    MSG m;
+    for (int i = 0; i < 5; ++i) {
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+      Sleep(10);
+    }
   }
   // A screen point over the view.
   POINT OverView() const {

@@ -16,6 +16,15 @@ class Palettes : public LoopFixture {
     ASSERT_TRUE(palette.Create(kPaletteId));
     palette.SetClientRect(VShortRect{150, 600, 350, 760});
   }
+  void TearDown() override {
+    // Hidden first, so the owner is active when the windows go (an active
+    // palette destroyed under Wine leaves the keyboard to no window).
+    palette.Hide();
+    palette.DestroyBound();
+    SetForegroundWindow(main.Handle());
+    SetActiveWindow(main.Handle());
+    LoopFixture::TearDown();
+  }
   // Offers the palette its load: BeginLoad, the records, EndLoad.
   void Load(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& records) {
     palette.BeginLoad();

@@ -42,6 +42,39 @@ TEST_F(Module, RefusesTheRefusedHostSignatureForEveryPlugInAndSelector) {
     for (int16_t s : {1, 2}) EXPECT_EQ(h.CallSelection(Entry(name), s), -30900) << name << s;
 }
 
+TEST_F(Module, RefusesAHostWithoutEachServiceItsPlugInKindNeeds) {
+  using S = minihost::THostServices;
+  struct Case {
+    const char* what;
+    void (*take)(S&);
+    bool filter, selection;  // which kinds refuse this host
+  } cases[] = {
+      {"no progress", [](S& s) { s.progressProc = false; }, true, true},
+      {"no advance state", [](S& s) { s.advanceState = false; }, true, false},
+      {"no display pixels", [](S& s) { s.displayPixels = false; }, true, true},
+      {"no buffer procs", [](S& s) { s.bufferProcs = false; }, true, true},
+      {"no document descriptor", [](S& s) { s.documentInfo = false; }, false, true},
+      {"no property procs", [](S& s) { s.propertyProcs = false; }, false, true},
+      {"no new selection", [](S& s) { s.newSelection = false; }, false, true},
+  };
+  for (const Case& c : cases) {
+    THost h;
+    c.take(h.services);
+    h.Build();
+    int16_t f = h.CallFilter(Entry(kFilterName), 2);
+    if (c.filter) EXPECT_EQ(f, -30900) << c.what;
+    else EXPECT_NE(f, -30900) << c.what;
+    // Prepare leaves a sufficient host's run time running: finish ends it.
+    if (!c.filter) h.CallFilter(Entry(kFilterName), 5);
+    for (const char* name : {kSelectName, kWorkPathName}) {
+      int16_t s = h.CallSelection(Entry(name), 1);
+      if (c.selection) EXPECT_EQ(s, -30900) << c.what << " " << name;
+      else EXPECT_NE(s, -30900) << c.what << " " << name;
+    }
+    boxes.Take();
+  }
+}
+
 TEST_F(Module, AnswersSelectorsByTheirTables) {
   THost h;
   EXPECT_EQ(h.CallFilter(Entry(kFilterName), 7), -30100);

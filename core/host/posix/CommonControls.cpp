@@ -1,0 +1,3 @@
+#include "core/host/PlugIn.h"
+
+void InitialiseCommonControls() {}  // no system window classes natively

@@ -1,0 +1,49 @@
+// The host's main window during an interactive run: found, hidden and
+// disabled while the work window is up, with its procedure subclassed so the
+// host cannot open a document and Windows cannot end the session under the
+// plug-in; given back as it was afterwards, also after an exception.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct THostWindowState {
+  WINDOWPLACEMENT placement{};
+  uint32_t keyboardSpeed = 0;
+  bool taken = false;
+};
+
+// The host's window classes, searched among the thread's top-level windows
+// in this order before the active window is taken.
+extern const char* const kHostWindowClasses[3];
+
+// The remembered host window while it is still a window, else found anew.
+HWND GetHostWindow();
+BOOL CALLBACK FindHostWindowCallback(HWND window, LPARAM);
+void TakeOverHostWindow(THostWindowState& state);
+void RestoreHostWindow(THostWindowState& state);
+// The procedure installed on the host window while a run lasts.
+extern "C" LRESULT CALLBACK HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Error box 2069 for a display of 256 colours or fewer; releases the screen's
+// device context and gives false.
+bool ReportTooFewColours(HDC screen);
+
+// Takes the host window over for its lifetime and gives it back at its end,
+// however the run ends.
+class THostWindowTakeOver {
+ public:
+  THostWindowTakeOver() { TakeOverHostWindow(fState); }
+  ~THostWindowTakeOver() {
+    try {
+      RestoreHostWindow(fState);
+    } catch (...) {
+    }
+  }
+  THostWindowTakeOver(const THostWindowTakeOver&) = delete;
+  THostWindowTakeOver& operator=(const THostWindowTakeOver&) = delete;
+
+ private:
+  THostWindowState fState;
+};
