@@ -1,3 +1,4 @@
+#include "core/framework/SettingsParameters.h"
 #include "core/framework/SliderScale.h"
 #include "tests/ui/win/UiFixture.h"
 #include "ui/OpacitySlider.h"
@@ -116,6 +117,43 @@ TEST_F(Sliders, OpacitySliderLeavesTheViewAloneUntilRelease) {
   EXPECT_EQ(opacity.value, heldWhileDragging) << "committed on release";
   EXPECT_EQ(view.count, 1);
   EXPECT_GT(slider.LabelWidth(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Sliders, RampSlidersHandTheirTrackToTheHostDisplay) {
+  TDoubleParameter brush('Brsh', 40, 200);
+  TBrushEdgeAndSizeSlider size(&brush);
+  TThresholdAndTransitionSlider threshold(&*ThresholdTransition);
+  ASSERT_TRUE(size.Create(parent->Handle(), 410, kSliderRect));
+  ASSERT_TRUE(threshold.Create(parent->Handle(), 411, {10, 50, 220, 80}));
+  auto& displays = host.host.displays;
+  // The inner track of a 210 x 30 double slider: the track {5, 13, 205, 24}
+  // inside its sunken frame and its black frame.
+  const host::HVRect inner{15, 7, 22, 203};
+  struct Case {
+    CDoubleSlider& slider;
+    bool masked;
+  } cases[] = {{size, false}, {threshold, true}};
+  for (const Case& c : cases) {
+    displays.clear();
+    RedrawWindow(c.slider.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    ASSERT_EQ(displays.size(), 1u) << (c.masked ? "threshold" : "brush");
+    const minihost::TDisplayCall& call = displays[0];
+    EXPECT_EQ(call.map.bounds.top, inner.top);
+    EXPECT_EQ(call.map.bounds.left, inner.left);
+    EXPECT_EQ(call.map.bounds.bottom, inner.bottom);
+    EXPECT_EQ(call.map.bounds.right, inner.right);
+    EXPECT_EQ(call.map.imageMode, host::plugInModeGrayScale);
+    EXPECT_EQ(call.hasMask, c.masked);
+  }
+  // A brush pair with the high value below the low one has no ramp to show.
+  brush.high = 10;
+  displays.clear();
+  RedrawWindow(size.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_TRUE(displays.empty());
 }
 
 }  // namespace
