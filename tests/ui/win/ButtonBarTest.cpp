@@ -206,3 +206,27 @@ TEST_F(ButtonBars, GreyDocumentHasAnEmptyRightBar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BarResources, EveryBarIconIs32By32WithItsToolTipText) {
+  std::vector<int32_t> ids = {186, 204, 205, 206, 207, 208, 209};
+  for (int32_t id = 210; id <= 217; ++id) ids.push_back(id);
+  for (int32_t id = 222; id <= 224; ++id) ids.push_back(id);
+  for (int32_t id : ids) {
+    HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
+                                               IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    ASSERT_TRUE(icon) << "icon " << id;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info)) << id;
+    BITMAP bits{};
+    GetObjectW(info.hbmMask, sizeof bits, &bits);
+    EXPECT_EQ(bits.bmWidth, 32) << id;
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    EXPECT_FALSE(LoadResString(id, 0).empty()) << "tool-tip text " << id;
+  }
+  for (int32_t id : {20, 32, 130, 1054}) EXPECT_FALSE(LoadResString(id, 0).empty()) << id;
+}
+
+}  // namespace
