@@ -75,6 +75,16 @@ TEST_F(Sliders, NarrowTrackTakesPressesWithoutAValue) {
   slider.TrackTo(12);
   EXPECT_EQ(size.value, 50);
   UpdateWindow(slider.Handle());
+
+  // The opacity slider's label and percentage leave no track at all.
+  TParameter opacity(1041, 128, 0, 255);
+  COpacitySlider narrow(&opacity);
+  ASSERT_TRUE(narrow.Create(parent->Handle(), 130, {10, 50, 60, 72}));
+  RedrawWindow(narrow.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  narrow.BeginTrack({20, 10});
+  narrow.TrackTo(30);
+  narrow.EndTrack({30, 10});
+  EXPECT_EQ(opacity.value, 128);
 }
 
 TEST_F(Sliders, OpacitySliderLeavesTheViewAloneUntilRelease) {
