@@ -1,6 +1,6 @@
 #include "core/framework/Exceptions.h"
 #include "core/framework/Messages.h"
-#include "tests/core/framework/win/LoopFixture.h"
+#include "tests/support/win/LoopFixture.h"
 #include "tests/support/Boxes.h"
 
 #include <stdexcept>
