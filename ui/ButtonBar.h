@@ -7,6 +7,7 @@
 #include "core/framework/Parameter.h"
 #include "core/framework/win/VisualStyles.h"
 #include "core/framework/win/WindowObject.h"
+#include "core/host/HostRendering.h"
 #include "ui/OpacitySlider.h"
 #include "ui/ToolButton.h"
 
@@ -69,6 +70,10 @@ class CBottomBar : public CBtnBar, public TParameterUI {
   bool Create(HWND parent, TParameter& viewMode, TParameter& opacity);
   bool Create(HWND parent, TParameter& viewMode, TParameter& opacity, bool filter,
               bool hasBackground);
+  // Bound to a view's view mode and highlighter opacity.
+  bool Create(HWND parent, TViewParameters& view, bool filter, bool hasBackground) {
+    return Create(parent, view.viewMode, view.highlighterOpacity, filter, hasBackground);
+  }
 
   COpacitySlider& Slider() { return fSlider; }
   // The button that carries the check mark, 0 none.
@@ -98,6 +103,9 @@ class CRightBar : public CBtnBar, public TParameterUI {
   static constexpr int32_t kId = 128;
 
   bool Create(HWND parent, TParameter& channelMask, int32_t imageMode);
+  bool Create(HWND parent, TViewParameters& view, int32_t imageMode) {
+    return Create(parent, view.channelMask, imageMode);
+  }
   int32_t ButtonCount() const { return fCount; }
 
   void OnButtonClicked(int32_t key) override;

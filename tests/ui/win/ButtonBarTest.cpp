@@ -230,3 +230,41 @@ TEST(BarResources, EveryBarIconIs32By32WithItsToolTipText) {
 }
 
 }  // namespace
+
+namespace {
+
+class BarsOverViewParameters : public UiFixture {};
+
+TEST_F(BarsOverViewParameters, CompositeButtonOnlyWhereTheViewModeReachesIt) {
+  struct Case {
+    int32_t kind;
+    bool background;
+    bool composite;
+  } cases[] = {{kPlugInKindFilter, true, true},
+               {kPlugInKindFilter, false, false},
+               {kPlugInKindSelection, true, false}};
+  for (const Case& c : cases) {
+    TViewParameters view(host::plugInModeRGBColor, c.kind, c.background);
+    CBottomBar bar;
+    ASSERT_TRUE(bar.Create(parent->Handle(), view, c.kind == kPlugInKindFilter, c.background));
+    EXPECT_EQ(bar.Buttons().count(kCompositeButton) == 1, c.composite) << c.kind << c.background;
+    if (!c.composite) continue;
+    bar.OnButtonClicked(kCompositeButton);
+    EXPECT_EQ(view.viewMode.value, 5);
+    EXPECT_EQ(bar.CheckedButton(), kCompositeButton);
+  }
+}
+
+TEST_F(BarsOverViewParameters, RightBarWritesTheViewsChannelMask) {
+  TViewParameters view(host::plugInModeCMYKColor, kPlugInKindFilter, false);
+  CRightBar bar;
+  ASSERT_TRUE(bar.Create(parent->Handle(), view, host::plugInModeCMYKColor));
+  EXPECT_EQ(bar.ButtonCount(), 5);
+  for (int32_t key : {1, 2, 3}) bar.OnButtonClicked(key);
+  EXPECT_EQ(view.channelMask.value, 14);
+  bar.OnButtonClicked(4);
+  EXPECT_EQ(view.channelMask.value, 1) << "every channel: all channels";
+  EXPECT_FALSE(bar.CanPress(0));
+}
+
+}  // namespace
