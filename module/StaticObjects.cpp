@@ -12,6 +12,7 @@
 #include "tools/BrushEngine.h"
 #include "tools/MagicBrushTool.h"
 #include "tools/Toolbox.h"
+#include "tools/WandTool.h"
 
 namespace {
 TStatic<TTessaryApplication> gApplication;
@@ -34,6 +35,7 @@ void ConstructStaticObjects() {
   // run, and its dab caches go when the run stops.
   StartBrushEngineRun();
   ConstructMagicBrushTool();
+  ConstructWandTool();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();
 }
