@@ -5,6 +5,7 @@
 #include "core/framework/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolTipShutdown.h"
+#include "keepdrop/EyedropperTool.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
@@ -23,6 +24,7 @@ void ConstructStaticObjects() {
   ConstructKeepDropPreferences();
   ConstructThresholdTransition();
   ConstructEyedropperOption();
+  ConstructEyedropperTools();
   ConstructHighlighterSize();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();
