@@ -58,6 +58,10 @@ class IApplicationTargets {
   virtual bool HasKeepOrDropColours() { return false; }
   virtual bool CanDecontaminate() { return false; }
 
+  // A workspace load begins: the run's "reading the preferences file" flag
+  // goes off, so that the keep/drop records may report a document mismatch.
+  virtual void WorkspaceLoadStarts() {}
+
   // The work window: fit to the image; false when there is none.
   virtual bool HasWorkWindow() { return false; }
   virtual void FitWorkWindow() {}
