@@ -8,6 +8,7 @@
 #include "keepdrop/EyedropperTool.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
+#include "module/ApplicationTargets.h"
 #include "paths/PathPreference.h"
 
 namespace {
@@ -26,6 +27,7 @@ void ConstructStaticObjects() {
   ConstructEyedropperOption();
   ConstructEyedropperTools();
   ConstructHighlighterSize();
+  ConstructApplicationTargets();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();
 }
