@@ -19,6 +19,8 @@ class TModuleTargets final : public IApplicationTargets {
   TModuleTargets() { fPrevious = InstallApplicationTargets(this); }
   ~TModuleTargets() override { InstallApplicationTargets(fPrevious); }
 
+  IWorkViewTarget* WorkView() override { return ModuleWorkView(); }
+
   void DetailListSets(std::array<std::vector<bool>, 4>& sets) override {
     sets = {SampledSets(KeepColours), SampledSets(DropColours), SampledSets(KeepHighlightColours),
             SampledSets(DropHighlightColours)};

@@ -6,3 +6,8 @@
 // Constructs the targets and installs them for the run; the run time's stop
 // uninstalls them again.
 void ConstructApplicationTargets();
+
+class IWorkViewTarget;
+// The view that the work view made the active one (the navigators' views
+// never are); none natively, where there are no windows.
+IWorkViewTarget* ModuleWorkView();

@@ -41,10 +41,16 @@ constexpr int32_t kHelpFolder = 20105;
 constexpr int32_t kUserGuide = 20106;
 constexpr int32_t kHelpMissing = 2072;
 
-bool HasBackgroundLayer() { return GetBackgroundColourChannels() != nullptr; }
+bool HasBackgroundLayer() {
+  try {
+    return GetBackgroundColourChannels() != nullptr;
+  } catch (...) {
+    return false;  // no layers to ask about: no composite
+  }
+}
 
 void ZoomActiveView(double newZoom) {
-  FMagnifiedView& view = ActiveWorkView->View();
+  FMagnifiedView& view = ActiveWorkView()->View();  // the caller checked there is one
   VRect area = view.GetVisibleRect();
   view.ViewToDocRect(area);
   view.ZoomToRect(area, newZoom);
@@ -133,7 +139,7 @@ void DetailPalette() {
 // The commands on the active work view's display parameters; nothing
 // without one.
 bool ViewParameterCommand(uint32_t id, TCommandApplication& app) {
-  IWorkViewTarget* view = ActiveWorkView;
+  IWorkViewTarget* view = ActiveWorkView();
   if (id == kCmdOriginal) {
     if (view) view->ViewMode().SetValue(OriginalToggle(view->ViewMode().value, app.rememberedViewMode));
     return true;
@@ -168,7 +174,10 @@ bool ViewParameterCommand(uint32_t id, TCommandApplication& app) {
 
 }  // namespace
 
-FDocument* CommandDocument() { return ActiveWorkView ? ActiveWorkView->View().document : nullptr; }
+FDocument* CommandDocument() {
+  IWorkViewTarget* view = ActiveWorkView();
+  return view ? view->View().document : nullptr;
+}
 
 FDocument* ExitDocument() {
   if (FDocument* doc = CommandDocument()) return doc;
@@ -302,7 +311,7 @@ bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
 TCommandFacts GatherCommandFacts(const TCommandApplication& app) {
   IApplicationTargets& t = ApplicationTargets();
   TCommandFacts f;
-  if (IWorkViewTarget* view = ActiveWorkView) {
+  if (IWorkViewTarget* view = ActiveWorkView()) {
     FMagnifiedView& v = view->View();
     f.haveView = true;
     f.zoom = v.zoom;
@@ -370,7 +379,7 @@ void HandleKeyDown(uint32_t key, ModifierWord modifiers, bool repeat, TCommandAp
         Decontaminate->SetValue(Decontaminate->value == 0 ? 1 : 0);
       return;
     case 'q':
-      if (ActiveWorkView) ActiveWorkView->CycleViewMode((modifiers & kShiftBit) != 0);
+      if (IWorkViewTarget* view = ActiveWorkView()) view->CycleViewMode((modifiers & kShiftBit) != 0);
       return;
     case 'x':
       if (!repeat) t.ToggleEraseRestore((modifiers & kShiftBit) != 0);
@@ -392,8 +401,8 @@ void HandleKeyDown(uint32_t key, ModifierWord modifiers, bool repeat, TCommandAp
       return;
     case kVkPageUp:
     case kVkPageDown:
-      if (ActiveWorkView) {
-        FView& v = ActiveWorkView->View();
+      if (IWorkViewTarget* view = ActiveWorkView()) {
+        FView& v = view->View();
         v.ScrollBy(VPoint{PageScrollDistance(v.GetVisibleSize().v, key == kVkPageDown), 0}, true);
       }
       return;

@@ -1,7 +1,5 @@
 #include "core/framework/ApplicationTargets.h"
 
-IWorkViewTarget* ActiveWorkView = nullptr;
-
 namespace {
 IApplicationTargets gAbsent;
 IApplicationTargets* gInstalled = nullptr;
@@ -14,3 +12,5 @@ IApplicationTargets* InstallApplicationTargets(IApplicationTargets* targets) {
   gInstalled = targets;
   return previous;
 }
+
+IWorkViewTarget* ActiveWorkView() { return ApplicationTargets().WorkView(); }

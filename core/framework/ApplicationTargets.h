@@ -29,9 +29,6 @@ class IWorkViewTarget {
   ~IWorkViewTarget() = default;
 };
 
-// Set by the work view when it is activated; none while there is none.
-extern IWorkViewTarget* ActiveWorkView;
-
 // One palette of the registry as the commands see it.
 class IPaletteTarget {
  public:
@@ -47,6 +44,9 @@ class IPaletteTarget {
 class IApplicationTargets {
  public:
   virtual ~IApplicationTargets() = default;
+
+  // The work view that was activated last, none while there is none.
+  virtual IWorkViewTarget* WorkView() { return nullptr; }
 
   // The toolbox: its current tool id (0 none) and the erase/restore toggle.
   virtual int32_t CurrentToolboxToolId() { return 0; }
@@ -108,3 +108,5 @@ class IApplicationTargets {
 IApplicationTargets& ApplicationTargets();
 // Installs targets (none: the absent ones again); gives the previous ones.
 IApplicationTargets* InstallApplicationTargets(IApplicationTargets* targets);
+// The installed targets' work view.
+IWorkViewTarget* ActiveWorkView();

@@ -77,6 +77,7 @@ class TFakePalette final : public IPaletteTarget {
 // Records what the commands ask of the higher layers.
 class TFakeTargets final : public IApplicationTargets {
  public:
+  IWorkViewTarget* WorkView() override { return workView; }
   int32_t CurrentToolboxToolId() override { return toolboxTool; }
   void ToggleEraseRestore(bool shift) override { log += shift ? "toggle(shift) " : "toggle "; }
   bool CanDecontaminate() override { return canDecontaminate; }
@@ -95,6 +96,7 @@ class TFakeTargets final : public IApplicationTargets {
   }
   void ShowNavigators(bool show) override { log += show ? "navigators(show) " : "navigators(hide) "; }
 
+  IWorkViewTarget* workView = nullptr;
   int32_t toolboxTool = 0;
   bool canDecontaminate = false;
   std::map<int32_t, TFakePalette> palettes;
@@ -165,7 +167,7 @@ class ApplicationCommands : public testing::Test {
     DocumentChannelCount = 3;
     TRunTime::Start();
     fPreviousTargets = InstallApplicationTargets(&targets);
-    ActiveWorkView = &work;
+    targets.workView = &work;
     gAnswers.clear();
     gQuestions.clear();
     gOpens.clear();
@@ -180,7 +182,6 @@ class ApplicationCommands : public testing::Test {
     FTool::sModifiers = 0;
     FTool::sMouseDown = false;
     FTool::sLastSelectTick = 0;
-    ActiveWorkView = nullptr;
     InstallApplicationTargets(fPreviousTargets);
     SetQuestionBox(fPreviousBox);
     SetShellOpener(fPreviousOpener);
@@ -261,7 +262,7 @@ TEST_F(ApplicationCommands, BlackChannelOnlyInCmyk) {
 }
 
 TEST_F(ApplicationCommands, ViewCommandsWithoutAViewDoNothing) {
-  ActiveWorkView = nullptr;
+  targets.workView = nullptr;
   for (uint32_t id : {32901u, 32904u, 32951u, 33000u, 33008u, 32850u, 32853u, 32792u})
     EXPECT_TRUE(Do(id)) << id;
   EXPECT_EQ(work.mode.value, 2);
@@ -304,7 +305,7 @@ TEST_F(ApplicationCommands, ExitAsksOnlyForAChangedDocument) {
 }
 
 TEST_F(ApplicationCommands, ExitWithoutAnActiveViewAsksAboutTheRunsDocument) {
-  ActiveWorkView = nullptr;
+  targets.workView = nullptr;
   THostDoc::Instance().DoAction(new TMarkAction(true));
   gAnswers = {kAnswerNo};
   Do(32771);

@@ -1,0 +1,3 @@
+#include "module/ApplicationTargets.h"
+
+IWorkViewTarget* ModuleWorkView() { return nullptr; }

@@ -1,0 +1,5 @@
+#include "module/ApplicationTargets.h"
+
+#include "ui/HostView.h"
+
+IWorkViewTarget* ModuleWorkView() { return THostView::sActiveWorkView; }
