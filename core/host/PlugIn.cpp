@@ -31,6 +31,11 @@ int32_t DocumentChannelCount = 0;
 void* EmergencyReserve = nullptr;
 
 namespace {
+// The application object's interactive run (it exists while the run time runs).
+int32_t RunTheInteraction() {
+  if (!TheApplication) throw std::logic_error("no application object");
+  return TheApplication->RunInteraction();
+}
 
 size_t gReserveSize = 0;
 
@@ -260,7 +265,7 @@ int32_t TTessaryFilter::Prepare() {
 
 int32_t TTessaryFilter::Start() {
   SetWatchSuspension();
-  int32_t result = TTessaryApplication::RunInteraction();
+  int32_t result = RunTheInteraction();
   EmptyFilterRects();
   return result;
 }
@@ -342,7 +347,7 @@ int32_t TTessarySelection::Execute() {
   TWaitCursor wait;  // the remembered cursor comes back however this ends
   TOutOpacityHostImage output;
   CopyExistingSelection(output);
-  return TTessaryApplication::RunInteraction();
+  return RunTheInteraction();
 }
 
 // ---------------------------------------------------------------------------
