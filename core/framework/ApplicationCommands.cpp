@@ -1,5 +1,6 @@
 #include "core/framework/ApplicationCommands.h"
 
+#include "core/framework/Application.h"
 #include "core/framework/ApplicationTargets.h"
 #include "core/framework/Document.h"
 #include "core/framework/File.h"
@@ -442,4 +443,38 @@ void HandleKeyUp(uint32_t key, ModifierWord modifiers) {
 void HandleMouseWheel(double notches, ModifierWord modifiers) {
   AdjustToolParameter(2.0 * notches, modifiers & ~ModifierWord(kControlBit),
                       (modifiers & kControlBit) != 0);
+}
+
+namespace {
+TCommandApplication CommandsOf(TTessaryApplication& app) {
+  return TCommandApplication{[&app](int32_t code) { app.Quit(code); },
+                             TTessaryApplication::sRememberedOpacity,
+                             TTessaryApplication::sRememberedViewMode,
+                             TTessaryApplication::sTabletPressureEnabled, app.MainWindow()};
+}
+}  // namespace
+
+bool TTessaryApplication::DoCommand(uint32_t id) {
+  TCommandApplication commands = CommandsOf(*this);
+  return CarryOutCommand(id, commands);
+}
+
+bool TTessaryApplication::UpdateCommand(uint32_t id, FMenuItemState& state) {
+  std::optional<TItemChange> change = CurrentCommandState(id, CommandsOf(*this));
+  if (!change) return false;
+  if (change->setEnabled) state.enabled = change->enabled;
+  if (change->setCheck) state.check = change->check;
+  if (change->textId) state.text = LoadResString(change->textId, 0);
+  return true;
+}
+
+void TTessaryApplication::KeyDown(uint32_t key, ModifierWord modifiers, bool repeat) {
+  TCommandApplication commands = CommandsOf(*this);
+  HandleKeyDown(key, modifiers, repeat, commands);
+}
+
+void TTessaryApplication::KeyUp(uint32_t key, ModifierWord modifiers) { HandleKeyUp(key, modifiers); }
+
+void TTessaryApplication::MouseWheel(double notches, ModifierWord modifiers) {
+  HandleMouseWheel(notches, modifiers);
 }

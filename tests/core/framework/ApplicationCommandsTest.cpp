@@ -1,3 +1,4 @@
+#include "core/framework/Application.h"
 #include "core/framework/ApplicationCommands.h"
 #include "core/framework/ApplicationTargets.h"
 #include "core/framework/Exceptions.h"
@@ -630,6 +631,41 @@ TEST_F(ApplicationCommands, ArrowsAndTheWheelStepTheToolsParameters) {
   EXPECT_EQ(second.value, 0);
   HandleMouseWheel(3, kControlBit);
   EXPECT_EQ(second.value, 6);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ApplicationCommands, TheApplicationObjectFillsMenuItemsAndCarriesCommandsOut) {
+  ASSERT_NE(TheApplication, nullptr);
+  FMenuItemState state;
+  state.text = "Highlighters";
+  state.enabled = false;
+  ASSERT_TRUE(TheApplication->UpdateCommand(33000, state));
+  EXPECT_EQ(state.text, LoadResString(1072, 0));
+  EXPECT_FALSE(state.enabled) << "only the fields the table names change";
+  state.text = "kept";
+  EXPECT_FALSE(TheApplication->UpdateCommand(40000, state));
+  EXPECT_EQ(state.text, "kept");
+  ASSERT_TRUE(TheApplication->UpdateCommand(32792, state));
+  EXPECT_FALSE(state.enabled);
+
+  const uint8_t tabletBefore = TTessaryApplication::sTabletPressureEnabled;
+  EXPECT_TRUE(TheApplication->DoCommand(32797));
+  EXPECT_NE(TTessaryApplication::sTabletPressureEnabled, tabletBefore);
+  TheApplication->DoCommand(32797);
+  EXPECT_FALSE(TheApplication->DoCommand(40000));
+#if !defined(_WIN32)
+  // Natively Quit only records its code; under Wine it would post the quit
+  // message into the test's own queue.
+  TheApplication->DoCommand(32768);
+  EXPECT_EQ(TheApplication->QuitCode(), 0);
+#endif
+
+  // Keys go the same way: Page Down on the active view.
+  TheApplication->KeyDown(0x22, 0, false);
+  EXPECT_EQ(work.view.visible.top, 90);
 }
 
 }  // namespace
