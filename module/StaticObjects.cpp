@@ -10,6 +10,7 @@
 #include "keepdrop/KeepDropPreferences.h"
 #include "module/ApplicationTargets.h"
 #include "paths/PathPreference.h"
+#include "tools/Toolbox.h"
 
 namespace {
 TStatic<TTessaryApplication> gApplication;
@@ -24,6 +25,7 @@ void ConstructStaticObjects() {
   ConstructDecontaminate();
   ConstructKeepDropPreferences();
   ConstructThresholdTransition();
+  ConstructToolbox();
   ConstructEyedropperOption();
   ConstructEyedropperTools();
   ConstructHighlighterSize();
