@@ -3,11 +3,21 @@
 // what is not here yet keeps its command disabled.
 #pragma once
 
+#include <cstdint>
+
+class IPaletteTarget;
+class IWorkViewTarget;
+
 // Constructs the targets and installs them for the run; the run time's stop
 // uninstalls them again.
 void ConstructApplicationTargets();
 
-class IWorkViewTarget;
+// The window side of the targets (module/win); natively there are no windows
+// and each answers none.
 // The view that the work view made the active one (the navigators' views
-// never are); none natively, where there are no windows.
+// never are).
 IWorkViewTarget* ModuleWorkView();
+// The palette registry's palette of the id, or none.
+IPaletteTarget* ModuleFindPalette(int32_t id);
+bool ModuleAnyPaletteHiddenByTab(bool countToolbox);
+void ModuleShowPalettes(bool show, bool includeToolbox);

@@ -1,3 +1,0 @@
-#include "module/ApplicationTargets.h"
-
-IWorkViewTarget* ModuleWorkView() { return nullptr; }

@@ -1,5 +1,0 @@
-#include "module/ApplicationTargets.h"
-
-#include "ui/HostView.h"
-
-IWorkViewTarget* ModuleWorkView() { return THostView::sActiveWorkView; }
