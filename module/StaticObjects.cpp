@@ -6,6 +6,7 @@
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolTipShutdown.h"
 #include "keepdrop/EyedropperTool.h"
+#include "keepdrop/HiliterTool.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
@@ -25,6 +26,7 @@ void ConstructStaticObjects() {
   ConstructThresholdTransition();
   ConstructEyedropperOption();
   ConstructEyedropperTools();
+  ConstructHiliterTools();
   ConstructHighlighterSize();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();

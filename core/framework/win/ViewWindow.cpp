@@ -190,3 +190,10 @@ void TViewWindow::XorHollowRect(const VShortRect& rect) {
   TXorPenScope pen;
   DrawHollowRect(rect);
 }
+
+void TViewWindow::XorHollowEllipse(const VShortRect& rect) {
+  if (!WindowExists()) return;
+  TDrawingScope drawing(*this);
+  TXorPenScope pen;
+  DrawHollowEllipse(rect);
+}
