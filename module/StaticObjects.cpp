@@ -6,6 +6,7 @@
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolTipShutdown.h"
 #include "keepdrop/EyedropperTool.h"
+#include "keepdrop/HiliterTool.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
@@ -27,6 +28,7 @@ void ConstructStaticObjects() {
   ConstructToolbox();
   ConstructEyedropperOption();
   ConstructEyedropperTools();
+  ConstructHiliterTools();
   ConstructHighlighterSize();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();

@@ -76,6 +76,8 @@ class IViewWindow {
   // One hollow rectangle in XOR, in view coordinates, opening a drawing on
   // this window when none is open.
   virtual void XorHollowRect(const VShortRect& rect) = 0;
+  // The outline of the ellipse inscribed in the rectangle, the same way.
+  virtual void XorHollowEllipse(const VShortRect& rect) = 0;
 
  protected:
   ~IViewWindow() = default;

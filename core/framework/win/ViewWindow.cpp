@@ -191,6 +191,13 @@ void TViewWindow::XorHollowRect(const VShortRect& rect) {
   DrawHollowRect(rect);
 }
 
+void TViewWindow::XorHollowEllipse(const VShortRect& rect) {
+  if (!WindowExists()) return;
+  TDrawingScope drawing(*this);
+  TXorPenScope pen;
+  DrawHollowEllipse(rect);
+}
+
 namespace {
 TViewWindow* ViewWindowOf(HWND window) {
   return dynamic_cast<TViewWindow*>(TWindowObject::FromHandle(window));

@@ -408,4 +408,29 @@ TEST_F(ViewWindow, TheDefaultCueIsDrawnInXorOnTheViewAndErasedByDrawingItAgain) 
   ReleaseDC(window.Handle(), dc);
 }
 
+TEST_F(ViewWindow, XorEllipseIsDrawnInViewCoordinatesAndErasedByDrawingItAgain) {
+  HDC dc = GetDC(window.Handle());
+  RECT all{0, 0, kWidth, kHeight};
+  HBRUSH brush = CreateSolidBrush(RGB(0x20, 0x40, 0x60));
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  auto pixel = [&](int x, int y) {
+    GdiFlush();
+    return GetPixel(dc, x, y) & 0xFFFFFF;
+  };
+  const COLORREF before = pixel(60, 50);
+  // Client (50, 60) is view (50, 7292); the circle of radius 20 around it
+  // passes through its top, left, bottom and right points.
+  const VShortRect r{30, 7272, 71, 7313};
+  window.XorHollowEllipse(r);
+  EXPECT_EQ(pixel(60, 30), before ^ 0x808080) << "top";
+  EXPECT_EQ(pixel(40, 50), before ^ 0x808080) << "left";
+  EXPECT_EQ(pixel(60, 50), before) << "centre";
+  EXPECT_FALSE(DrawingOpen()) << "the drawing it opened is closed";
+  window.XorHollowEllipse(r);
+  EXPECT_EQ(pixel(60, 30), before);
+  EXPECT_EQ(pixel(40, 50), before);
+  ReleaseDC(window.Handle(), dc);
+}
+
 }  // namespace
