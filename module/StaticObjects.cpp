@@ -10,6 +10,8 @@
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
+#include "tools/BrushEngine.h"
+#include "tools/MagicBrushTool.h"
 #include "tools/Toolbox.h"
 
 namespace {
@@ -30,6 +32,10 @@ void ConstructStaticObjects() {
   ConstructEyedropperTools();
   ConstructHiliterTools();
   ConstructHighlighterSize();
+  // Not an object: the brush engine's coverage scale starts full in every
+  // run, and its dab caches go when the run stops.
+  StartBrushEngineRun();
+  ConstructMagicBrushTool();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();
 }

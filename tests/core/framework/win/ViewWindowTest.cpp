@@ -434,3 +434,35 @@ TEST_F(ViewWindow, XorEllipseIsDrawnInViewCoordinatesAndErasedByDrawingItAgain) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewWindow, EllipseCueIsXorAndTheClientOriginIsWhereTheScreenPutsIt) {
+  HDC dc = GetDC(window.Handle());
+  RECT all{0, 0, kWidth, kHeight};
+  HBRUSH brush = CreateSolidBrush(RGB(0x20, 0x40, 0x60));
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  auto pixel = [&](int x, int y) {
+    GdiFlush();
+    return GetPixel(dc, x, y) & 0xFFFFFF;
+  };
+  const COLORREF before = pixel(30, 11);
+  // View rectangles carry the drawing origin (h 7232): client {10, 10, 51, 51}.
+  const VShortRect box{10, int16_t(10 + 7232), 51, int16_t(51 + 7232)};
+  window.XorHollowEllipse(box);
+  EXPECT_EQ(pixel(30, 10), before ^ 0x808080) << "the top of the circle";
+  EXPECT_EQ(pixel(30, 30), before) << "its inside";
+  window.XorHollowEllipse(box);
+  EXPECT_EQ(pixel(30, 10), before) << "drawn twice, erased";
+  EXPECT_FALSE(DrawingOpen());
+  ReleaseDC(window.Handle(), dc);
+
+  POINT p{0, 0};
+  ClientToScreen(window.Handle(), &p);
+  const VShortPoint origin = window.ClientOriginOnScreen();
+  EXPECT_EQ(origin.h, p.x);
+  EXPECT_EQ(origin.v, p.y);
+}
+
+}  // namespace
