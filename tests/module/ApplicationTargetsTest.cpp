@@ -4,6 +4,8 @@
 #include "core/framework/RunTime.h"
 #include "core/framework/ToolboxState.h"
 #include "core/host/PlugIn.h"
+#include "core/framework/SettingsParameters.h"
+#include "tools/MagicBrushTool.h"
 #include "tools/Toolbox.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,25 @@ TEST_F(ModuleTargets, LeaveWithTheRunTime) {
   TRunTime::Start();
   TToolbox::SelectTool(3300);
   EXPECT_EQ(ApplicationTargets().CurrentToolboxToolId(), 3300);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModuleTargets, KeysAndTheWheelStepTheMagicBrushsPairs) {
+  TToolbox::SelectTool(3260);
+  TDoubleParameter& size = MagicBrushTool->SizePair();
+  const int32_t low = size.Low(), high = size.High();
+  TheApplication->KeyDown(0xDD, 0, false);  // ']': 2 % of 0..255 is 5
+  EXPECT_EQ(size.Low(), low + 5);
+  EXPECT_EQ(size.High(), high + 5);
+  TheApplication->KeyDown(0xDB, kAltBit, false);  // Alt+'[': the upper value back
+  EXPECT_EQ(size.High(), high);
+  // Ctrl with the wheel: the second parameter, the operator's threshold pair.
+  const int32_t threshold = ThresholdTransition->Low();
+  TheApplication->MouseWheel(-1, kControlBit);
+  EXPECT_EQ(ThresholdTransition->Low(), threshold - 5);
 }
 
 }  // namespace
