@@ -6,8 +6,10 @@
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolTipShutdown.h"
 #include "keepdrop/EyedropperTool.h"
+#include "keepdrop/HiliterTool.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
+#include "module/ApplicationTargets.h"
 #include "paths/PathPreference.h"
 #include "tools/BrushEngine.h"
 #include "tools/MagicBrushTool.h"
@@ -30,12 +32,14 @@ void ConstructStaticObjects() {
   ConstructToolbox();
   ConstructEyedropperOption();
   ConstructEyedropperTools();
+  ConstructHiliterTools();
   ConstructHighlighterSize();
   // Not an object: the brush engine's coverage scale starts full in every
   // run, and its dab caches go when the run stops.
   StartBrushEngineRun();
   ConstructMagicBrushTool();
   ConstructWandTool();
+  ConstructApplicationTargets();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();
 }
