@@ -139,6 +139,8 @@ TEST(MagicWand, RegionIsTheConnectedSetOfJoiningPixelsForEveryClassModeAndTileSi
       {"16-bit colour, decontaminating", 16, true, true, false, true},
       {"8-bit colour, decontaminating", 8, true, true, false, true},
       {"8-bit colour, restore after colour changes", 8, false, false, true, true},
+      {"16-bit opacity, restore", 16, false, false, false, false},
+      {"16-bit colour, restore after colour changes", 16, false, false, true, true},
   };
   for (const host::HVPoint& tile : tiles)
     for (const Case& c : cases) {
