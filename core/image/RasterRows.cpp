@@ -323,12 +323,16 @@ __attribute__((target("avx2,fma"))) int32_t CompositeWide(uint8_t* d, const uint
 // is 0 in the rest of the row: a span shorter than a block grows to one
 // inside the row, as screen with 0 keeps a sample. The last block, read
 // before any store, may overlap the one before it; both hold the same values
-// there. Rows narrower than a block go to narrow(row, source, begin, end).
+// there. Areas narrower than a block go to narrow(area, ...) whole.
 #define TESSARY_SCREEN_SPANS(L, T, BLOCK, narrow) \
   using V = typename L::V; \
   constexpr int32_t kLanes = L::kBytes / int32_t(sizeof(T)); \
   const V zero = L::Zero(), k127 = L::Set16(127), k257 = L::Set16(257), k16382 = L::Set16(16382); \
   (void)zero, (void)k127, (void)k257, (void)k16382; \
+  if (columns < kLanes) { \
+    narrow(area, rows, columns, source, spans, offset); \
+    return; \
+  } \
   for (int32_t v = 0; v < rows; ++v) { \
     int32_t begin = 0, end = columns; \
     if (spans) begin = std::max(spans[v].begin - offset, 0), end = std::min(spans[v].end - offset, columns); \
@@ -337,10 +341,6 @@ __attribute__((target("avx2,fma"))) int32_t CompositeWide(uint8_t* d, const uint
     const T* from = RowAt<const T>(source, v); \
     int32_t n = end - begin; \
     if (n < kLanes) { \
-      if (columns < kLanes) { \
-        narrow(row, from, begin, end, columns); \
-        continue; \
-      } \
       begin = std::min(begin, columns - kLanes); \
       n = kLanes; \
     } \
@@ -357,33 +357,41 @@ __attribute__((target("avx2,fma"))) int32_t CompositeWide(uint8_t* d, const uint
   }
 
 template <class T>
-void ScreenScalar(T* row, const T* source, int32_t begin, int32_t end, int32_t) {
-  for (int32_t i = begin; i < end; ++i) row[i] = ScreenSample<std::conditional_t<sizeof(T) == 1, TDepth8Traits, TDepth16Traits>>(row[i], source[i]);
+void ScreenScalarRows(const VRasterRows& area, int32_t rows, int32_t columns, const VRasterRows& source,
+                      const VSampleSpan* spans, int32_t offset) {
+  using Traits = std::conditional_t<sizeof(T) == 1, TDepth8Traits, TDepth16Traits>;
+  for (int32_t v = 0; v < rows; ++v) {
+    int32_t begin = 0, end = columns;
+    if (spans) begin = std::max(spans[v].begin - offset, 0), end = std::min(spans[v].end - offset, columns);
+    T* row = RowAt<T>(area, v);
+    const T* from = RowAt<const T>(source, v);
+    for (int32_t i = begin; i < end; ++i) row[i] = ScreenSample<Traits>(row[i], from[i]);
+  }
 }
 
 void ScreenNarrow(const VRasterRows& area, int32_t rows, int32_t columns, const VRasterRows& source,
                   const VSampleSpan* spans, int32_t offset, uint8_t*) {
-  TESSARY_SCREEN_SPANS(TLanes128, uint8_t, TESSARY_SCREEN_BLOCK8, ScreenScalar<uint8_t>)
+  TESSARY_SCREEN_SPANS(TLanes128, uint8_t, TESSARY_SCREEN_BLOCK8, ScreenScalarRows<uint8_t>)
 }
 void ScreenNarrow(const VRasterRows& area, int32_t rows, int32_t columns, const VRasterRows& source,
                   const VSampleSpan* spans, int32_t offset, uint16_t*) {
-  TESSARY_SCREEN_SPANS(TLanes128, uint16_t, TESSARY_SCREEN_BLOCK16, ScreenScalar<uint16_t>)
+  TESSARY_SCREEN_SPANS(TLanes128, uint16_t, TESSARY_SCREEN_BLOCK16, ScreenScalarRows<uint16_t>)
 }
-// A row narrower than the wide block: the narrow lanes where it holds one of theirs.
+// Areas narrower than the wide block: the narrow lanes where they hold one of theirs.
 template <class T>
-void ScreenNarrowRow(T* row, const T* source, int32_t begin, int32_t end, int32_t columns) {
-  const VSampleSpan span{begin, end};
-  ScreenNarrow({row, 0}, 1, columns, {const_cast<T*>(source), 0}, &span, 0, static_cast<T*>(nullptr));
+void ScreenNarrowRows(const VRasterRows& area, int32_t rows, int32_t columns, const VRasterRows& source,
+                      const VSampleSpan* spans, int32_t offset) {
+  ScreenNarrow(area, rows, columns, source, spans, offset, static_cast<T*>(nullptr));
 }
 __attribute__((target("avx2,fma"))) void ScreenWide(const VRasterRows& area, int32_t rows, int32_t columns,
                                                     const VRasterRows& source, const VSampleSpan* spans,
                                                     int32_t offset, uint8_t*) {
-  TESSARY_SCREEN_SPANS(TLanes256, uint8_t, TESSARY_SCREEN_BLOCK8, ScreenNarrowRow<uint8_t>)
+  TESSARY_SCREEN_SPANS(TLanes256, uint8_t, TESSARY_SCREEN_BLOCK8, ScreenNarrowRows<uint8_t>)
 }
 __attribute__((target("avx2,fma"))) void ScreenWide(const VRasterRows& area, int32_t rows, int32_t columns,
                                                     const VRasterRows& source, const VSampleSpan* spans,
                                                     int32_t offset, uint16_t*) {
-  TESSARY_SCREEN_SPANS(TLanes256, uint16_t, TESSARY_SCREEN_BLOCK16, ScreenNarrowRow<uint16_t>)
+  TESSARY_SCREEN_SPANS(TLanes256, uint16_t, TESSARY_SCREEN_BLOCK16, ScreenNarrowRows<uint16_t>)
 }
 
 bool gWideLanesAllowed = true;
