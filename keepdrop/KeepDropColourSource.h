@@ -102,6 +102,9 @@ class TKeepDropColourSourceOf {
     fLocal = StepPointer(fLocal, intptr_t(h) * fColumnStep + intptr_t(v) * fRowStep);
   }
 
+  // The area's bits of the rectangle into the zeroed buffer at `first`.
+  void ReadCellBits(const VRect& rect, const VBitCursor& first) const;
+
   TKeepDropArea* fArea;  // not owned
   std::unique_ptr<TBitBuffer> fBits;
   VBitCursor fBit{nullptr, 0, 0};
