@@ -665,6 +665,16 @@ int32_t PairLanesRow(const TPairLanesInput& in, const uint8_t* source, int32_t s
   return PairLanesNarrow<kC>(in, source, sourceStep, count, out);
 }
 
+// Some pixel of the `count` from the cursor on is highlighted, or a pixel
+// beside them in their words: a quick no for the common case of a run of no
+// area at all.
+inline bool AnyBitOfRun(const VBitCursor& at, int32_t count) {
+  const int32_t words = (at.bit + count + 31) / 32;
+  uint32_t any = 0;
+  for (int32_t w = 0; w < words; ++w) any |= at.word[w];
+  return any != 0;
+}
+
 }  // namespace
 
 bool AllowWideKeepDropLanes(bool allowed) {
@@ -702,16 +712,26 @@ void TKeepAndDropPresentOpOf<D>::ApplyRow(Sample* output, int32_t outputStep, co
           // The cursors in locals, moved on once for the run: the stores of
           // the outputs could alias the operator's members.
           VBitCursor keepBit = keep.BitCursor(), dropBit = drop.BitCursor();
-          for (int32_t i = 0; i < done; ++i) {
-            // The areas decide before the colours, as in NewValue.
-            const Sample value = keepBit.Get() ? Sample(D::kFull) : dropBit.Get() ? Sample(0) : Sample(values[i]);
-            keepBit.Right();
-            dropBit.Right();
-            output[0] = Combined<D>(value, current[0], mode);
-            output = StepPointer(output, outputStep);
-            current = StepPointer(current, currentStep);
-            source = StepPointer(source, sourceStep);
+          if (!AnyBitOfRun(keepBit, done) && !AnyBitOfRun(dropBit, done)) {
+            for (int32_t i = 0; i < done; ++i) {
+              output[0] = Combined<D>(Sample(values[i]), current[0], mode);
+              output = StepPointer(output, outputStep);
+              current = StepPointer(current, currentStep);
+            }
+          } else {
+            for (int32_t i = 0; i < done; ++i) {
+              // The areas decide before the colours, as in NewValue.
+              const Sample value = keepBit.Get()   ? Sample(D::kFull)
+                                   : dropBit.Get() ? Sample(0)
+                                                   : Sample(values[i]);
+              keepBit.Right();
+              dropBit.Right();
+              output[0] = Combined<D>(value, current[0], mode);
+              output = StepPointer(output, outputStep);
+              current = StepPointer(current, currentStep);
+            }
           }
+          source = StepPointer(source, intptr_t(done) * sourceStep);
           TKeepAndDropPresentOpOf<D>::Advance({0, done});
           count -= done;
         }
