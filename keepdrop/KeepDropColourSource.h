@@ -84,6 +84,8 @@ class TKeepDropColourSourceOf {
   // The pixel under the cursor is highlighted in this side's area.
   bool Highlighted() const { return (*fBit.word & BitMask(fBit.bit)) != 0; }
   bool HasLocalMap() const { return fMap != nullptr; }
+  // The local colour `j` pixels right of the cursor; only with a map.
+  const Sample* LocalColourAt(int32_t j) const { return StepPointer(fLocal, intptr_t(j) * fColumnStep); }
   bool HasLocalSlot() const { return fHasLocalSlot; }
   const std::vector<TKeepDropColourValue>& Colours() const {
     RefreshLocal();

@@ -317,6 +317,8 @@ typedef uint32_t TULanes4 __attribute__((vector_size(16)));
 typedef int32_t TLanes8 __attribute__((vector_size(32)));
 typedef uint32_t TULanes8 __attribute__((vector_size(32)));
 constexpr size_t kMostLanes = 8;
+// Pixels a row drive takes the lanes' values of at one time.
+constexpr int32_t kLaneRun = 64;
 
 template <class D>
 TKeepDropPair MakePair(const TKeepDropColourValue& k, const TKeepDropColourValue& d) {
@@ -362,13 +364,16 @@ TKeepAndDropPresentOpOf<D>::TKeepAndDropPresentOpOf() : keep(true), drop(false) 
     for (const TKeepDropColourValue& k : keep.Colours()) fKeepColours.insert(fKeepColours.end(), k.begin(), k.end());
     for (const TKeepDropColourValue& d : drop.Colours()) fDropColours.insert(fDropColours.end(), d.begin(), d.end());
     fLaneScratch.resize(2 * keepProjections.size() * kMostLanes);
+    // Per pixel of a run: each local slot's colour, and A, n and the inverse
+    // of its pairs with every colour of the other side.
+    const size_t perSide = 4 + 3 * std::max(keepProjections.size(), dropProjections.size());
+    fLocalLanes.resize(2 * perSide * kLaneRun);
   }
 }
 
 template <class D>
 bool TKeepAndDropPresentOpOf<D>::RowLanes() const {
-  return !D::kDeep && !keep.HasLocalSlot() && !drop.HasLocalSlot() && !keepProjections.empty() &&
-         !dropProjections.empty();
+  return !D::kDeep && !keepProjections.empty() && !dropProjections.empty();
 }
 
 template <class D>
@@ -575,6 +580,11 @@ struct TPairLanesInput {
   int32_t lo, hi;
   uint32_t scale;
   int32_t* scratch;
+  // A local slot's lanes, kLaneRun pixels a row: its colour (a row per
+  // channel), then A, n and the inverse of its pairs (a row per pair, with
+  // each colour of the other side in order). Null without the slot.
+  const int32_t* keepLocal;
+  const int32_t* dropLocal;
 };
 
 template <class I>
@@ -590,9 +600,9 @@ __attribute__((always_inline)) inline void StoreLanes(int32_t* p, I v) {
 
 // The ramp values of as many pixels as there are lanes, their positions taken
 // as Project takes them one at a time: the same integers, so the same values.
-template <class I, class U, int32_t kC>
+template <class I, class U, int32_t kC, bool kLocal>
 __attribute__((always_inline)) inline void PairLanes(const TPairLanesInput& in, const uint8_t* source,
-                                                     int32_t sourceStep, int32_t* out) {
+                                                     int32_t sourceStep, int32_t at, int32_t* out) {
   constexpr size_t kW = sizeof(I) / sizeof(int32_t);
   const I zero = I{};
   I s[kC];
@@ -601,11 +611,18 @@ __attribute__((always_inline)) inline void PairLanes(const TPairLanesInput& in, 
     for (size_t j = 0; j < kW; ++j) lane[j] = source[intptr_t(j) * sourceStep + c];
     s[c] = LoadLanes<I>(lane);
   }
+  // Row r of a local slot's lanes, at this record's pixels. (No lambdas
+  // here: they would not take the wide lanes' target.)
+#define TESSARY_LOCAL_LANES(lanes, r) LoadLanes<I>((lanes) + (r) * kLaneRun + size_t(at))
   int32_t* keepDots = in.scratch;
   int32_t* keepLeast = in.scratch + in.keepCount * kW;
   for (size_t k = 0; k < in.keepCount; ++k) {
     I dot = zero;
     for (int32_t c = 0; c < kC; ++c) dot += s[c] * in.keeps[k * 4 + size_t(c)];
+    if (kLocal && k == 0 && in.keepLocal) {
+      dot = zero;
+      for (int32_t c = 0; c < kC; ++c) dot += s[c] * TESSARY_LOCAL_LANES(in.keepLocal, size_t(c));
+    }
     StoreLanes(keepDots + k * kW, dot);
     StoreLanes(keepLeast + k * kW, zero + 65536);
   }
@@ -613,10 +630,28 @@ __attribute__((always_inline)) inline void PairLanes(const TPairLanesInput& in, 
   for (size_t d = 0, i = 0; d < in.dropCount; ++d) {
     I dot = zero;
     for (int32_t c = 0; c < kC; ++c) dot += s[c] * in.drops[d * 4 + size_t(c)];
+    if (kLocal && d == 0 && in.dropLocal) {
+      dot = zero;
+      for (int32_t c = 0; c < kC; ++c) dot += s[c] * TESSARY_LOCAL_LANES(in.dropLocal, size_t(c));
+    }
     I most = zero;
     for (size_t k = 0; k < in.keepCount; ++k, ++i) {
-      const I t = PairPositionOf<I, U>(LoadLanes<I>(keepDots + k * kW) - dot, zero + in.a[i], zero + in.n[i],
-                                       (U)zero + in.inverse[i]);
+      I a = zero + in.a[i], n = zero + in.n[i];
+      U inverse = (U)zero + in.inverse[i];
+      // A local slot's pairs differ from pixel to pixel (the keep slot's
+      // row holds the pair of both slots).
+      if (kLocal && k == 0 && in.keepLocal) {
+        const size_t r = 4 + 3 * d;
+        a = TESSARY_LOCAL_LANES(in.keepLocal, r);
+        n = TESSARY_LOCAL_LANES(in.keepLocal, r + 1);
+        inverse = (U)TESSARY_LOCAL_LANES(in.keepLocal, r + 2);
+      } else if (kLocal && d == 0 && in.dropLocal) {
+        const size_t r = 4 + 3 * k;
+        a = TESSARY_LOCAL_LANES(in.dropLocal, r);
+        n = TESSARY_LOCAL_LANES(in.dropLocal, r + 1);
+        inverse = (U)TESSARY_LOCAL_LANES(in.dropLocal, r + 2);
+      }
+      const I t = PairPositionOf<I, U>(LoadLanes<I>(keepDots + k * kW) - dot, a, n, inverse);
       most = t > most ? t : most;
       const I kept = LoadLanes<I>(keepLeast + k * kW);
       StoreLanes(keepLeast + k * kW, t < kept ? t : kept);
@@ -629,24 +664,27 @@ __attribute__((always_inline)) inline void PairLanes(const TPairLanesInput& in, 
     best = kept > best ? kept : best;
   }
   StoreLanes(out, Ramp8Of<I, U>(least < zero + 32768 ? best : least, in.lo, in.hi, in.scale));
+#undef TESSARY_LOCAL_LANES
 }
 
 // Ramp values for whole lanes records of `count` pixels; gives the pixels done.
-template <int32_t kC>
+template <int32_t kC, bool kLocal>
 int32_t PairLanesNarrow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
                         int32_t* out) {
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4) PairLanes<TLanes4, TULanes4, kC>(in, source + intptr_t(i) * sourceStep, sourceStep, out + i);
+  for (; i + 4 <= count; i += 4)
+    PairLanes<TLanes4, TULanes4, kC, kLocal>(in, source + intptr_t(i) * sourceStep, sourceStep, i, out + i);
   return i;
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define TESSARY_PAIR_LANES_WIDE 1
-template <int32_t kC>
+template <int32_t kC, bool kLocal>
 __attribute__((target("avx2"))) int32_t PairLanesWide(const TPairLanesInput& in, const uint8_t* source,
                                                       int32_t sourceStep, int32_t count, int32_t* out) {
   int32_t i = 0;
-  for (; i + 8 <= count; i += 8) PairLanes<TLanes8, TULanes8, kC>(in, source + intptr_t(i) * sourceStep, sourceStep, out + i);
+  for (; i + 8 <= count; i += 8)
+    PairLanes<TLanes8, TULanes8, kC, kLocal>(in, source + intptr_t(i) * sourceStep, sourceStep, i, out + i);
   return i;
 }
 bool gWidePairLanesAllowed = true;
@@ -659,10 +697,15 @@ bool WidePairLanes() {
 template <int32_t kC>
 int32_t PairLanesRow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
                      int32_t* out) {
+  // Lists alone make the common kernel, without the local slots' tests.
+  const bool local = in.keepLocal || in.dropLocal;
 #ifdef TESSARY_PAIR_LANES_WIDE
-  if (WidePairLanes()) return PairLanesWide<kC>(in, source, sourceStep, count, out);
+  if (WidePairLanes())
+    return local ? PairLanesWide<kC, true>(in, source, sourceStep, count, out)
+                 : PairLanesWide<kC, false>(in, source, sourceStep, count, out);
 #endif
-  return PairLanesNarrow<kC>(in, source, sourceStep, count, out);
+  return local ? PairLanesNarrow<kC, true>(in, source, sourceStep, count, out)
+               : PairLanesNarrow<kC, false>(in, source, sourceStep, count, out);
 }
 
 // Some pixel of the `count` from the cursor on is highlighted, or a pixel
@@ -700,14 +743,45 @@ void TKeepAndDropPresentOpOf<D>::ApplyRow(Sample* output, int32_t outputStep, co
     constexpr int32_t kC = decltype(c)::value;
     if constexpr (!D::kDeep && kC != 0) {
       if (RowLanes()) {
+        const size_t nk = keepProjections.size(), nd = dropProjections.size();
+        int32_t* keepLocal = keep.HasLocalSlot() ? fLocalLanes.data() : nullptr;
+        int32_t* dropLocal = drop.HasLocalSlot() ? fLocalLanes.data() + fLocalLanes.size() / 2 : nullptr;
         const TPairLanesInput in{fKeepColours.data(), fDropColours.data(), fPairA.data(), fPairN.data(),
-                                 fPairInverse.data(), keepProjections.size(), dropProjections.size(),
-                                 lo, hi, scale, fLaneScratch.data()};
+                                 fPairInverse.data(), nk, nd, lo, hi, scale, fLaneScratch.data(),
+                                 keepLocal, dropLocal};
         const int32_t mode = GetEraseRestoreMode();
-        constexpr int32_t kChunk = 64;
-        int32_t values[kChunk];
+        int32_t values[kLaneRun];
         while (count > 0) {
-          const int32_t done = PairLanesRow<kC>(in, source, sourceStep, std::min(count, kChunk), values);
+          const int32_t run = std::min(count, kLaneRun);
+          if (keepLocal || dropLocal) {
+            // The local slots of the run's pixels, as Colours and
+            // RefreshLocalPairs make them at each pixel.
+            const auto& keeps = keep.Colours();
+            const auto& drops = drop.Colours();
+            auto slot = [&](const TKeepDropColourSourceOf<D>& side, const TKeepDropColourValue& at, int32_t j) {
+              TKeepDropColourValue colour = at;
+              if (side.HasLocalMap())
+                for (int32_t c = 0; c < KeepDropChannelCount; ++c) colour[size_t(c)] = side.LocalColourAt(j)[c];
+              return colour;
+            };
+            auto put = [&](int32_t* lanes, int32_t j, const TKeepDropColourValue& colour, size_t q,
+                           const TKeepDropPair& pair) {
+              if (q == 0)
+                for (size_t c = 0; c < 4; ++c) lanes[c * kLaneRun + size_t(j)] = colour[c];
+              lanes[(4 + 3 * q) * kLaneRun + size_t(j)] = pair.a;
+              lanes[(5 + 3 * q) * kLaneRun + size_t(j)] = pair.n;
+              lanes[(6 + 3 * q) * kLaneRun + size_t(j)] = int32_t(pair.inverse);
+            };
+            for (int32_t j = 0; j < run; ++j) {
+              const TKeepDropColourValue k0 = keepLocal ? slot(keep, keeps[0], j) : keeps[0];
+              const TKeepDropColourValue d0 = dropLocal ? slot(drop, drops[0], j) : drops[0];
+              if (keepLocal)
+                for (size_t d = 0; d < nd; ++d) put(keepLocal, j, k0, d, MakePair<D>(k0, d == 0 ? d0 : drops[d]));
+              if (dropLocal)
+                for (size_t k = 0; k < nk; ++k) put(dropLocal, j, d0, k, MakePair<D>(k == 0 ? k0 : keeps[k], d0));
+            }
+          }
+          const int32_t done = PairLanesRow<kC>(in, source, sourceStep, run, values);
           if (done == 0) break;
           // The cursors in locals, moved on once for the run: the stores of
           // the outputs could alias the operator's members.
@@ -732,7 +806,12 @@ void TKeepAndDropPresentOpOf<D>::ApplyRow(Sample* output, int32_t outputStep, co
             }
           }
           source = StepPointer(source, intptr_t(done) * sourceStep);
-          TKeepAndDropPresentOpOf<D>::Advance({0, done});
+          // The local slots end on the run's last pixel, as at each pixel.
+          for (TKeepDropColourSourceOf<D>* side : {&keep, &drop}) {
+            side->Advance({0, done - 1});
+            side->Colours();
+            side->Next();
+          }
           count -= done;
         }
       }

@@ -389,16 +389,17 @@ void CheckRowsMatchPixels(int32_t depth, K kind, const char* name) {
   byPixel->End(rect);
 }
 
-// Lists only (no local slot): the row drive of both lists takes several
-// pixels at a time, in lanes of both widths. Random lists of any size (some
-// with a keep colour equal to a drop colour), thresholds, modes, channel
-// counts, steps and row lengths, against one Apply at a time.
-TEST(KeepDropOp, BothListsRowLanesGiveTheValuesOfApplyForAnyListsAndRows) {
+// The row drive of both lists takes several pixels at a time, in lanes of
+// both widths. Random lists of any size (some with a keep colour equal to a
+// drop colour), areas (none, whole, or a block whose seeds give a local
+// slot), thresholds, modes, channel counts, steps and row lengths, against
+// one Apply at a time.
+TEST(KeepDropOp, BothListsRowLanesGiveTheValuesOfApplyForAnyListsAreasAndRows) {
   std::mt19937 random(15);
   for (bool wide : {false, true}) {
     const bool before = AllowWideKeepDropLanes(wide);
-    for (int32_t trial = 0; trial < 60; ++trial) {
-      TOpRun run;
+    for (int32_t trial = 0; trial < 80; ++trial) {
+      TOpRun run(8, host::plugInModeRGBColor, 40, 70, {64, 128});
       const int32_t channels = std::array<int32_t, 3>{1, 3, 4}[random() % 3];
       auto colour = [&] {
         std::vector<uint16_t> p(static_cast<size_t>(channels));
@@ -416,6 +417,13 @@ TEST(KeepDropOp, BothListsRowLanesGiveTheValuesOfApplyForAnyListsAndRows) {
       // Now and then a whole area painted: bits, but no seeds.
       if (trial % 10 == 3) PaintRect(GetKeepArea(), {0, 0, 40, 70}, true);
       if (trial % 10 == 7) PaintRect(GetDropArea(), {0, 0, 40, 70}, true);
+      // The local colours have the document's three channels.
+      auto block = [&] {
+        const int32_t v = int32_t(random() % 6), h = int32_t(random() % 60);
+        return VRect{v, h, v + 1 + int32_t(random() % 4), h + 1 + int32_t(random() % 10)};
+      };
+      if (channels == 3 && trial % 3 == 1) PaintRect(GetKeepArea(), block(), true);
+      if (channels == 3 && trial % 4 == 2) PaintRect(GetDropArea(), block(), true);
       KeepDropChannelCount = channels;
       std::unique_ptr<TKeepDropImp> byRow = BuildKeepDropOp(K::kKeepAndDropPresent);
       std::unique_ptr<TKeepDropImp> byPixel = BuildKeepDropOp(K::kKeepAndDropPresent);
