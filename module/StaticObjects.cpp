@@ -4,6 +4,8 @@
 #include "core/framework/Application.h"
 #include "core/framework/RunTime.h"
 #include "core/framework/SettingsParameters.h"
+#include "core/framework/ToolTipShutdown.h"
+#include "keepdrop/EyedropperTool.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
@@ -13,6 +15,7 @@ TStatic<TTessaryApplication> gApplication;
 }  // namespace
 
 void ConstructStaticObjects() {
+  ConstructToolTipShutdown();  // first, so the tool-tip window goes last
   ConstructColourParameters();
   ConstructPathPreference();
   gApplication.Construct();
@@ -21,6 +24,7 @@ void ConstructStaticObjects() {
   ConstructKeepDropPreferences();
   ConstructThresholdTransition();
   ConstructEyedropperOption();
+  ConstructEyedropperTools();
   ConstructHighlighterSize();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();

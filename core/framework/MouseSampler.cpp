@@ -50,9 +50,12 @@ struct TBusy {
   ~TBusy() { gSamplerBusy.fetch_sub(1, std::memory_order_relaxed); }
 };
 
+// Written before W moves over it; W's release store publishes it.
 void Publish(int32_t slot, TStrokePoint p) {
-  gRing.entries[slot] = p;
+  gRing.entries[slot].store(p, std::memory_order_relaxed);
 }
+
+TStrokePoint Entry(int32_t slot) { return gRing.entries[slot].load(std::memory_order_relaxed); }
 
 void SamplerThread(IMouseSampleSource* source) {
   // Nothing may leave a thread procedure.
@@ -95,7 +98,7 @@ TStrokeRing& StrokeRing() { return gRing; }
 
 void ResetStrokeRing() {
   int32_t w = gRing.write.load(std::memory_order_acquire);
-  gRing.entries[w] = kStrokeMarker;
+  Publish(w, kStrokeMarker);
   gRing.read.store(w, std::memory_order_relaxed);
   gRing.snapshot.store(w, std::memory_order_relaxed);
 }
@@ -117,21 +120,21 @@ void WriteStrokeSample(TStrokePoint point, bool shift, bool buttonDown) {
     // The first point of a stroke marks the marker before it: Shift makes
     // the new stroke continue the previous one. The reader has not seen this
     // entry as unread data (it is W itself), only as the newest marker.
-    if (IsStrokeMarker(gRing.entries[w])) gRing.entries[w].v = shift ? 1 : 0;
+    if (IsStrokeMarker(Entry(w))) Publish(w, TStrokePoint{int16_t(shift ? 1 : 0), kStrokeMarkerH});
     if (after == r) return;  // full: the point is dropped
     Publish(after, point);
     moveTo(after);
     return;
   }
-  if (IsStrokeMarker(gRing.entries[w])) return;  // the stroke has ended already
+  if (IsStrokeMarker(Entry(w))) return;  // the stroke has ended already
   const int32_t before = PreviousStrokeSlot(w);
   const int32_t beforePrevious = PreviousStrokeSlot(before);
   if (after == r) {
     // No room: shorten the stroke so that it still holds two points, or
     // withdraw it when it has fewer.
-    if (IsStrokeMarker(gRing.entries[before])) {
+    if (IsStrokeMarker(Entry(before))) {
       moveTo(before);
-    } else if (IsStrokeMarker(gRing.entries[beforePrevious])) {
+    } else if (IsStrokeMarker(Entry(beforePrevious))) {
       moveTo(beforePrevious);
     } else {
       Publish(w, kStrokeMarker);
@@ -140,7 +143,7 @@ void WriteStrokeSample(TStrokePoint point, bool shift, bool buttonDown) {
   }
   if (afterNext == r) {
     // Room for one entry: the release position itself is dropped.
-    if (IsStrokeMarker(gRing.entries[before])) {
+    if (IsStrokeMarker(Entry(before))) {
       moveTo(before);
     } else {
       Publish(after, kStrokeMarker);
@@ -159,7 +162,7 @@ void GetStrokeBounds(VShortRect& bounds) {
   const int32_t s = gRing.snapshot.load(std::memory_order_relaxed);
   if (r == s) return;
   for (int32_t slot = r;; slot = NextStrokeSlot(slot)) {
-    const TStrokePoint& p = gRing.entries[slot];
+    const TStrokePoint p = Entry(slot);
     if (!IsStrokeMarker(p)) {
       if (p.v < bounds.top) bounds.top = p.v;
       if (p.v > bounds.bottom) bounds.bottom = p.v;

@@ -8,7 +8,9 @@
 // reader consumed; the unread entries are R - 1 down to W. The ring is empty
 // when R == W and full when W - 1 == R. There is no lock: the writer moves
 // only W (after the entry is written, with release), the reader only R and
-// its snapshot S (W read once, with acquire).
+// its snapshot S (W read once, with acquire). The entries are relaxed
+// atomics: the writer still touches the newest entry after publishing it
+// (a marker's v, a full ring's last point), and the reader may read it then.
 #pragma once
 
 #include <atomic>
@@ -33,8 +35,10 @@ inline bool IsStrokeMarker(const TStrokePoint& p) { return p.h == kStrokeMarkerH
 inline int32_t NextStrokeSlot(int32_t s) { return s == 0 ? kStrokeRingSize - 1 : s - 1; }
 inline int32_t PreviousStrokeSlot(int32_t s) { return s == kStrokeRingSize - 1 ? 0 : s + 1; }
 
+static_assert(std::atomic<TStrokePoint>::is_always_lock_free);
+
 struct TStrokeRing {
-  TStrokePoint entries[kStrokeRingSize] = {};
+  std::atomic<TStrokePoint> entries[kStrokeRingSize] = {};
   std::atomic<int32_t> write{0};     // W, moved by the sampler only
   std::atomic<int32_t> read{0};      // R, moved by the reader only
   std::atomic<int32_t> snapshot{0};  // S, the reader's copy of W for one drain

@@ -1,4 +1,5 @@
 #include "core/framework/Messages.h"
+#include "core/framework/win/KeyboardLayout.h"
 
 #include "core/framework/Application.h"
 #include "core/host/PlugIn.h"
@@ -7,6 +8,9 @@
 
 namespace {
 char gStringBuffer[256];  // shared by every caller, user-interface thread only
+
+UINT SystemScanCodeToKey(UINT scanCode) { return MapVirtualKeyA(scanCode, 1 /* MAPVK_VSC_TO_VK */); }
+TScanCodeToKey gScanCodeToKey = &SystemScanCodeToKey;
 }  // namespace
 
 void ShowMessage(const std::string& text, int32_t kind) {
@@ -39,8 +43,14 @@ std::string LoadResString(int32_t base, int32_t offset) {
 }
 
 int32_t GetTildeKey() {
-  UINT vk = MapVirtualKeyA(0x29, 1 /* MAPVK_VSC_TO_VK */);
+  UINT vk = gScanCodeToKey(0x29);
   return vk ? int32_t(vk) : 27;
+}
+
+TScanCodeToKey SetScanCodeToKey(TScanCodeToKey query) {
+  TScanCodeToKey before = gScanCodeToKey;
+  gScanCodeToKey = query ? query : &SystemScanCodeToKey;
+  return before;
 }
 
 char KeyCharacter(int32_t virtualKey, uint32_t modifiers) {

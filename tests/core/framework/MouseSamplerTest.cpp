@@ -82,7 +82,7 @@ TEST(StrokeRing, WriterRulesAtTheEndsOfStrokes) {
 TEST(StrokeRing, ShiftAtTheStartMarksTheMarkerBeforeTheStroke) {
   ResetAt(10);
   WriteStrokeSample({1, 1}, true, true);
-  EXPECT_EQ(StrokeRing().entries[10], (TStrokePoint{1, kStrokeMarkerH}));
+  EXPECT_EQ(StrokeRing().entries[10].load(), (TStrokePoint{1, kStrokeMarkerH}));
   WriteStrokeSample({1, 2}, false, true);
   WriteStrokeSample({1, 3}, false, false);
   WriteStrokeSample({5, 5}, false, true);  // a new stroke without Shift
