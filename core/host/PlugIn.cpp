@@ -32,6 +32,11 @@ int32_t DocumentChannelCount = 0;
 void* EmergencyReserve = nullptr;
 
 namespace {
+// The application object's interactive run (it exists while the run time runs).
+int32_t RunTheInteraction() {
+  if (!TheApplication) throw std::logic_error("no application object");
+  return TheApplication->RunInteraction();
+}
 
 size_t gReserveSize = 0;
 
@@ -262,7 +267,7 @@ int32_t TTessaryFilter::Prepare() {
 int32_t TTessaryFilter::Start() {
   SetWatchSuspension();
   THostWindowHold hostWindow;
-  int32_t result = TTessaryApplication::RunInteraction();
+  int32_t result = RunTheInteraction();
   // The host asks for no pixels; then the host window comes back.
   EmptyFilterRects();
   return result;
@@ -346,7 +351,7 @@ int32_t TTessarySelection::Execute() {
   TOutOpacityHostImage output;
   CopyExistingSelection(output);
   THostWindowHold hostWindow;
-  return TTessaryApplication::RunInteraction();
+  return RunTheInteraction();
 }
 
 // ---------------------------------------------------------------------------

@@ -96,6 +96,14 @@ void TMessageBoxCapture::OnActivate(void* window) {
     return;
   }
   fBoxes.push_back({parts.text, TextOf(w), parts.hasIcon ? KindOfIcon(parts.icon) : -1});
+  if (!fAnswers.empty()) {
+    const int32_t chosen = fAnswers.front();
+    fAnswers.pop_front();
+    if (GetDlgItem(w, chosen)) {
+      PostMessageA(w, WM_COMMAND, WPARAM(chosen), 0);
+      return;
+    }
+  }
   // The answer that changes least: OK, else Cancel, else No, else Yes.
   for (int answer : {IDOK, IDCANCEL, IDNO, IDYES}) {
     if (GetDlgItem(w, answer)) {

@@ -34,3 +34,7 @@ TBoxWatch::~TBoxWatch() {
 }
 
 std::vector<TShownBox> TBoxWatch::Take() { return fImpl->Pending(); }
+
+#if defined(_WIN32)
+void TBoxWatch::AnswerNext(int32_t button) { fImpl->capture.AnswerNext(button); }
+#endif

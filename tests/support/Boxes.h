@@ -22,6 +22,11 @@ class TBoxWatch {
 
   // The boxes shown since the last Take, which the test now accounts for.
   std::vector<TShownBox> Take();
+#if defined(_WIN32)
+  // The next box is answered with this button (IDYES, IDNO, ...); without
+  // one, a box gets the answer that changes least. Answers queue up.
+  void AnswerNext(int32_t button);
+#endif
 
  private:
   struct Impl;

@@ -190,3 +190,28 @@ void TViewWindow::XorHollowRect(const VShortRect& rect) {
   TXorPenScope pen;
   DrawHollowRect(rect);
 }
+
+namespace {
+TViewWindow* ViewWindowOf(HWND window) {
+  return dynamic_cast<TViewWindow*>(TWindowObject::FromHandle(window));
+}
+}  // namespace
+
+void SendMouseToViewUnderCursor(POINT screen) {
+  HWND target = GetCapture();
+  if (!target) target = WindowFromPoint(screen);
+  TViewWindow* window = target ? ViewWindowOf(target) : nullptr;
+  if (!window) return;
+  POINT client = screen;
+  ScreenToClient(target, &client);
+  FView& view = window->View();
+  const VShortPoint point{int16_t(client.y + view.origin.v), int16_t(client.x + view.origin.h)};
+  ModifierWord modifiers = 0;
+  GetModifierKeys(modifiers);
+  view.AfterMouseMove(point, modifiers);
+}
+
+bool IsViewUnderPoint(POINT screen) {
+  HWND w = WindowFromPoint(screen);
+  return w && ViewWindowOf(w) != nullptr;
+}

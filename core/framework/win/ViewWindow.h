@@ -74,3 +74,10 @@ ModifierWord MouseMessageModifiers(WPARAM keyFlags, bool rightButton);
 void SetScrollBarControl(HWND bar, const TScrollBarState& state);
 // A system region's area as our region.
 XRegion RegionFromSystem(HRGN region);
+
+// The pointer again to the view under it (the capture holder first): the
+// view's AfterMouseMove at the view point with the keyboard's modifiers, so
+// the tool updates its cursor and cue after a key. Nothing over other windows.
+void SendMouseToViewUnderCursor(POINT screen);
+// A framework view is the window under the point.
+bool IsViewUnderPoint(POINT screen);

@@ -1,5 +1,6 @@
 #include "core/framework/win/WindowObject.h"
 
+#include "core/framework/Application.h"
 #include "core/framework/Exceptions.h"
 #include "core/framework/Messages.h"
 #include "core/framework/RunTime.h"
@@ -105,6 +106,22 @@ void ReportHandlerException() noexcept {
   }
 }
 
+HWND ParentOrOwner(HWND window) {
+  return (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) ? GetParent(window)
+                                                         : GetWindow(window, GW_OWNER);
+}
+
+bool PreTranslateThroughWindows(MSG& message, HWND stop) {
+  for (HWND w = message.hwnd; w; w = ParentOrOwner(w)) {
+    if (TWindowObject* o = TWindowObject::FromHandle(w))
+      if (o->PreTranslateMessage(message)) return true;
+    if (w == stop) return false;
+  }
+  if (TWindowObject* o = stop ? TWindowObject::FromHandle(stop) : nullptr)
+    return o->PreTranslateMessage(message);
+  return false;
+}
+
 LRESULT CALLBACK GuardedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TWindowObject* object = nullptr;
   LRESULT result = 0;
@@ -123,6 +140,8 @@ LRESULT CALLBACK GuardedWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     result = 0;
   }
   if (message == WM_NCDESTROY) {
+    // A plug-in's main window going posts no quit: the host's queue is not ours.
+    if (TheApplication && TheApplication->MainWindow() == window) TheApplication->SetMainWindow(nullptr);
     // The object may have gone during the message; look it up again.
     if (TWindowObject* bound = TWindowObject::FromHandle(window)) {
       bound->Unbind();

@@ -34,6 +34,9 @@ class TWindowObject {
   LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam);
   // After the last message (WM_NCDESTROY): the handle is already forgotten.
   virtual void WindowGone() {}
+  // A message on its way to this window or one below it, before it is
+  // translated and dispatched: true takes it (accelerators, say).
+  virtual bool PreTranslateMessage(MSG& message) { return false; }
 
   // The mouse capture and the system's leave notice, for this window.
   void TakeCapture();
@@ -48,7 +51,16 @@ class TWindowObject {
   HWND fHandle = nullptr;
 };
 
-// The window procedure of every class of the framework.
+// The pre-translation walk of the loop: from the message's window up through
+// its parents (and, for top-level windows, owners) until the stop window,
+// each bound object offered the message; the stop window gets its turn also
+// when the walk did not pass it. True when one took the message.
+bool PreTranslateThroughWindows(MSG& message, HWND stop);
+// The parent of a child window, the owner of a top-level one.
+HWND ParentOrOwner(HWND window);
+
+// The window procedure of every class of the framework. It also forgets the
+// application's main window when that window is destroyed (posting nothing).
 LRESULT CALLBACK GuardedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Inside a catch block: drops XCancel, reports a standard exception as a
