@@ -1,6 +1,7 @@
 #include "minihost/MiniHost.h"
 
 #include "minihost/ColourModel.h"
+#include "minihost/DisplayComposition.h"
 #include "minihost/PixelMapDrawing.h"
 
 #include <algorithm>
@@ -119,6 +120,34 @@ struct THost::Impl {
     }
   }
   static void HOSTAPI ProcessEvent(void*) {}
+  static void RecordDisplayData(TDisplayCall& call) {
+    const host::PSPixelMap& m = call.map;
+    const host::HVRect& r = call.sourceRect;
+    call.recorded = true;
+    if (!m.baseAddr) return;
+    for (int32_t v = r.top; v < r.bottom; ++v)
+      for (int32_t h = r.left; h < r.right; ++h) {
+        const int32_t row = v - m.bounds.top, col = h - m.bounds.left;
+        const uint8_t* p = static_cast<const uint8_t*>(m.baseAddr) + intptr_t(row) * m.rowBytes +
+                           intptr_t(col) * m.colBytes;
+        call.pixels.insert(call.pixels.end(), p, p + m.colBytes);
+        if (call.hasMask) {
+          const int32_t mv = v - m.maskPhaseRow, mh = h - m.maskPhaseCol;
+          call.maskPlane.push_back(static_cast<const uint8_t*>(
+              call.mask.maskData)[intptr_t(mv) * call.mask.rowBytes + intptr_t(mh) * call.mask.colBytes]);
+        }
+        const TRgb c = ComposedColour(m, row, col);
+        call.shown.push_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+      }
+    for (const host::PSPixelOverlay* o : call.overlays) {
+      TRecordedOverlay rec{o->r, o->g, o->b, o->opacity, o->overlayAlgorithm, {}};
+      for (int32_t v = r.top; v < r.bottom; ++v)
+        for (int32_t h = r.left; h < r.right; ++h)
+          rec.plane.push_back(static_cast<const uint8_t*>(
+              o->data)[intptr_t(v - m.bounds.top) * o->rowBytes + intptr_t(h - m.bounds.left) * o->colBytes]);
+      call.overlayPlanes.push_back(std::move(rec));
+    }
+  }
   static host::OSErr HOSTAPI DisplayPixels(const host::PSPixelMap* map, const host::HVRect* rect,
                                            int32_t row, int32_t col, void* context) {
     try {
@@ -138,6 +167,7 @@ struct THost::Impl {
       call.destinationRow = row;
       call.destinationColumn = col;
       call.context = context;
+      if (gCurrent->recordDisplayData) RecordDisplayData(call);
       gCurrent->displays.push_back(call);
       return DrawPixelMap(call.map, *rect, row, col, context);
     } catch (...) {

@@ -61,8 +61,20 @@ struct TConversionCall {
   int16_t count;
 };
 
+// One overlay of a recorded call: its record and its plane over the source
+// rectangle, row by row.
+struct TRecordedOverlay {
+  uint8_t r, g, b, opacity;
+  int32_t algorithm;
+  std::vector<uint8_t> plane;
+};
+
 // One display-pixels call as the host saw it. The mask record is copied; the
-// overlay chain is kept as the pointers it was made of.
+// overlay chain is kept as the pointers it was made of. With the host's
+// recording of display data on, the call also keeps copies of what the
+// pointers showed, over the source rectangle, row by row: the picture (the
+// map's column bytes a pixel), the mask plane and each overlay in chain
+// order, and the colours the host's rule composes from them.
 struct TDisplayCall {
   host::PSPixelMap map;
   bool hasMask;
@@ -72,6 +84,14 @@ struct TDisplayCall {
   int32_t destinationRow;
   int32_t destinationColumn;
   void* context;
+
+  bool recorded = false;
+  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> maskPlane;  // empty without a mask
+  std::vector<TRecordedOverlay> overlayPlanes;
+  std::vector<uint32_t> shown;     // 0xRRGGBB
+  int32_t Width() const { return sourceRect.right - sourceRect.left; }
+  int32_t Height() const { return sourceRect.bottom - sourceRect.top; }
 };
 
 // Which services the host gives the plug-in.
@@ -239,6 +259,8 @@ class THost {
   // Display-pixels calls, oldest first. In the Windows build the host also
   // draws each map into the device context.
   std::vector<TDisplayCall> displays;
+  // Keeps copies of each call's pixels, mask and overlays (TDisplayCall).
+  bool recordDisplayData = false;
 
   struct Impl;
 

@@ -217,7 +217,7 @@ void FView::ActivationChanged(bool active) {
   if (active)
     Activate();
   else
-    CancelCapture();
+    Deactivate();
 }
 
 FView* FView::CaptureHolder() {

@@ -103,6 +103,8 @@ class FView : public IDocumentView {
   virtual void Activate() {}
   // When this view holds the mouse capture: CancelMouseCapture.
   virtual void CancelCapture();
+  // The window lost activation: CancelCapture by default.
+  virtual void Deactivate() { CancelCapture(); }
   // The update region in view coordinates.
   virtual void Draw(const XRegion& region) {}
   virtual void MouseEnter(VShortPoint point, ModifierWord modifiers);

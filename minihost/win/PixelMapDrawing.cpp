@@ -1,45 +1,13 @@
 #include "minihost/PixelMapDrawing.h"
 
+#include "minihost/DisplayComposition.h"
+
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace minihost {
-
-namespace {
-
-uint8_t At(const host::PSPixelMap& m, int32_t row, int32_t col, int32_t plane) {
-  const uint8_t* p = static_cast<const uint8_t*>(m.baseAddr);
-  return p[row * m.rowBytes + col * m.colBytes + plane * m.planeBytes];
-}
-
-// A rough screen colour: enough for a screenshot to show what was drawn.
-void ToRgb(const host::PSPixelMap& m, int32_t row, int32_t col, uint8_t& r, uint8_t& g,
-           uint8_t& b) {
-  switch (m.imageMode) {
-    case host::plugInModeRGBColor:
-      r = At(m, row, col, 0), g = At(m, row, col, 1), b = At(m, row, col, 2);
-      return;
-    case host::plugInModeCMYKColor: {
-      int k = 255 - At(m, row, col, 3);
-      r = uint8_t((255 - At(m, row, col, 0)) * k / 255);
-      g = uint8_t((255 - At(m, row, col, 1)) * k / 255);
-      b = uint8_t((255 - At(m, row, col, 2)) * k / 255);
-      return;
-    }
-    default:  // grey, duotone, Lab's lightness and every single-plane map
-      r = g = b = At(m, row, col, 0);
-      return;
-  }
-}
-
-uint8_t Mix(uint8_t under, uint8_t over, int32_t alpha) {
-  return uint8_t((under * (255 - alpha) + over * alpha + 127) / 255);
-}
-
-}  // namespace
 
 host::OSErr DrawPixelMap(const host::PSPixelMap& m, const host::HVRect& src, int32_t dstRow,
                          int32_t dstCol, void* context) {
@@ -52,24 +20,9 @@ host::OSErr DrawPixelMap(const host::PSPixelMap& m, const host::HVRect& src, int
     int32_t row = src.top - m.bounds.top + y;
     for (int32_t x = 0; x < w; ++x) {
       int32_t col = src.left - m.bounds.left + x;
-      uint8_t r, g, b;
-      ToRgb(m, row, col, r, g, b);
-      if (m.masks) {
-        // Masked-out pixels show the host's white background.
-        const host::PSPixelMask& k = *m.masks;
-        // The mask's first byte lies under the phase point.
-        int32_t mv = m.bounds.top + row - m.maskPhaseRow, mh = m.bounds.left + col - m.maskPhaseCol;
-        int32_t a = static_cast<const uint8_t*>(k.maskData)[mv * k.rowBytes + mh * k.colBytes];
-        r = Mix(255, r, a), g = Mix(255, g, a), b = Mix(255, b, a);
-      }
-      if (m.version >= 2)
-        for (const host::PSPixelOverlay* o = m.pixelOverlays; o; o = o->next) {
-          int32_t a = static_cast<const uint8_t*>(o->data)[row * o->rowBytes + col * o->colBytes];
-          a = a * o->opacity / 255;
-          r = Mix(r, o->r, a), g = Mix(g, o->g, a), b = Mix(b, o->b, a);
-        }
+      const TRgb c = ComposedColour(m, row, col);
       uint8_t* d = &bits[size_t(h - 1 - y) * size_t(stride) + size_t(x) * 3];
-      d[0] = b, d[1] = g, d[2] = r;
+      d[0] = c.b, d[1] = c.g, d[2] = c.r;
     }
   }
   BITMAPINFO info{};

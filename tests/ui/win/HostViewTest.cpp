@@ -1,0 +1,218 @@
+// A host view on screen: the document, its mask and the background as the
+// mini host draws them into the view's window, repainting on every change of
+// the view's parameters and display colours; the tools' view follows
+// activation and destruction.
+#include "core/framework/RunTime.h"
+#include "core/framework/SettingsParameters.h"
+#include "core/framework/Tool.h"
+#include "core/framework/win/WindowObject.h"
+#include "core/host/PlugIn.h"
+#include "minihost/MiniHost.h"
+#include "ui/HostView.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace {
+
+constexpr int kWidth = 120, kHeight = 100;
+constexpr int32_t kDocWidth = 24, kDocHeight = 16;
+
+void Pump() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+class TTestParent : public TWindowObject {
+ public:
+  TTestParent() {
+    RegisterWindowClass(L"TessaryHostViewTestParent", 0, nullptr, nullptr, nullptr);
+    CreateBound(WS_EX_TOPMOST, L"TessaryHostViewTestParent", L"", WS_POPUP | WS_VISIBLE, 60, 60,
+                kWidth, kHeight, nullptr, nullptr);
+  }
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_ERASEBKGND) return 1;
+    return DefaultHandling(message, wParam, lParam);
+  }
+};
+
+class TTestView final : public THostView {
+ public:
+  void DrawOverlay(bool) override { ++overlays; }
+  int overlays = 0;
+};
+
+// The mini host bound as a filter call over a two-colour document (left red,
+// right blue) whose mask, its transparency, is erased in the bottom half; the
+// run time runs for the fixture's life, the view inside it.
+struct TBoundRun {
+  minihost::THost host;
+  TTessaryFilter filter;
+  TBoundRun() {
+    minihost::TDocument& d = host.document;
+    d.width = kDocWidth;
+    d.height = kDocHeight;
+    for (int32_t v = 0; v < kDocHeight; ++v)
+      for (int32_t h = 0; h < kDocWidth; ++h) {
+        const bool left = h < kDocWidth / 2;
+        d.colour.insert(d.colour.end(), {uint16_t(left ? 200 : 30), 30, uint16_t(left ? 30 : 200)});
+        d.transparency.push_back(v < kDocHeight / 2 ? 255 : 0);
+      }
+    host.geometry.filterRect = {0, 0, kDocHeight, kDocWidth};
+    host.geometry.wholeSize = {kDocHeight, kDocWidth};
+    host.Build();
+    filter.SetParameterBlock(&host.Filter());
+    DocumentImageMode = host::plugInModeRGBColor;
+    DocumentChannelCount = 3;
+    TRunTime::Start();
+  }
+  ~TBoundRun() {
+    TRunTime::Stop();
+    filter.SetParameterBlock(nullptr);
+    DocumentImageMode = 0;
+    DocumentChannelCount = 0;
+  }
+};
+
+class HostView : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(parent.Handle(), nullptr);
+    ASSERT_TRUE(view.Create(parent.Handle()));
+    ASSERT_NE(view.document, nullptr);
+    view.ScrollToRect(VRect{0, 0, kHeight, kWidth}, false);
+    Repaint();
+  }
+  void Repaint() {
+    InvalidateRect(view.Window().Handle(), nullptr, FALSE);
+    UpdateWindow(view.Window().Handle());
+    Pump();
+    GdiFlush();
+  }
+  // The colour shown at a drawing point of the view.
+  COLORREF At(int32_t v, int32_t h) {
+    HDC dc = GetDC(view.Window().Handle());
+    COLORREF c = GetPixel(dc, h - view.origin.h, v - view.origin.v);
+    ReleaseDC(view.Window().Handle(), dc);
+    return c;
+  }
+  bool UpdatePending() { return GetUpdateRect(view.Window().Handle(), nullptr, FALSE) != 0; }
+
+  TBoundRun run;
+  TTestParent parent;
+  TTestView view;
+};
+
+TEST_F(HostView, ShowsTheLayerOverTheCheckerboardWhereTheMaskIsErased) {
+  // The small document is centred: drawing 0 lies inside the client area.
+  ASSERT_LT(view.origin.v, 0);
+  ASSERT_LT(view.origin.h, 0);
+  ASSERT_EQ(view.parameters.viewMode.value, kViewSingleLayer);
+  struct Probe {
+    int32_t v, h;
+    COLORREF colour;
+  } probes[] = {
+      {2, 3, RGB(200, 30, 30)},    // kept, left
+      {7, 20, RGB(30, 30, 200)},   // kept, right
+      {12, 2, RGB(204, 204, 204)}, // erased: the checkerboard's dark square
+      {12, 9, RGB(255, 255, 255)}, // and its light one
+      {-1, -1, RGB(0, 0, 0)},      // the frame just outside the image
+      {kDocHeight, kDocWidth, RGB(0, 0, 0)},
+      {-5, -5, GetSysColor(COLOR_APPWORKSPACE)},
+      {kDocHeight + 4, 3, GetSysColor(COLOR_APPWORKSPACE)},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(At(p.v, p.h), p.colour) << p.v << ", " << p.h;
+
+  // The mask mode shows the mask itself: white kept, black erased.
+  view.parameters.viewMode.SetValue(kViewMask);
+  EXPECT_TRUE(UpdatePending());
+  UpdateWindow(view.Window().Handle());
+  GdiFlush();
+  EXPECT_EQ(At(2, 3), RGB(255, 255, 255));
+  EXPECT_EQ(At(12, 20), RGB(0, 0, 0));
+}
+
+TEST_F(HostView, EveryObservedParameterRepaintsTheWholeView) {
+  ASSERT_FALSE(UpdatePending());
+  const auto changes = {
+      +[](TTestView& v) { v.parameters.viewMode.SetValue(kViewOriginal); },
+      +[](TTestView& v) { v.parameters.channelMask.SetValue(2); },
+      +[](TTestView& v) { v.parameters.highlighterOpacity.SetValue(0); },
+      +[](TTestView&) { SolidColour->SetValue(0x123456); },
+      +[](TTestView&) { QuickMaskColour->SetValue(0x123456); },
+      +[](TTestView&) { KeepHighlightColour->SetValue(0x123456); },
+      +[](TTestView&) { DropHighlightColour->SetValue(0x123456); },
+  };
+  int i = 0;
+  for (auto change : changes) {
+    change(view);
+    RECT r{};
+    EXPECT_TRUE(GetUpdateRect(view.Window().Handle(), &r, FALSE)) << "change " << i;
+    EXPECT_EQ(r.right - r.left, kWidth) << "change " << i;
+    EXPECT_EQ(r.bottom - r.top, kHeight) << "change " << i;
+    ValidateRect(view.Window().Handle(), nullptr);
+    ++i;
+  }
+  // Setting a value it already has changes nothing.
+  view.parameters.channelMask.SetValue(2);
+  EXPECT_FALSE(UpdatePending());
+}
+
+TEST_F(HostView, ActivationMakesItTheToolsViewAndDestructionLeavesThem) {
+  view.Activate();
+  EXPECT_EQ(FTool::sView, &view);
+  EXPECT_EQ(FTool::sLastView, &view);
+  // The overlay of the derived view is drawn only while a work view shows
+  // the same document.
+  view.overlays = 0;
+  Repaint();
+  EXPECT_EQ(view.overlays, 0);
+  THostView::sActiveWorkView = &view;
+  Repaint();
+  EXPECT_EQ(view.overlays, 1);
+  THostView::sActiveWorkView = nullptr;
+  DestroyWindow(view.Window().Handle());
+  EXPECT_EQ(FTool::sView, nullptr);
+}
+
+// Counts what the framework asks of the current tool's cue.
+class TCueTool final : public FTool {
+ public:
+  TCueTool() : FTool(9901) {}
+  void DrawCue(bool on) override { on ? ++draws : ++erases; }
+  void ShowCue() override {
+    ++shows;
+    FTool::sCueShown = true;
+  }
+  void HideCue() override {
+    ++hides;
+    FTool::sCueShown = false;
+  }
+  int draws = 0, erases = 0, shows = 0, hides = 0;
+};
+
+TEST_F(HostView, CueMovesWithActivationIsRedrawnOverFreshPixelsAndHiddenOnDeactivation) {
+  TCueTool tool;
+  FTool::Push(&tool);
+  tool.shows = 0;
+  view.Activate();
+  EXPECT_EQ(tool.hides, 1);
+  EXPECT_EQ(tool.shows, 1);
+  EXPECT_EQ(FTool::sView, &view);
+  // A paint over a shown cue draws it again, so the XOR stays consistent.
+  Repaint();
+  EXPECT_EQ(tool.draws, 1);
+  view.Deactivate();
+  EXPECT_EQ(tool.hides, 2);
+  Repaint();
+  EXPECT_EQ(tool.draws, 1);
+  DestroyWindow(view.Window().Handle());
+  EXPECT_EQ(FTool::sView, nullptr);
+  FTool::PopToTool(nullptr);
+}
+
+}  // namespace
