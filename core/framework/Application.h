@@ -100,6 +100,10 @@ class TTessaryApplication : public TPlugInApplication {
   int32_t ExitInstance() override { return 0; }
   // The help command starts no help.
   bool HandleApplicationCommand(uint32_t id) override;
+  // Save and apply (Ctrl+S) ends the run with 0; Exit asks whether to apply a
+  // changed document and ends with 0 or 1110, or goes on; Reset Workspace
+  // gives every setting its default.
+  bool DoCommand(uint32_t id) override;
 
   // How many application objects were made in this process (one per run).
   static int32_t sConstructions;

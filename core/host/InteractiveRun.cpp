@@ -83,11 +83,7 @@ int32_t LoadPreferencesFile(const std::string& signature) {
   }
 }
 
-// Reset Workspace: every preference object back to its defaults, in
-// registry order.
-void ResetWorkspace() {
-  for (FPreference* p = FPreference::sFirst; p; p = p->Next()) p->Reset();
-}
+constexpr uint32_t kResetWorkspace = 32777;
 
 void AfterPreferencesLoad(int32_t r) {
   if (r == kPrefsLoaded) return;
@@ -96,7 +92,7 @@ void AfterPreferencesLoad(int32_t r) {
   } else {
     ShowMessageText(r == kPrefsOtherSignature ? 1103 : 1101, kMessageWarning);
   }
-  ResetWorkspace();
+  if (TheApplication) TheApplication->DoCommand(kResetWorkspace);
 }
 
 // Every failure of the save is caught: the run's result must stand, or a run

@@ -2,6 +2,7 @@
 // through a recording stand-in for the windows above the core.
 #include "core/host/InteractiveRun.h"
 
+#include "core/framework/Application.h"
 #include "core/framework/File.h"
 #include "core/framework/Messages.h"
 #include "core/framework/Preferences.h"
@@ -89,6 +90,7 @@ class InteractiveRun : public testing::Test {
   std::vector<std::string> Calls() const { return gCalls; }
 
   std::string fPath;
+  TTessaryApplication application;  // whose Reset Workspace the run calls
   TRecordingWindows windows;
   TRecordingPreference setting;
   TBoxWatch boxes;
