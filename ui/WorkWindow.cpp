@@ -85,6 +85,13 @@ LRESULT TWorkWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (TheApplication && TheApplication->MainWindow() == Handle())
         TheApplication->DoCommand(kExitCommand);
       return 0;
+    case WM_ERASEBKGND: {
+      // Where no bar covers the client area, the frame's own face shows.
+      RECT client{};
+      GetClientRect(Handle(), &client);
+      FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
     case WM_SETFOCUS:
       if (fView.Window().Handle()) SetFocus(fView.Window().Handle());
       return 0;
