@@ -1,6 +1,6 @@
 #include "core/framework/Exceptions.h"
 #include "core/framework/Messages.h"
-#include "tests/core/framework/win/LoopFixture.h"
+#include "tests/support/win/LoopFixture.h"
 #include "tests/support/Boxes.h"
 
 #include <stdexcept>
@@ -243,6 +243,34 @@ TEST(MainWindow, DestructionForgetsTheMainWindowAndPostsNoQuit) {
   }
   EXPECT_EQ(app.MainWindow(), nullptr);
   EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "a quit was posted";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindow, PlacesByItsClientAreaAndComesBackOnScreenWhenTheDisplayChanges) {
+  TRecordingApplication app;
+  FWindow main;
+  ASSERT_TRUE(main.Create());
+  EXPECT_NE(GetMenu(main.Handle()), nullptr) << "the frame arithmetic includes the menu bar";
+  main.SetClientRect(VShortRect{100, 150, 300, 450});
+  EXPECT_EQ(main.ClientScreenRect(), (VRect{100, 150, 300, 450}));
+  main.MoveClientTo(VShortPoint{120, 40});
+  EXPECT_EQ(main.ClientScreenRect(), (VRect{120, 40, 320, 340})) << "moved, same size";
+  // Wide enough for the menu bar to stay on one line, as the frame assumes.
+  main.SetClientSize(VShortPoint{150, 400});
+  EXPECT_EQ(main.ClientScreenRect(), (VRect{120, 40, 270, 440})) << "resized, same place";
+
+  // A display change finds the window beyond the right of every monitor.
+  main.MoveClientTo(VShortPoint{120, 9000});
+  SendMessageW(main.Handle(), WM_DISPLAYCHANGE, 32, 0);
+  RECT frame;
+  GetWindowRect(main.Handle(), &frame);
+  const VShortRect work = GetMonitorWorkArea(MonitorFromWindow(main.Handle(), MONITOR_DEFAULTTONEAREST));
+  EXPECT_EQ(frame.right, work.right);
+  EXPECT_EQ(main.ClientScreenRect().bottom - main.ClientScreenRect().top, 150) << "never resized";
+  EXPECT_FALSE(IsWindowVisible(main.Handle())) << "a hidden window stays hidden";
 }
 
 }  // namespace

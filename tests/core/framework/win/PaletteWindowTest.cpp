@@ -1,6 +1,6 @@
 #include "core/framework/WindowPlacement.h"
 #include "core/framework/win/PaletteWindow.h"
-#include "tests/core/framework/win/LoopFixture.h"
+#include "tests/support/win/LoopFixture.h"
 #include "tests/support/Boxes.h"
 #include "tests/support/PreferenceFiles.h"
 
