@@ -9,6 +9,7 @@
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
+#include "tools/Toolbox.h"
 
 namespace {
 TStatic<TTessaryApplication> gApplication;
@@ -23,6 +24,7 @@ void ConstructStaticObjects() {
   ConstructDecontaminate();
   ConstructKeepDropPreferences();
   ConstructThresholdTransition();
+  ConstructToolbox();
   ConstructEyedropperOption();
   ConstructEyedropperTools();
   ConstructHighlighterSize();

@@ -84,6 +84,14 @@ TParameter* TParameterUI::Observed(uint32_t key) const {
   return at == fObserved.end() ? nullptr : at->second;
 }
 
+TParameter* TParameterUI::FirstObserved() const {
+  return fObserved.empty() ? nullptr : fObserved.begin()->second;
+}
+
+void TParameterUI::SetParameterValue(int32_t v) {
+  if (TParameter* p = FirstObserved()) p->SetValue(v);
+}
+
 TPreferenceParameter::TPreferenceParameter(uint32_t k, int32_t v, int32_t boundA, int32_t boundB)
     : TParameter(k, v, boundA, boundB) {}
 

@@ -54,6 +54,11 @@ class TParameterUI {
   virtual void ParameterChanged(uint32_t key) = 0;
   // The parameter watched under a key, or none.
   TParameter* Observed(uint32_t key) const;
+  // The first parameter watched (the lowest key), or none.
+  TParameter* FirstObserved() const;
+  // Sets the first parameter watched, clamped to its range, its observers
+  // told when the value changed; nothing for an observer without one.
+  void SetParameterValue(int32_t value);
 
  private:
   friend class TParameter;

@@ -324,6 +324,91 @@ const CursorRow kCursors[] = {
 
 bool Write(const std::string& dir, const std::string& name, const Bytes& b);
 
+// ---- Icons ----
+
+struct IconRow {
+  int id, red, green, blue;
+};
+const IconRow kIcons[] = {
+#define TESSARY_ICON(id, r, g, b) {id, r, g, b},
+#include "../IconRows.inc"
+#undef TESSARY_ICON
+};
+
+// An .ico file of one 32 x 32 image at 32 bits: a square of the colour with
+// a black frame over columns and rows 10..21, clear elsewhere; the id's
+// digits in the square's colour inverted keep the icons apart.
+Bytes IconFile(const IconRow& icon) {
+  constexpr int kSize = 32, kFrom = 10, kTo = 21;
+  auto inside = [](int x, int y) { return x >= kFrom && x <= kTo && y >= kFrom && y <= kTo; };
+  auto border = [](int x, int y) { return x == kFrom || x == kTo || y == kFrom || y == kTo; };
+  std::string digits = std::to_string(icon.id);
+  auto digit = [&](int x, int y) {
+    int left = kFrom + 2, top = kFrom + 3;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      int c = x - (left + int(i) * 3), r = y - top;
+      if (c < 0 || c > 2 || r < 0 || r > 4) continue;
+      if (kDigits[digits[i] - '0'][r] & (4 >> c)) return true;
+    }
+    return false;
+  };
+  Bytes image;
+  Put32(image, 40);
+  Put32(image, kSize);
+  Put32(image, kSize * 2);
+  Put16(image, 1);
+  Put16(image, 32);
+  Put32(image, 0);
+  Put32(image, kSize * kSize * 4 + kSize * 4);
+  for (int i = 0; i < 4; ++i) Put32(image, 0);
+  for (int y = kSize - 1; y >= 0; --y) {
+    for (int x = 0; x < kSize; ++x) {
+      uint8_t r = 0, g = 0, b = 0, a = 0;
+      if (inside(x, y)) {
+        a = 255;
+        if (border(x, y)) {
+          r = g = b = 0;
+        } else if (digit(x, y)) {
+          r = uint8_t(255 - icon.red), g = uint8_t(255 - icon.green), b = uint8_t(255 - icon.blue);
+        } else {
+          r = uint8_t(icon.red), g = uint8_t(icon.green), b = uint8_t(icon.blue);
+        }
+      }
+      image.push_back(b);
+      image.push_back(g);
+      image.push_back(r);
+      image.push_back(a);
+    }
+  }
+  PutBitRows(image, kSize, kSize, [&](int x, int y) { return !inside(x, y); });
+  Bytes f;
+  Put16(f, 0);
+  Put16(f, 1);  // icon
+  Put16(f, 1);
+  f.push_back(kSize);
+  f.push_back(kSize);
+  f.push_back(0);
+  f.push_back(0);
+  Put16(f, 1);
+  Put16(f, 32);
+  Put32(f, uint32_t(image.size()));
+  Put32(f, 6 + 16);
+  f.insert(f.end(), image.begin(), image.end());
+  return f;
+}
+
+bool WriteIcons(const std::string& dir) {
+  bool ok = true;
+  std::string script = "// Written by the resource generator from IconRows.inc.\n";
+  for (const IconRow& icon : kIcons) {
+    std::string name = "ico_" + std::to_string(icon.id) + ".ico";
+    ok &= Write(dir, name, IconFile(icon));
+    script += std::to_string(icon.id) + " ICON \"" + name + "\"\n";
+  }
+  ok &= Write(dir, "icons_gen.rc", Bytes(script.begin(), script.end()));
+  return ok;
+}
+
 bool WriteCursors(const std::string& dir) {
   bool ok = true;
   std::string script = "// Written by the resource generator from CursorRows.inc.\n";
@@ -403,5 +488,6 @@ int main(int argc, char** argv) {
               Terminology("Tessary Work Path", "Tessary 4.1 Make Work Path", Code("vq40"), false));
   ok &= WriteCursors(dir);
   ok &= WriteAccelerators(dir);
+  ok &= WriteIcons(dir);
   return ok ? 0 : 1;
 }

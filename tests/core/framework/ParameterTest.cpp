@@ -310,3 +310,24 @@ TEST_F(Parameters, ObserverAndParameterMayBeDestroyedInEitherOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Parameters, SetParameterValueWritesTheFirstWatchedParameterClamped) {
+  TParameter first('Aaaa', 5, 0, 10), second('Bbbb', 5, 0, 10);
+  TCounter watcher;
+  second.AddObserver(&watcher);
+  first.AddObserver(&watcher);
+  TCounter other(&first);
+  watcher.SetParameterValue(40);
+  EXPECT_EQ(first.value, 10);
+  EXPECT_EQ(second.value, 5);
+  EXPECT_EQ(other.count, 1);
+  watcher.SetParameterValue(10);  // unchanged: nobody told
+  EXPECT_EQ(other.count, 1);
+  TCounter alone;
+  alone.SetParameterValue(3);  // watches nothing: nothing happens
+  EXPECT_EQ(alone.FirstObserved(), nullptr);
+}
+
+}  // namespace

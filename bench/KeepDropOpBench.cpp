@@ -1,0 +1,198 @@
+// The keep/drop operator over a whole 4096 x 4096 RGB image, driven as the
+// tile kernels drive it (128 x 128 cells, one row call per row): no list, 4
+// keep colours, 4 keep x 4 drop colours, and the decontaminating form, each
+// beside OpenCV's inRange over the same image in the same run (a per-pixel
+// colour-box test: the floor for any colour operator), in nanoseconds per
+// pixel and as a ratio. Before timing, each form's row drive is checked
+// against its pixel-by-pixel form.
+#include "core/framework/RunTime.h"
+#include "core/framework/SettingsParameters.h"
+#include "core/framework/ToolboxState.h"
+#include "keepdrop/KeepDropColourLists.h"
+#include "keepdrop/KeepDropOperators.h"
+#include "tests/keepdrop/AreaHost.h"
+
+#include <benchmark/benchmark.h>
+
+#ifdef TESSARY_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#endif
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSide = 4096;
+constexpr int32_t kCell = 128;
+constexpr double kPixels = double(kSide) * kSide;
+
+std::vector<uint8_t>& SourcePixels() {
+  static std::vector<uint8_t> pixels = [] {
+    // Smooth colour fields with noise: half of it near the keep colours.
+    std::vector<uint8_t> p(size_t(kSide) * kSide * 3);
+    std::mt19937 random(11);
+    for (int32_t v = 0; v < kSide; ++v)
+      for (int32_t h = 0; h < kSide; ++h) {
+        uint8_t* px = &p[(size_t(v) * kSide + size_t(h)) * 3];
+        const int32_t noise = int32_t(random() % 24);
+        px[0] = uint8_t((h / 16 + noise) % 256);
+        px[1] = uint8_t((v / 16 + noise) % 256);
+        px[2] = uint8_t(((h + v) / 32 + noise) % 256);
+      }
+    return p;
+  }();
+  return pixels;
+}
+
+void Sample(TKeepDropList& list, uint16_t r, uint16_t g, uint16_t b) {
+  list.NewColour();
+  const uint16_t value[4] = {r, g, b, 0};
+  list.Selection()->AddPixel(value);
+}
+
+// One run of the run time with the lists of a case; areas over the whole image.
+struct TCase {
+  keepdroptest::TAreaHost host{kSide, kSide, 8, host::plugInModeGrayScale, {kCell, kCell}};
+  TCase(int32_t keeps, int32_t drops) {
+    TRunTime::Start();
+    ToolboxState = {kMagicBrushToolId, false, false};  // erase
+    const uint16_t ref[4] = {100, 120, 90, 0};
+    ReferenceColour->AddPixel(ref);
+    for (int32_t i = 0; i < keeps; ++i) Sample(*KeepColours, uint16_t(40 + 50 * i), uint16_t(200 - 30 * i), 60);
+    for (int32_t i = 0; i < drops; ++i) Sample(*DropColours, 30, uint16_t(20 + 45 * i), uint16_t(220 - 40 * i));
+    KeepDropChannelCount = 3;
+  }
+  ~TCase() { TRunTime::Stop(); }
+};
+
+// The drive of one whole-image pass, a cell at a time; without rows, only
+// the cells' set-up (the areas' bits read from the host, for both sides).
+void Pass(TKeepDropImp& op, uint8_t* output, const uint8_t* current, int32_t maskChannels, bool rows = true) {
+  const uint8_t* source = SourcePixels().data();
+  for (int32_t top = 0; top < kSide; top += kCell)
+    for (int32_t left = 0; left < kSide; left += kCell) {
+      const VRect cell{top, left, top + kCell, left + kCell};
+      op.Begin(cell);
+      for (int32_t v = top; rows && v < top + kCell; ++v) {
+        const size_t at = size_t(v) * kSide + size_t(left);
+        op.ApplyRow(output + at * size_t(maskChannels), maskChannels, current + at * size_t(maskChannels),
+                    maskChannels, source + at * 3, 3, kCell);
+        op.Advance({1, -kCell});
+      }
+      op.End(cell);
+    }
+}
+
+// The same pixels one Apply at a time, over the first cell.
+bool RowsMatchPixels(TKeepDropImp& op, const std::vector<uint8_t>& rows, const std::vector<uint8_t>& current,
+                     int32_t maskChannels) {
+  const uint8_t* source = SourcePixels().data();
+  const VRect cell{0, 0, kCell, kCell};
+  std::vector<uint8_t> out(static_cast<size_t>(maskChannels));
+  bool same = true;
+  op.Begin(cell);
+  for (int32_t v = 0; v < kCell; ++v) {
+    for (int32_t h = 0; h < kCell; ++h) {
+      const size_t at = size_t(v) * kSide + size_t(h);
+      op.Apply(out.data(), &current[at * size_t(maskChannels)], source + at * 3);
+      for (int32_t c = 0; c < maskChannels; ++c) same = same && out[size_t(c)] == rows[at * size_t(maskChannels) + size_t(c)];
+      op.Next();
+    }
+    op.Advance({1, -kCell});
+  }
+  op.End(cell);
+  return same;
+}
+
+std::map<std::string, std::string> gChecks;
+
+void RunOp(benchmark::State& state, const char* name, EKeepDropOpKind kind, int32_t keeps, int32_t drops,
+           bool rows = true) {
+  TCase run(keeps, drops);
+  const int32_t maskChannels = kind == EKeepDropOpKind::kKeepAndDropPresentDecontaminate ? 4 : 1;
+  std::vector<uint8_t> current(size_t(kPixels) * size_t(maskChannels), 255);
+  std::vector<uint8_t> output(current.size());
+  std::unique_ptr<TKeepDropImp> op = BuildKeepDropOp(kind);
+  Pass(*op, output.data(), current.data(), maskChannels);
+  gChecks[name] = RowsMatchPixels(*op, output, current, maskChannels) ? "identical" : "DIFFERENT";
+  for (auto _ : state) {
+    Pass(*op, output.data(), current.data(), maskChannels, rows);
+    benchmark::DoNotOptimize(output.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_pixel"] =
+      benchmark::Counter(kPixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_NoList(benchmark::State& s) { RunOp(s, "BM_NoList", EKeepDropOpKind::kNonePresent, 0, 0); }
+void BM_Keep4(benchmark::State& s) { RunOp(s, "BM_Keep4", EKeepDropOpKind::kKeepPresent, 4, 0); }
+void BM_Keep4Drop4(benchmark::State& s) { RunOp(s, "BM_Keep4Drop4", EKeepDropOpKind::kKeepAndDropPresent, 4, 4); }
+void BM_CellsOnly4x4(benchmark::State& s) {
+  RunOp(s, "BM_CellsOnly4x4", EKeepDropOpKind::kKeepAndDropPresent, 4, 4, false);
+}
+void BM_Decontaminate4x4(benchmark::State& s) {
+  RunOp(s, "BM_Decontaminate4x4", EKeepDropOpKind::kKeepAndDropPresentDecontaminate, 4, 4);
+}
+
+#ifdef TESSARY_HAVE_OPENCV
+void BM_InRange(benchmark::State& state) {
+  cv::Mat source(kSide, kSide, CV_8UC3, SourcePixels().data());
+  cv::Mat mask(kSide, kSide, CV_8UC1);
+  for (auto _ : state) {
+    cv::inRange(source, cv::Scalar(80, 100, 70), cv::Scalar(120, 140, 110), mask);
+    benchmark::DoNotOptimize(mask.data);
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_pixel"] =
+      benchmark::Counter(kPixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_InRange)->Unit(benchmark::kMillisecond);
+#endif
+BENCHMARK(BM_NoList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keep4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keep4Drop4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decontaminate4x4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellsOnly4x4)->Unit(benchmark::kMillisecond);
+
+// Prints every pass in ns per pixel beside inRange, with its target.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      auto it = run.counters.find("ns_per_pixel");
+      if (it != run.counters.end()) fNs[run.run_name.function_name] = it->second.value * 1e9;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const std::map<std::string, double> targets = {{"BM_NoList", 3}, {"BM_Keep4Drop4", 15}};
+    const double base = fNs.count("BM_InRange") ? fNs["BM_InRange"] : 0;
+    std::printf("\n%-22s %12s %14s %8s  %s\n", "pass", "ns/pixel", "x inRange", "target", "rows vs pixels");
+    for (const char* name : {"BM_InRange", "BM_NoList", "BM_Keep4", "BM_Keep4Drop4", "BM_Decontaminate4x4", "BM_CellsOnly4x4"}) {
+      if (!fNs.count(name)) continue;
+      const auto target = targets.find(name);
+      std::printf("%-22s %12.3f %14.2f %8s  %s\n", name, fNs[name], base > 0 ? fNs[name] / base : 0.0,
+                  target != targets.end() ? ("<= " + std::to_string(int(target->second))).c_str() : "",
+                  gChecks.count(name) ? gChecks[name].c_str() : "");
+    }
+  }
+
+ private:
+  std::map<std::string, double> fNs;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

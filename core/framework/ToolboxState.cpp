@@ -1,0 +1,3 @@
+#include "core/framework/ToolboxState.h"
+
+TToolboxState ToolboxState;

@@ -1,0 +1,92 @@
+#include "tools/Toolbox.h"
+
+#include "core/framework/Tool.h"
+
+TStatic<TToolbox> Toolbox;
+
+void ConstructToolbox() { Toolbox.Construct(); }
+
+namespace {
+
+struct TEmptyNotifier : IToolboxNotifier {};
+TEmptyNotifier gEmptyNotifier;
+IToolboxNotifier* gNotifier = &gEmptyNotifier;
+
+bool MagicToolCurrent() { return IsMagicToolId(ToolboxState.currentTool); }
+
+// One step of the cycle, without telling the palettes.
+void StepMode() {
+  switch (GetEraseRestoreMode()) {
+    case kEraseMode:
+      ToolboxState.restore = true;
+      if (MagicToolCurrent()) ToolboxState.dual = false;
+      break;
+    case kRestoreMode:
+      if (MagicToolCurrent()) {
+        ToolboxState.dual = true;
+      } else {
+        ToolboxState.restore = false;
+      }
+      break;
+    default:
+      ToolboxState.dual = false;
+      ToolboxState.restore = false;
+      break;
+  }
+}
+
+}  // namespace
+
+void SetToolboxNotifier(IToolboxNotifier* notifier) { gNotifier = notifier ? notifier : &gEmptyNotifier; }
+IToolboxNotifier& ToolboxNotifier() { return *gNotifier; }
+
+void TToolbox::SelectTool(uint32_t id) {
+  const bool wasMagic = MagicToolCurrent();
+  ToolboxState.currentTool = id;
+  IToolboxNotifier& palettes = ToolboxNotifier();
+  palettes.MarkCurrentTool();
+  // Between a magic tool and another the shown mode may differ.
+  if (wasMagic != IsMagicToolId(id)) palettes.UpdateEraseRestoreButton();
+  palettes.ShowOptionsPaneFor(id);
+  palettes.FollowCurrentTool();
+}
+
+void TToolbox::SetMode(int32_t mode) {
+  if (mode == GetEraseRestoreMode()) return;
+  if (MagicToolCurrent()) ToolboxState.dual = mode == kDualMode;
+  ToolboxState.restore = mode != kEraseMode;
+  ToolboxNotifier().UpdateEraseRestoreButton();
+}
+
+void TToolbox::ToggleMode(bool shift) {
+  StepMode();
+  if (shift && MagicToolCurrent()) StepMode();
+  ToolboxNotifier().UpdateEraseRestoreButton();
+}
+
+void TToolbox::SetDefaults() {
+  if (FTool::sCurrent) FTool::PopToTool(nullptr);
+  // The magic brush's activation reaches SelectTool.
+  FTool::Select(FindTool(int32_t(kMagicBrushToolId)));
+  if (GetEraseRestoreMode() != kEraseMode) {
+    ToolboxState.dual = false;
+    ToolboxState.restore = false;
+    ToolboxNotifier().UpdateEraseRestoreButton();
+  }
+}
+
+void TToolbox::ReadChunk(uint32_t key, uint32_t length, const uint8_t* data, bool workspace) {
+  if (key != kToolboxRecordKey || length != 8) return;
+  // A tool id that no tool has keeps the current tool; the mode still applies.
+  FTool* tool = FindTool(int32_t(GetRecordU32(data)));
+  if (tool && tool != FTool::sCurrent) FTool::Select(tool);
+  SetMode(GetRecordI32(data + 4));
+  ToolboxNotifier().UpdateEraseRestoreButton();
+}
+
+void TToolbox::WriteChunks() {
+  uint8_t payload[8];
+  PutRecordU32(payload, ToolboxState.currentTool);
+  PutRecordU32(payload + 4, uint32_t(GetEraseRestoreMode()));
+  WritePreferenceRecord(kToolboxRecordKey, sizeof payload, payload);
+}
