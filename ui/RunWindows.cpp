@@ -3,6 +3,7 @@
 #include "core/framework/Application.h"
 #include "core/host/win/HostWindow.h"
 #include "tools/BrushEngine.h"
+#include "ui/PaletteRegistry.h"
 #include "ui/WorkWindow.h"
 #include "ui/WorkWindowParts.h"
 
@@ -26,7 +27,7 @@ class TWorkWindowRun final : public IRunWindows {
     fWindow = ::CreateWorkWindow();
     return fWindow != nullptr;
   }
-  void CreatePalettes() override { CreateRunPalettes(); }
+  void CreatePalettes() override { ::CreatePalettes(); }
   void FitAndShowWorkWindow() override {
     if (!fWindow) throw std::logic_error("no work window to show");
     fWindow->FitToImage(true);
@@ -37,7 +38,7 @@ class TWorkWindowRun final : public IRunWindows {
     return TheApplication->Run();
   }
   void FreeDabCaches() override { ::FreeDabCaches(); }
-  void DestroyPalettes() override { DestroyRunPalettes(); }
+  void DestroyPalettes() override { ::DestroyPalettes(); }
   void DeleteWorkWindow() override {
     TWorkWindow* window = fWindow;
     fWindow = nullptr;

@@ -9,6 +9,7 @@
 #include "core/host/HostServices.h"
 #include "core/host/PlugIn.h"
 #include "core/host/win/HostWindow.h"
+#include "ui/PaletteRegistry.h"
 #include "ui/WorkWindowParts.h"
 
 #include <string>
@@ -69,7 +70,6 @@ TWorkWindow::TWorkWindow() = default;
 TWorkWindow::~TWorkWindow() {
   // The system window goes first, with its children; the view and the bars
   // then have nothing left to destroy.
-  DestroyWorkWindowBars(fBottomBar, fRightBar);
   DestroyBound();
   if (fOwnAccelerators) DestroyAcceleratorTable(fOwnAccelerators);
   fOwnAccelerators = nullptr;
@@ -174,9 +174,11 @@ LRESULT TWorkWindow::OnCreate(LPARAM lParam) {
   fView.Window().hScrollBar = fHScroll;
   fView.Window().vScrollBar = fVScroll;
   fView.UpdateScrollBars();
-  fSizeGrip = MakeChild(L"SCROLLBAR", WS_CHILD | WS_VISIBLE | SBS_SIZEGRIP, kSizeGripId, Handle());
-  if (!fSizeGrip) return -1;
-  if (!CreateWorkWindowBars(Handle(), fBottomBar, fRightBar)) return -1;
+  if (!fSizeGrip.Create(Handle())) return -1;
+  if (!fBottomBar.Create(Handle(), fView.parameters, PlugInKind == kPlugInKindFilter,
+                         GetBackgroundColourChannels() != nullptr))
+    return -1;
+  if (!fRightBar.Create(Handle(), fView.parameters, DocumentImageMode)) return -1;
   RekeyAccelerators();
   SpliceViewMenu();
   PlaceFirst();
@@ -253,18 +255,18 @@ void TWorkWindow::OnSize(UINT type, int32_t cx, int32_t cy) {
     if (w) SetWindowPos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                         SWP_NOZORDER | SWP_NOACTIVATE);
   };
-  if (fSizeGrip) {
-    LONG style = GetWindowLongW(fSizeGrip, GWL_STYLE);
+  if (HWND grip = fSizeGrip.Handle()) {
+    LONG style = GetWindowLongW(grip, GWL_STYLE);
     if (type == SIZE_MAXIMIZED) style = (style & ~LONG(SBS_SIZEGRIP)) | WS_DISABLED | SBS_SIZEBOX;
     else style = (style & ~LONG(WS_DISABLED | SBS_SIZEBOX)) | SBS_SIZEGRIP;
-    SetWindowLongW(fSizeGrip, GWL_STYLE, style);
-    EnableWindow(fSizeGrip, type != SIZE_MAXIMIZED);
-    place(fSizeGrip, l.sizeGrip);
-    InvalidateRect(fSizeGrip, nullptr, TRUE);
+    SetWindowLongW(grip, GWL_STYLE, style);
+    EnableWindow(grip, type != SIZE_MAXIMIZED);
+    place(grip, l.sizeGrip);
+    InvalidateRect(grip, nullptr, TRUE);
   }
-  place(fBottomBar, l.bottomBar);
+  place(fBottomBar.Handle(), l.bottomBar);
   place(fHScroll, l.hScrollBar);
-  place(fRightBar, l.rightBar);
+  place(fRightBar.Handle(), l.rightBar);
   place(fVScroll, l.vScrollBar);
   place(fView.Window().Handle(), l.view);
 }
@@ -331,6 +333,16 @@ VShortRect GetFitArea(TWorkWindow& window) {
     return VShortRect{int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)};
   }
   return GetMonitorWorkArea(MonitorFromWindow(window.Handle(), MONITOR_DEFAULTTONEAREST));
+}
+
+std::vector<VShortRect> ShownPaletteRects() {
+  std::vector<VShortRect> shown;
+  for (FPaletteWindow* p : PaletteList()) {
+    if (!p || !p->shown || !p->Handle()) continue;
+    const RECT r = ScreenRectOf(p->Handle());
+    shown.push_back(VShortRect{int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)});
+  }
+  return shown;
 }
 
 VShortRect ExcludeEdgePalettes(const VShortRect& area) {

@@ -8,6 +8,8 @@
 #include "core/framework/Preferences.h"
 #include "core/framework/WorkWindowRules.h"
 #include "core/framework/win/FrameWindow.h"
+#include "ui/ButtonBar.h"
+#include "ui/ParameterControls.h"
 #include "ui/WorkView.h"
 
 #include <windows.h>
@@ -44,6 +46,8 @@ class TWorkWindow : public FWindow, public FPreference {
   void WriteRecords() override;
 
   TWorkView& View() { return fView; }
+  CBottomBar& BottomBar() { return fBottomBar; }
+  CRightBar& RightBar() { return fRightBar; }
   bool IsMaximized() const { return Handle() && IsZoomed(Handle()); }
 
  private:
@@ -55,11 +59,11 @@ class TWorkWindow : public FWindow, public FPreference {
   void OpenTablet();
 
   TWorkView fView;
+  CBottomBar fBottomBar;
+  CRightBar fRightBar;
   HWND fHScroll = nullptr;
   HWND fVScroll = nullptr;
-  HWND fSizeGrip = nullptr;
-  HWND fBottomBar = nullptr;
-  HWND fRightBar = nullptr;
+  CSizeGrip fSizeGrip;
   HACCEL fOwnAccelerators = nullptr;
 };
 

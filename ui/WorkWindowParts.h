@@ -1,6 +1,6 @@
 // What the work window and the run take from their neighbours: the screen's
-// depth (behind a reader that tests replace to stand for a low-colour
-// display), the bars of the work window and the palettes.
+// depth, behind a reader that tests replace to stand for a low-colour
+// display, and the shown palettes' places.
 #pragma once
 
 #include "core/image/Geometry.h"
@@ -15,13 +15,5 @@ using TScreenDepthReader = int32_t (*)(HDC screen);
 extern TScreenDepthReader ScreenDepthReader;
 int32_t ScreenBitsPerPixel(HDC screen);
 
-// The bottom bar (id 127) and the right bar (id 128); false when one that
-// should be there could not be made.
-bool CreateWorkWindowBars(HWND parent, HWND& bottomBar, HWND& rightBar);
-void DestroyWorkWindowBars(HWND bottomBar, HWND rightBar);
-
-// Every palette of the run, registered by id, and their end.
-void CreateRunPalettes();
-void DestroyRunPalettes();
 // The screen rectangles of the palettes that are shown, in creation order.
 std::vector<VShortRect> ShownPaletteRects();

@@ -276,8 +276,9 @@ TEST_F(WorkWindowRun, ChildrenAreLaidOutFromTheLiveMetricsAndTheGripFollowsMaxim
     const struct {
       int id;
       VRect expected;
-    } children[] = {{kViewChildId, l.view}, {kHScrollBarId, l.hScrollBar},
-                    {kVScrollBarId, l.vScrollBar}, {kSizeGripId, l.sizeGrip}};
+    } children[] = {{kViewChildId, l.view},      {kHScrollBarId, l.hScrollBar},
+                    {kVScrollBarId, l.vScrollBar}, {kSizeGripId, l.sizeGrip},
+                    {kBottomBarId, l.bottomBar},   {kRightBarId, l.rightBar}};
     for (const auto& child : children)
       if (!(ChildRect(Work(), child.id) == child.expected))
         mismatches.push_back(std::to_string(w) + "x" + std::to_string(h) + " child " +
