@@ -440,3 +440,44 @@ TEST_F(WorkWindowRun, ExitOnAChangedDocumentAsksAndEndsAsAnswered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorkWindowRun, TheWorkWindowRefusesTheSessionsEndAndLeavesOnCloseOrALowColourDisplay) {
+  struct Case {
+    const char* what;
+    std::function<void(HWND)> act;
+    int32_t box;  // 0 none
+  };
+  const std::vector<Case> cases = {
+      {"the close box runs Exit", [](HWND w) { PostMessageW(w, WM_CLOSE, 0, 0); }, 0},
+      {"a display switched to 256 colours runs Exit after its box",
+       [](HWND w) {
+         ScreenDepthReader = [](HDC) { return int32_t(8); };
+         SendMessageW(w, WM_DISPLAYCHANGE, 8, MAKELPARAM(1280, 1024));
+       },
+       2069},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenDepthReader = fSavedDepth;
+    THost h;
+    LRESULT endSession = 1;
+    TLoopDriver run;
+    run.WaitFor("the work window opens", [this] { return Work() != nullptr; }, 10000)
+        .Do("may the session end", [&] { endSession = SendMessageW(Work(), WM_QUERYENDSESSION, 0, 0); })
+        .Do(c.what, [&] { c.act(Work()); });
+    run.Start();
+    EXPECT_EQ(h.CallFilter(&TessaryFilterEntry, 2), 0);
+    EXPECT_EQ(h.CallFilter(&TessaryFilterEntry, 3), 1110);
+    EXPECT_EQ(run.Failure(), "");
+    EXPECT_EQ(endSession, FALSE);
+    std::vector<TShownBox> shown = boxes.Take();
+    ASSERT_EQ(shown.size(), c.box ? 2u : 1u);
+    EXPECT_EQ(shown[0].text, LoadResString(2070, 0));
+    EXPECT_EQ(shown[0].kind, kMessageInformation);
+    if (c.box) EXPECT_EQ(shown[1].text, LoadResString(c.box, 0));
+  }
+}
+
+}  // namespace
