@@ -234,10 +234,16 @@ void TWorkWindow::PlaceFirst() {
 }
 
 void TWorkWindow::OpenTablet() {
+  constexpr uint32_t kInterface = 1, kDeviceCount = 4;  // WTI_INTERFACE, IFC_NDEVICES
   constexpr uint32_t kDefaultContext = 3;           // WTI_DEFCONTEXT
   constexpr uint32_t kSystemWithMessages = 0x0005;  // CXO_SYSTEM | CXO_MESSAGES
   // PK_CURSOR | PK_BUTTONS | PK_X | PK_Y | PK_NORMAL_PRESSURE
   constexpr uint32_t kPacketFields = 0x0020 | 0x0040 | 0x0080 | 0x0100 | 0x0400;
+  // Without a tablet there is no context to open: a library that has no
+  // device (Wine's, on a display without one) would still open one, and
+  // keep a window of its own busy repainting after the run.
+  uint32_t devices = 0;
+  if (!WTInfo(kInterface, kDeviceCount, &devices) || devices == 0) return;
   if (!WTInfo(kDefaultContext, 0, &tabletRequest)) return;
   tabletRequest.options = kSystemWithMessages;
   tabletRequest.packetData = kPacketFields;
