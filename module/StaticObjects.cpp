@@ -6,9 +6,13 @@
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolTipShutdown.h"
 #include "keepdrop/EyedropperTool.h"
+#include "keepdrop/HiliterTool.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
+#include "module/ApplicationTargets.h"
 #include "paths/PathPreference.h"
+#include "tools/BrushEngine.h"
+#include "tools/MagicBrushTool.h"
 #include "tools/Toolbox.h"
 
 namespace {
@@ -27,7 +31,13 @@ void ConstructStaticObjects() {
   ConstructToolbox();
   ConstructEyedropperOption();
   ConstructEyedropperTools();
+  ConstructHiliterTools();
   ConstructHighlighterSize();
+  // Not an object: the brush engine's coverage scale starts full in every
+  // run, and its dab caches go when the run stops.
+  StartBrushEngineRun();
+  ConstructMagicBrushTool();
+  ConstructApplicationTargets();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();
 }

@@ -1,5 +1,7 @@
 #include "ui/ParameterControls.h"
 
+#include "keepdrop/KeepDropOp.h"
+
 #include "core/framework/SettingsParameters.h"
 #include "core/host/DocumentChannels.h"
 #include "keepdrop/KeepDropColourLists.h"
@@ -72,17 +74,11 @@ namespace {
 
 bool (*gDecontaminationTest)() = nullptr;
 
-bool KeepDropInformation(TKeepDropArea& area, TKeepDropList& list) {
-  // The area first; the list is counted only when it has no seed.
-  return area.HasSeeds() || list.CountColours() > 0;
-}
-
 }  // namespace
 
 bool DecontaminationPossible() {
   if (gDecontaminationTest) return gDecontaminationTest();
-  return HasCompositeWritePort() && KeepDropInformation(GetKeepArea(), *KeepColours) &&
-         KeepDropInformation(GetDropArea(), *DropColours);
+  return CanDecontaminate();
 }
 
 void SetDecontaminationTestForTests(bool (*test)()) { gDecontaminationTest = test; }

@@ -14,11 +14,6 @@ enum : int32_t { kMessageError = 0, kMessageWarning = 1, kMessageInformation = 2
 void ShowMessage(const std::string& text, int32_t kind);
 // ShowMessage with the text of string row id.
 void ShowMessageText(int32_t id, int32_t kind);
-// A plain question with Yes, No and Cancel and the exclamation icon, owned by
-// the main window: the button chosen, or kAnswerCancel when no box could be
-// shown.
-enum : int32_t { kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
-int32_t AskYesNoCancel(const std::string& text);
 
 // An allocation failure shows string 15003; anything else its what().
 void ReportException(const std::exception& e, int32_t kind);

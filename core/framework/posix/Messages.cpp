@@ -60,23 +60,6 @@ void ShowMessage(const std::string& text, int32_t kind) {
   NativeMessageLog().push_back({text, kind});
 }
 
-namespace {
-std::vector<int32_t>& QueuedAnswers() {
-  static std::vector<int32_t> answers;
-  return answers;
-}
-}  // namespace
-
-void AnswerNativeQuestion(int32_t answer) { QueuedAnswers().push_back(answer); }
-
-int32_t AskYesNoCancel(const std::string& text) {
-  NativeMessageLog().push_back({text, kMessageWarning});
-  if (QueuedAnswers().empty()) return kAnswerCancel;
-  const int32_t answer = QueuedAnswers().front();
-  QueuedAnswers().erase(QueuedAnswers().begin());
-  return answer;
-}
-
 std::vector<Row>& AddedRows() {
   static std::vector<Row> rows;
   return rows;
@@ -103,6 +86,8 @@ char KeyCharacter(int32_t virtualKey, uint32_t modifiers) {
     return char(upper ? virtualKey : std::tolower(virtualKey));
   }
   if (virtualKey == 0xC0) return shift ? '~' : '`';
+  if (virtualKey == ' ') return ' ';
+  if (virtualKey == 0xBB) return shift ? '+' : '=';
   if (virtualKey >= '0' && virtualKey <= '9' && !shift) return char(virtualKey);
   return 0;
 }

@@ -16,6 +16,3 @@ void FailNativeMessages(int32_t count);
 // Adds a row after the module's, spelled as the module's rows are (a test
 // program's own rows).
 void AddNativeStringRow(int32_t id, const char* spelled);
-// The answer the next questions get, in order (logged as warnings); without
-// one a question is answered Cancel.
-void AnswerNativeQuestion(int32_t answer);

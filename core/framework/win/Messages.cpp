@@ -35,14 +35,6 @@ void ShowMessage(const std::string& text, int32_t kind) {
     for (int i = 0; i < 7; ++i) MessageBeep(MB_ICONEXCLAMATION);
 }
 
-int32_t AskYesNoCancel(const std::string& text) {
-  HWND owner = TheApplication ? static_cast<HWND>(TheApplication->MainWindow()) : nullptr;
-  const std::string caption = LoadResString(1031, 0);
-  const int answer =
-      MessageBoxA(owner, text.c_str(), caption.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-  return answer == IDYES ? kAnswerYes : answer == IDNO ? kAnswerNo : kAnswerCancel;
-}
-
 std::string LoadResString(int32_t base, int32_t offset) {
   int n = LoadStringA(static_cast<HINSTANCE>(ModuleHandle), UINT(base + offset), gStringBuffer,
                       int(sizeof gStringBuffer));

@@ -51,6 +51,8 @@ class TViewWindow : public TWindowObject, public IViewWindow, public IDrawingVie
   VShortPoint CursorClientPoint() const override;
   void Beep() override;
   void XorHollowRect(const VShortRect& rect) override;
+  void XorHollowEllipse(const VShortRect& rect) override;
+  VShortPoint ClientOriginOnScreen() const override;
 
   // IDrawingView
   HWND DrawingWindow() const override { return Handle(); }
