@@ -2,8 +2,8 @@
 # Builds the plug-in module and runs it in our mini host under Wine, as a user
 # would: lists the plug-ins from the module's property lists, then opens the
 # filter's work window on samples/coffee.pam, plays the run script
-# samples/demo-filter.run in it (a stroke across the background, then Save and
-# Apply) and writes the resulting mask; then the selection plug-in with
+# samples/demo-filter.run in it (a magic-brush stroke across the background,
+# then Save and Apply) and writes the resulting mask; then the selection plug-in with
 # samples/demo-select.run. Screenshots of the work window and the mask land in
 # build/win/demo-out. Message boxes the plug-in shows are printed and closed.
 set -euo pipefail
@@ -33,7 +33,7 @@ status=0
     --out-mask ../demo-out/coffee-selection.png
 ) || status=$?
 wine_stop
-echo "(No masking tool is current yet, so the stroke leaves the mask as it was.)"
+echo "(No keep or drop colours are chosen in this run, so the magic brush leaves the mask as it was.)"
 echo "== the screenshots and the masks are in $out:"
 ls -1 "$out" | sed 's/^/   /'
 exit $status
