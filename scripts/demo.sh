@@ -33,7 +33,6 @@ status=0
     --out-mask ../demo-out/coffee-selection.png
 ) || status=$?
 wine_stop
-echo "(No keep or drop colours are chosen in this run, so the magic brush leaves the mask as it was.)"
 echo "== the screenshots and the masks are in $out:"
 ls -1 "$out" | sed 's/^/   /'
 exit $status

@@ -12,6 +12,7 @@
 #include "ui/PaletteRegistry.h"
 #include "ui/WorkWindowParts.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,13 @@ void TWorkWindow::OnSize(UINT type, int32_t cx, int32_t cy) {
   place(fRightBar.Handle(), l.rightBar);
   place(fVScroll, l.vScrollBar);
   place(fView.Window().Handle(), l.view);
+  // The view's visible part takes the view's new size from where it starts,
+  // kept inside the document (or centred on one smaller than the view).
+  const VRect& v = fView.visible;
+  const int32_t height = std::max(0, l.view.bottom - l.view.top);
+  const int32_t width = std::max(0, l.view.right - l.view.left);
+  fView.ScrollToRect(VRect{v.top, v.left, v.top + height, v.left + width}, false);
+  fView.Window().InvalidateWhole(false);
 }
 
 void TWorkWindow::FitToImage(bool snap) {

@@ -3,6 +3,7 @@
 // ends with the result the user chose. Twice in one process, as a host runs
 // a plug-in again.
 #include "core/framework/File.h"
+#include "minihost/DocumentFile.h"
 #include "minihost/ImageFile.h"
 #include "minihost/MiniHost.h"
 #include "minihost/RunScript.h"
@@ -74,6 +75,33 @@ TEST_F(WorkWindowModule, ARunScriptStrokesOverTheDocumentTakesAPictureAndApplies
   EXPECT_EQ(capture.Boxes()[0].text, ModuleString(1001));
   ASSERT_EQ(player->Notes().size(), 2u);
   EXPECT_EQ(player->Notes()[1], "message 1547 to the host window gave 0, and did not reach it");
+}
+
+TEST_F(WorkWindowModule, AMagicBrushStrokeMasksUnderTheStrokeAndAppliesIt) {
+  THost h;
+  h.document.width = 200;
+  h.document.height = 120;
+  h.geometry.filterRect = {0, 0, 120, 200};
+  h.geometry.wholeSize = {120, 200};
+  // Two flat colours: the stroke runs over the left one only.
+  h.document.colour.resize(size_t(200 * 120 * 3));
+  for (int32_t v = 0; v < 120; ++v)
+    for (int32_t x = 0; x < 200; ++x)
+      for (int32_t c = 0; c < 3; ++c)
+        h.document.colour[size_t((v * 200 + x) * 3 + c)] = x < 100 ? uint16_t(40 + 30 * c) : uint16_t(220);
+  h.Build();
+  auto player = Player(h,
+                       "key M\n"
+                       "wait 100\n"
+                       "drag 40 20 to 40 100 in 8 steps\n"
+                       "key Ctrl+S\n");
+  EXPECT_EQ(RunFilter(h, *player), 0);
+  const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_LT(mask->Sample(60, 40), 255) << "under the stroke";
+  EXPECT_EQ(mask->Sample(60, 170), 255) << "far from the stroke";
+  EXPECT_EQ(mask->Sample(5, 160), 255);
+  EXPECT_TRUE(capture.Boxes().empty());
 }
 
 TEST_F(WorkWindowModule, ExitOnAnUnchangedDocumentLeavesWith1110AndNoQuestion) {

@@ -25,6 +25,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -283,6 +284,12 @@ TEST_F(WorkWindowRun, ChildrenAreLaidOutFromTheLiveMetricsAndTheGripFollowsMaxim
       if (!(ChildRect(Work(), child.id) == child.expected))
         mismatches.push_back(std::to_string(w) + "x" + std::to_string(h) + " child " +
                              std::to_string(child.id));
+    // The view's visible part is the view's size (a view that kept an empty
+    // one would draw the image off its place after the first press).
+    const VShortPoint visible = GetWorkWindow()->View().GetVisibleSize();
+    if (visible.v != std::max(0, l.view.bottom - l.view.top) ||
+        visible.h != std::max(0, l.view.right - l.view.left))
+      mismatches.push_back(std::to_string(w) + "x" + std::to_string(h) + " visible size");
   };
   THost h;
   Driver()
