@@ -7,6 +7,8 @@
 // while the path is closed.
 #pragma once
 
+#include "core/framework/DocumentPath.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,7 +39,7 @@ struct TPathAnchor {
   bool linked = true;
 };
 
-struct TPath {
+struct TPath : IDocumentPath {
   std::vector<TPathAnchor> anchors;
   bool closed = false;
 };

@@ -5,6 +5,7 @@
 #include "core/framework/ModifierKeys.h"
 #include "core/framework/Tool.h"
 #include "core/host/HostServices.h"
+#include "paths/DocumentPath.h"
 #include "paths/PathDrawing.h"
 
 #include <sstream>
@@ -102,5 +103,5 @@ void TWorkView::AfterMouseMove(VShortPoint point, ModifierWord modifiers) {
 
 void TWorkView::DrawOverlay(bool) {
   if (sActive != this || !THostDoc::Exists()) return;
-  DrawPath(this, THostDoc::Instance().path);
+  DrawPath(this, DocumentPath(THostDoc::Instance()));
 }

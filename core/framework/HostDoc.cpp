@@ -30,9 +30,8 @@ THostDoc& THostDoc::Instance() {
 bool THostDoc::Exists() { return gDocument != nullptr; }
 
 THostDoc::~THostDoc() {
-  if (!path.anchors.empty())
-    DestroyPathAnchors(path.anchors.data(), path.anchors.data() + path.anchors.size());
-  // The releaser part unlinks itself next, then the history goes.
+  // The path goes with its anchors and their traces; the releaser part
+  // unlinks itself next, then the history goes.
 }
 
 VPoint THostDoc::GetSize() const {

@@ -5,7 +5,9 @@
 
 #include "core/framework/Document.h"
 #include "core/framework/MemoryReleaser.h"
-#include "paths/Path.h"
+#include "core/framework/DocumentPath.h"
+
+#include <memory>
 
 class THostDoc final : public FDocument, public TMemoryReleaser {
  public:
@@ -22,7 +24,8 @@ class THostDoc final : public FDocument, public TMemoryReleaser {
   // action, at most one per call, never the one being applied.
   uint32_t Release(bool mayDiscard) override;
 
-  TPath path;
+  // The path model, made by the path tools on first use; none until then.
+  std::unique_ptr<IDocumentPath> path;
   bool colourChanged = false;
 
  private:

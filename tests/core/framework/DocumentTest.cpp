@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "paths/DocumentPath.h"
+
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -391,13 +393,16 @@ TEST_F(HostDocument, IsOnePerRunAndGoesWithTheRunTime) {
   THostDoc& doc = THostDoc::Instance();
   EXPECT_EQ(&doc, &THostDoc::Instance());
   EXPECT_EQ(doc.GetSize(), (VPoint{100, 50}));
-  EXPECT_TRUE(doc.path.anchors.empty());
-  EXPECT_FALSE(doc.path.closed);
+  EXPECT_EQ(doc.path, nullptr) << "the path is made on first use";
+  TPath& path = DocumentPath(doc);
+  EXPECT_EQ(&path, &DocumentPath(doc));
+  EXPECT_TRUE(path.anchors.empty());
+  EXPECT_FALSE(path.closed);
   EXPECT_FALSE(doc.colourChanged);
   EXPECT_FALSE(doc.modified);
-  doc.path.anchors.emplace_back();
-  doc.path.anchors.back().trace = std::make_unique<TTracedSegment>();
-  doc.path.anchors.back().trace->points.push_back({1, 2, 2.0, 1.0});
+  path.anchors.emplace_back();
+  path.anchors.back().trace = std::make_unique<TTracedSegment>();
+  path.anchors.back().trace->points.push_back({1, 2, 2.0, 1.0});
   doc.DoAction(Make("a"));
   TRunTime::Stop();
   EXPECT_FALSE(THostDoc::Exists());
