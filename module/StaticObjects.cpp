@@ -5,6 +5,7 @@
 // state; the run time destroys the rows in reverse, after whatever was made
 // on first use during the call (the document, the keep and drop areas).
 #include "core/framework/Application.h"
+#include "core/framework/Progress.h"
 #include "core/framework/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolTipShutdown.h"
@@ -12,6 +13,7 @@
 #include "keepdrop/HiliterTool.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
+#include "module/WindowRows.h"
 #include "paths/PathPreference.h"
 #include "tools/Toolbox.h"
 
@@ -38,7 +40,7 @@ const TStartUpStep kStartUp[] = {
     {"15 palette layout measures", nullptr},
     {"16 open navigator windows", nullptr},
     {"17 navigator manager 'MapW'", nullptr},
-    {"18 palette registry", nullptr},
+    {"18 palette registry", ConstructPaletteRegistryRow},
     {"19 palettes being created", nullptr},
     {"20 help panes", nullptr},
     {"21 web palette page template", nullptr},
@@ -72,7 +74,7 @@ const TStartUpStep kStartUp[] = {
     {"51 pen 3375", nullptr},
     {"52 magic wand 3300", nullptr},
     {"53 zoom 3320", nullptr},
-    {"54 progress bar control", nullptr},
+    {"54 progress bar control", ConstructProgressControl},
 };
 
 }  // namespace
