@@ -61,26 +61,30 @@ void Stamps(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes) * kStamps);
 }
 
-void Memcpy(benchmark::State& state) {
-  PrepareDabCache(kSize, kEdge);
-  const size_t bytes = DabBytes(MakeDab(0, 0), 1) * kStamps;
-  std::vector<uint8_t> a(bytes, 3), b(bytes);
+// Source and destination in one block, 2048 bytes off a multiple of 4096
+// apart: two separate large allocations both start just past a page boundary,
+// and a copy between addresses that agree in their low 12 bits stalls on
+// false store-to-load dependencies, which made the baseline several times slower.
+void CopyBaseline(benchmark::State& state, size_t bytes) {
+  const size_t distance = (bytes / 4096 + 1) * 4096 + 2048;
+  std::vector<uint8_t> block(distance + bytes, 3);
+  uint8_t* a = block.data();
+  uint8_t* b = block.data() + distance;
   for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), bytes);
+    std::memcpy(b, a, bytes);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
+void Memcpy(benchmark::State& state) {
+  PrepareDabCache(kSize, kEdge);
+  CopyBaseline(state, DabBytes(MakeDab(0, 0), 1) * kStamps);
+}
+
 void Memcpy16(benchmark::State& state) {
   PrepareSDabCache(kSize, kEdge);
-  const size_t bytes = DabBytes(MakeSDab(0, 0), 2) * kStamps;
-  std::vector<uint8_t> a(bytes, 3), b(bytes);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), bytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+  CopyBaseline(state, DabBytes(MakeSDab(0, 0), 2) * kStamps);
 }
 
 }  // namespace

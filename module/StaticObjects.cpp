@@ -15,6 +15,8 @@
 #include "keepdrop/KeepDropPreferences.h"
 #include "module/WindowRows.h"
 #include "paths/PathPreference.h"
+#include "tools/BrushEngine.h"
+#include "tools/MagicBrushTool.h"
 #include "tools/Toolbox.h"
 
 namespace {
@@ -54,6 +56,7 @@ const TStartUpStep kStartUp[] = {
     {"28 keep/drop workspace records", ConstructKeepDropPreferences},
     {"29 threshold and transition 1021", ConstructThresholdTransition},
     {"30 toolbox state 'TBox'", ConstructToolbox},
+    {"30a brush engine state (no object) for the brush tools below", StartBrushEngineRun},
     {"31 airbrush 3310", nullptr},
     {"32 blur 3360", nullptr},
     {"33 brush 3270", nullptr},
@@ -66,7 +69,7 @@ const TStartUpStep kStartUp[] = {
     {"43 keep highlighter 3340", ConstructKeepHighlighter},
     {"44 drop highlighter 3350", ConstructDropHighlighter},
     {"45 highlighter size 'HilS'", ConstructHighlighterSize},
-    {"46 magic brush 3260", nullptr},
+    {"46 magic brush 3260", ConstructMagicBrushTool},
     {"47 magic fill 3280", nullptr},
     {"48 magic pen 3376", nullptr},
     {"49 navigator frame tool 0", nullptr},

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "core/framework/RunTime.h"
 #include "core/image/RasterRows.h"
 
 const uint8_t kDabDither[256] = {
@@ -349,4 +350,9 @@ int32_t DabsMade() { return gDabsMade; }
 void ResetBrushEngine() {
   gCoverageScale = kFullCoverageScale;
   FreeDabCaches();
+}
+
+void StartBrushEngineRun() {
+  TRunTime::AtStop(FreeDabCaches);
+  ResetBrushEngine();
 }

@@ -120,3 +120,6 @@ int32_t DabsMade();
 
 // At every run start: the coverage scale back to full, the caches freed.
 void ResetBrushEngine();
+// Ties the engine to the run time: reset now, at the run's start, and the
+// dab caches freed when the run stops.
+void StartBrushEngineRun();

@@ -76,8 +76,12 @@ class IViewWindow {
   // One hollow rectangle in XOR, in view coordinates, opening a drawing on
   // this window when none is open.
   virtual void XorHollowRect(const VShortRect& rect) = 0;
-  // The outline of the ellipse inscribed in the rectangle, the same way.
-  virtual void XorHollowEllipse(const VShortRect& rect) = 0;
+  // The outline of the ellipse inscribed in the rectangle, in XOR, in view
+  // coordinates (the brush cue). A window that cannot draw draws nothing.
+  virtual void XorHollowEllipse(const VShortRect& rect) {}
+  // Where the client area's top-left lies on the screen, which the sampled
+  // stroke points are measured in; a window off any screen (tests) sits at 0, 0.
+  virtual VShortPoint ClientOriginOnScreen() const { return VShortPoint{0, 0}; }
 
  protected:
   ~IViewWindow() = default;

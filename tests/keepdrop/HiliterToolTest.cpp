@@ -111,10 +111,13 @@ TEST_F(Hiliter, ToolsRegisterWithTheirIdsSizeParameterAndLists) {
   EXPECT_EQ(&DropHighlighter->GetColourList(), &*DropHighlightColours);
   EXPECT_TRUE(KeepHighlighter->IsKeep());
   EXPECT_FALSE(DropHighlighter->IsKeep());
-  // Built right after the eyedroppers: the registry lists them head first.
-  ASSERT_EQ(FTool::sFirst, static_cast<FTool*>(&*DropHighlighter));
-  EXPECT_EQ(FTool::sFirst->next, static_cast<FTool*>(&*KeepHighlighter));
-  EXPECT_EQ(FTool::sFirst->next->next, FindTool(3240));
+  // Built right after the eyedroppers: front insertion lists the drop
+  // highlighter, then the keep highlighter, then the drop eyedropper.
+  FTool* drop = FTool::sFirst;
+  while (drop && drop != static_cast<FTool*>(&*DropHighlighter)) drop = drop->next;
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(drop->next, static_cast<FTool*>(&*KeepHighlighter));
+  EXPECT_EQ(drop->next->next, FindTool(3240));
   EXPECT_EQ(kKeepHighlighterKey, 'K');
   EXPECT_EQ(kDropHighlighterKey, 'L');
 }

@@ -35,6 +35,7 @@ class TFakeViewWindow final : public IViewWindow {
   void Beep() override { ++beeps; }
   void XorHollowRect(const VShortRect& r) override { xorRects.push_back(r); }
   void XorHollowEllipse(const VShortRect& r) override { xorEllipses.push_back(r); }
+  VShortPoint ClientOriginOnScreen() const override { return screenOrigin; }
 
   bool exists = true;
   bool bars;
@@ -44,6 +45,7 @@ class TFakeViewWindow final : public IViewWindow {
   std::vector<VPoint> scrolls;  // {dv, dh}
   std::vector<VShortRect> xorRects;
   std::vector<VShortRect> xorEllipses;
+  VShortPoint screenOrigin{0, 0};
   TScrollBarState hBar{}, vBar{};
   int wholeInvalidations = 0, updates = 0, barUpdates = 0, leaveRequests = 0, beeps = 0;
 

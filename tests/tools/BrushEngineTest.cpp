@@ -127,6 +127,27 @@ TEST_F(DabsTest, StampsBlendByScreenAndAFullPixelStaysFull) {
   EXPECT_EQ(sparse.MappedTiles(), 1);
 }
 
+TEST_F(DabsTest, AFailedTileAllocationEndsTheStampAndLeavesThatTileUntouched) {
+  // Tile pieces cannot be halved, so the failure goes on to the drag step,
+  // which drops the mask; the tiles stamped before it are whole.
+  PrepareDabCache(40, 10);
+  TBufferImage clean(1, 1, VRect{0, 0, 40, 40}, 16, 16);
+  StampDab(clean, 20, 20);
+  ASSERT_EQ(clean.MappedTiles(), 4);
+  TBufferImage failed(1, 1, VRect{0, 0, 40, 40}, 16, 16);
+  bound.host.FailCalls(minihost::ECallback::kAllocateBuffer, host::memFullErr, 1, 1);
+  EXPECT_THROW(StampDab(failed, 20, 20), std::bad_alloc);
+  EXPECT_EQ(failed.MappedTiles(), 1);
+  uint8_t fill = 1;
+  EXPECT_TRUE(failed.IsUniform(VRect{0, 16, 16, 32}, &fill));
+  EXPECT_EQ(fill, 0);
+  for (int32_t v = 0; v < 16; ++v)
+    for (int32_t h = 0; h < 16; ++h) {
+      TPixelLock a(clean, VRect{v, h, v + 1, h + 1}, false), b(failed, VRect{v, h, v + 1, h + 1}, false);
+      ASSERT_EQ(a.Bytes()[0], b.Bytes()[0]) << v << "," << h;
+    }
+}
+
 TEST_F(DabsTest, CacheIsRebuiltOnlyWhenSizeEdgeOrScaleChange) {
   TBufferImage mask(1, 1, VRect{0, 0, 40, 40}, 16, 16);
   PrepareDabCache(30, 5);

@@ -33,9 +33,10 @@ struct TRecordingNotifier : IToolboxNotifier {
   void FollowCurrentTool() override { heard.push_back("tips"); }
 };
 
-class Toolbox : public testing::Test {
- protected:
-  void SetUp() override {
+// The run starts before the fixture's tools are made, so they stand at the
+// registry's front, ahead of the run's own tools of the same ids.
+struct TFreshRun {
+  TFreshRun() {
     ToolboxState = TToolboxState();
     // No document: earlier tests' hosts are gone.
     TRunTime::Stop();
@@ -43,6 +44,10 @@ class Toolbox : public testing::Test {
     DocumentImageMode = -1;
     TRunTime::Start();
   }
+};
+
+class Toolbox : public testing::Test, TFreshRun {
+ protected:
   void TearDown() override {
     FTool::PopToTool(nullptr);
     TRunTime::Stop();

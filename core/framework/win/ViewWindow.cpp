@@ -198,6 +198,12 @@ void TViewWindow::XorHollowEllipse(const VShortRect& rect) {
   DrawHollowEllipse(rect);
 }
 
+VShortPoint TViewWindow::ClientOriginOnScreen() const {
+  POINT p{0, 0};
+  if (WindowExists()) ClientToScreen(Handle(), &p);
+  return VShortPoint{int16_t(p.y), int16_t(p.x)};
+}
+
 namespace {
 TViewWindow* ViewWindowOf(HWND window) {
   return dynamic_cast<TViewWindow*>(TWindowObject::FromHandle(window));

@@ -52,6 +52,7 @@ class TViewWindow : public TWindowObject, public IViewWindow, public IDrawingVie
   void Beep() override;
   void XorHollowRect(const VShortRect& rect) override;
   void XorHollowEllipse(const VShortRect& rect) override;
+  VShortPoint ClientOriginOnScreen() const override;
 
   // IDrawingView
   HWND DrawingWindow() const override { return Handle(); }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "tests/support/win/WindowPixels.h"
+
 #include <vector>
 
 namespace {
@@ -53,30 +55,7 @@ class TPathTestWindow final : public IDrawingView, public IPathView {
   }
 
   // The client area's pixels, 0x00RRGGBB, row by row.
-  std::vector<uint32_t> Pixels() {
-    GdiFlush();
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = kWidth;
-    bi.bmiHeader.biHeight = -kHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = GetDC(fWindow);
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    const uint32_t* p = static_cast<const uint32_t*>(bits);
-    std::vector<uint32_t> out(p, p + kWidth * kHeight);
-    for (uint32_t& v : out) v &= 0xFFFFFF;
-    SelectObject(mem, old);
-    DeleteObject(dib);
-    DeleteDC(mem);
-    ReleaseDC(fWindow, dc);
-    return out;
-  }
+  std::vector<uint32_t> Pixels() { return ClientPixels(fWindow, kWidth, kHeight); }
 
  private:
   static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "tests/support/win/WindowPixels.h"
+
 #include <functional>
 #include <vector>
 
@@ -50,30 +52,7 @@ class TTestWindow : public IDrawingView {
   }
 
   // The client area's pixels, 0x00RRGGBB, row by row.
-  std::vector<uint32_t> Pixels() {
-    GdiFlush();
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = kWidth;
-    bi.bmiHeader.biHeight = -kHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = GetDC(fWindow);
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    const uint32_t* p = static_cast<const uint32_t*>(bits);
-    std::vector<uint32_t> out(p, p + kWidth * kHeight);
-    for (uint32_t& v : out) v &= 0xFFFFFF;
-    SelectObject(mem, old);
-    DeleteObject(dib);
-    DeleteDC(mem);
-    ReleaseDC(fWindow, dc);
-    return out;
-  }
+  std::vector<uint32_t> Pixels() { return ClientPixels(fWindow, kWidth, kHeight); }
 
   static void Pump() {
     MSG m;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "minihost/win/LoopDriver.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -11,17 +13,14 @@
 
 namespace {
 
+// One mouse event as real input, through the loop driver's absolute moves.
 void SendMouse(DWORD flags, int x = 0, int y = 0) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = flags;
   if (flags & MOUSEEVENTF_MOVE) {
-    // Absolute moves: relative ones are accelerated.
-    in.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
-    in.mi.dx = (x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN);
-    in.mi.dy = (y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN);
+    minihost::MovePointer(x, y);
+    return;
   }
-  SendInput(1, &in, sizeof in);
+  const bool right = (flags & (MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_RIGHTUP)) != 0;
+  minihost::PressButton(right, (flags & (MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_RIGHTDOWN)) != 0);
 }
 
 // The system's source, also noting the priority the sampler thread runs at.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "minihost/win/LoopDriver.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -37,17 +39,14 @@ bool PumpUntil(const std::function<bool()>& done) {
   return done();
 }
 
+// One mouse event as real input, through the loop driver's absolute moves.
 void SendMouse(DWORD flags, int x = 0, int y = 0) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = flags;
   if (flags & MOUSEEVENTF_MOVE) {
-    // Absolute moves: relative ones are accelerated.
-    in.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
-    in.mi.dx = (x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN);
-    in.mi.dy = (y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN);
+    minihost::MovePointer(x, y);
+    return;
   }
-  SendInput(1, &in, sizeof in);
+  const bool right = (flags & (MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_RIGHTUP)) != 0;
+  minihost::PressButton(right, (flags & (MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_RIGHTDOWN)) != 0);
 }
 
 void SendKey(WORD vk, bool up) {
@@ -431,6 +430,38 @@ TEST_F(ViewWindow, XorEllipseIsDrawnInViewCoordinatesAndErasedByDrawingItAgain) 
   EXPECT_EQ(pixel(60, 30), before);
   EXPECT_EQ(pixel(40, 50), before);
   ReleaseDC(window.Handle(), dc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewWindow, EllipseCueIsXorAndTheClientOriginIsWhereTheScreenPutsIt) {
+  HDC dc = GetDC(window.Handle());
+  RECT all{0, 0, kWidth, kHeight};
+  HBRUSH brush = CreateSolidBrush(RGB(0x20, 0x40, 0x60));
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  auto pixel = [&](int x, int y) {
+    GdiFlush();
+    return GetPixel(dc, x, y) & 0xFFFFFF;
+  };
+  const COLORREF before = pixel(30, 11);
+  // View rectangles carry the drawing origin (h 7232): client {10, 10, 51, 51}.
+  const VShortRect box{10, int16_t(10 + 7232), 51, int16_t(51 + 7232)};
+  window.XorHollowEllipse(box);
+  EXPECT_EQ(pixel(30, 10), before ^ 0x808080) << "the top of the circle";
+  EXPECT_EQ(pixel(30, 30), before) << "its inside";
+  window.XorHollowEllipse(box);
+  EXPECT_EQ(pixel(30, 10), before) << "drawn twice, erased";
+  EXPECT_FALSE(DrawingOpen());
+  ReleaseDC(window.Handle(), dc);
+
+  POINT p{0, 0};
+  ClientToScreen(window.Handle(), &p);
+  const VShortPoint origin = window.ClientOriginOnScreen();
+  EXPECT_EQ(origin.h, p.x);
+  EXPECT_EQ(origin.v, p.y);
 }
 
 }  // namespace

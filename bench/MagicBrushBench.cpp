@@ -1,0 +1,149 @@
+// The magic brush's costs on a mini host document, 8-bit RGB, with four keep
+// and four drop colours in dual mode:
+// - one drag step's action over a stroke of about 100,000 pixels, as a share
+//   of the sampler's 25 ms period (the brush keeps up with the pointer while
+//   it stays well below 1; the target is at most 0.4);
+// - the whole-image command on a 24-megapixel document: its time, and the
+//   peak memory it adds over what the document already holds.
+#include "core/framework/HostDoc.h"
+#include "core/framework/RunTime.h"
+#include "core/framework/ToolboxState.h"
+#include "core/host/HostServices.h"
+#include "core/host/PlugIn.h"
+#include "keepdrop/KeepDropColourLists.h"
+#include "minihost/MiniHost.h"
+#include "tools/MagicActions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The process's peak resident set in kB, and its reset (Linux).
+long PeakKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      status >> value;
+      return value;
+    }
+    status.ignore(4096, '\n');
+  }
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A document of reddish objects on a bluish ground with some noise, so the
+// operator's projections see varied pixels.
+struct TBenchDocument {
+  minihost::THost host;
+  TTessaryFilter filter;
+
+  TBenchDocument(int32_t height, int32_t width) {
+    minihost::TDocument& d = host.document;
+    d.mode = host::plugInModeRGBColor;
+    d.depth = 8;
+    d.width = width;
+    d.height = height;
+    d.colour.resize(size_t(width) * size_t(height) * 3);
+    uint32_t noise = 12345;
+    for (int32_t v = 0; v < height; ++v)
+      for (int32_t h = 0; h < width; ++h) {
+        noise = noise * 1103515245u + 12345u;
+        const int32_t n = int32_t(noise >> 27);
+        const bool object = ((v / 97) + (h / 131)) % 2 == 0;
+        const size_t i = (size_t(v) * size_t(width) + size_t(h)) * 3;
+        d.colour[i] = uint16_t(object ? 190 + n : 40 + n);
+        d.colour[i + 1] = uint16_t(object ? 60 + n : 90 + n);
+        d.colour[i + 2] = uint16_t(object ? 50 + n : 180 + n);
+      }
+    host.geometry.filterRect = {0, 0, int16_t(height), int16_t(width)};
+    host.geometry.wholeSize = {int16_t(height), int16_t(width)};
+    host.Build();
+    filter.SetParameterBlock(&host.Filter());
+    DocumentImageMode = d.mode;
+    DocumentChannelCount = ChannelsPerMode[d.mode];
+    TRunTime::Start();
+    ToolboxState.currentTool = kMagicBrushToolId;
+    ToolboxState.restore = true;
+    ToolboxState.dual = true;
+    for (int32_t i = 0; i < 4; ++i) {
+      AddColour(true, uint16_t(180 + 8 * i), uint16_t(55 + 4 * i), uint16_t(45 + 5 * i));
+      AddColour(false, uint16_t(35 + 6 * i), uint16_t(85 + 5 * i), uint16_t(170 + 7 * i));
+    }
+  }
+  ~TBenchDocument() {
+    TRunTime::Stop();
+    filter.SetParameterBlock(nullptr);
+  }
+  static void AddColour(bool keep, uint16_t r, uint16_t g, uint16_t b) {
+    TKeepDropList& list = GetColourList(keep);
+    list.NewColour();
+    const uint16_t pixel[4] = {r, g, b, 0};
+    list.Selection()->AddPixel(pixel);
+  }
+};
+
+// A disc of radius 178 (about 100,000 pixels) of full coverage with a soft
+// rim, as the brush engine would leave it.
+std::unique_ptr<TBufferImage> StrokeDisc(int32_t cv, int32_t ch) {
+  constexpr int32_t r = 178, rim = 6;
+  auto mask = std::make_unique<TBufferImage>(1, 1, VRect{cv - r - rim, ch - r - rim, cv + r + rim, ch + r + rim},
+                                              128, 128);
+  for (int32_t v = -r - rim; v < r + rim; ++v) {
+    TPixelLock lock(*mask, VRect{cv + v, ch - r - rim, cv + v + 1, ch + r + rim}, true);
+    uint8_t* row = lock.Lock().Bytes();
+    for (int32_t h = -r - rim; h < r + rim; ++h) {
+      const double d = std::sqrt(double(v) * v + double(h) * h);
+      row[h + r + rim] = d <= r ? 255 : d >= r + rim ? 0 : uint8_t(255 * (r + rim - d) / rim);
+    }
+  }
+  return mask;
+}
+
+void StrokeStep(benchmark::State& state) {
+  TBenchDocument document(1024, 1024);
+  const auto mask = StrokeDisc(512, 512);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<FAction> action(NewMagicStrokeAction(*mask, true));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(action.get());
+  }
+  const double share = seconds / double(state.iterations()) / 0.025;
+  state.counters["share_of_25ms"] = share;
+  std::printf("stroke step over ~100,000 pixels: %.2f ms, %.3f of the 25 ms sampler period (target <= 0.4)\n",
+              seconds * 1000 / double(state.iterations()), share);
+}
+
+void WholeImage(benchmark::State& state) {
+  TBenchDocument document(4000, 6000);
+  const long before = PeakKilobytes();
+  for (auto _ : state) {
+    ResetPeak();
+    const long resident = PeakKilobytes();
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<FAction> action(NewMagicWholeAction());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long peak = PeakKilobytes();
+    std::printf("whole image, 24 megapixels: %.2f s, peak %.1f MB above the %.1f MB resident before (document %.1f MB)\n",
+                seconds, double(peak - resident) / 1024, double(resident) / 1024, double(before) / 1024);
+    benchmark::DoNotOptimize(action.get());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(StrokeStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeImage)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+BENCHMARK_MAIN();

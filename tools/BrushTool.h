@@ -1,0 +1,116 @@
+// The base of the brush-like tools: the brush size pair, the cue of two
+// circles (the brush's full radius and its reach), and the stroke road from
+// the press through the mouse sampler and the brush engine to one undoable
+// action per drag step. The magic brush, the brush, the airbrush, the blur
+// and the chisel are built on it.
+#pragma once
+
+#include "core/framework/Parameter.h"
+#include "core/framework/ToolboxTool.h"
+#include "core/framework/View.h"
+#include "tools/BrushEngine.h"
+
+#include <cstdint>
+
+class FAction;
+
+// The stroke view of a framework view: its window's client origin on the
+// screen, its scroll position (the visible area's top-left), its zoom (1 for
+// a view without one) and its document. Stroke masks take the host mask
+// channel's tiles, so a stroke action's buffer lies on the same grid.
+class TViewStrokeView final : public IStrokeView {
+ public:
+  explicit TViewStrokeView(const FView& view) : fView(view) {}
+  TStrokeViewOrigin ViewOrigin() const override;
+  const void* StrokeDocument() const override;
+  VRect DocumentBounds() const override;
+  VPoint MaskTileSize() const override;
+
+ private:
+  const FView& fView;
+};
+
+// The cue's radii in screen pixels for size s and edge e at a zoom, rounded
+// to the nearest pixel: the full radius and the reach.
+struct TBrushCueRadii {
+  int32_t inner, outer;
+};
+TBrushCueRadii BrushCueRadii(int32_t s, int32_t e, double zoom);
+// The box whose inscribed circle is the cue circle of radius r at the centre.
+VShortRect BrushCueBox(VShortPoint centre, int32_t r);
+
+// The observer that redraws the current tool's cue when a size it watches
+// changes. One lives per run, made by the first tool that needs it.
+class TBrushCue final : public TDoubleParameterUI {
+ public:
+  // Makes the instance and stores it in the slot; the run's stop destroys it.
+  static TBrushCue* Create();
+  // The instance, or none before the first tool made it.
+  static TBrushCue* Instance();
+  ~TBrushCue() override;
+  // Hides and shows the current tool's cue; the key is not looked at.
+  void ParameterChanged(uint32_t key) override;
+
+ private:
+  TBrushCue() = default;
+};
+
+// The tablet under the pressure rule, a seam: the owner of the tablet switch
+// and the tablet context (the work window) sets it. It gives the packet's
+// pressure 0..100 and true while the switch is on; without it, packets do
+// nothing.
+using TBrushPressureSource = bool (*)(const TTabletPacket& packet, int32_t& pressure);
+extern TBrushPressureSource BrushPressureSource;
+
+class TBrushTool : public TPreferenceParameterTool<TDoubleParameter> {
+ public:
+  // The tool joins the tool registry, its size pair (128, 144 in 0..255) the
+  // preference registry; the cue is made when none exists and watches the pair.
+  TBrushTool(int32_t toolId, uint32_t sizeKey);
+
+  // Two XOR circles at the last pointer position, the outer one only when
+  // it differs; drawing twice erases.
+  void DrawCue(bool on) override;
+  // Recomputes the radii and the centre for the event view, then draws
+  // unless shown.
+  void ShowCue() override;
+  // Used, a new step, the sampler running.
+  void MouseDown() override;
+  // The shared drag step, then the stroke step.
+  void MouseDrag() override;
+  // Stops the sampler; unless cancelled, one more drag step for the last points.
+  void MouseUp(bool cancelled) override;
+  // Caps Lock's cross, else id + 1 in restore and id + 2 in erase mode.
+  void SetCursor() override;
+  // Pressure narrows the soft edge: see ApplyPressure.
+  void TabletPacket(TTabletPacket packet) override;
+  TParameter* GetParameter() override { return &parameter; }
+
+  // The undoable change for one drag step's stroke mask, or null; the mask
+  // stays the caller's.
+  virtual FAction* NewStrokeAction(TBufferImage& mask, bool newStep) = 0;
+  virtual FAction* NewStrokeSAction(TSBufferImage& mask, bool newStep) = 0;
+
+  // One pressure reading 0..100 while a view is current: at the first
+  // pressed packet the outer size is remembered; then (100 - p) x 2.6, cut
+  // to an integer, lowers the outer size (never below the inner one, never
+  // above the remembered size); a packet without pressure after a pressure
+  // stroke puts the remembered size back.
+  void ApplyPressure(int32_t pressure);
+
+  TDoubleParameter& SizePair() { return parameter; }
+
+  bool pressureIdle = true;
+  int32_t savedOuterSize = 0;
+
+  // The brush's new-step flag, shared with the blur and chisel tools.
+  static bool sBrushNewStep;
+
+ protected:
+  // The flag the stroke road sets at the press and clears once an action of
+  // the stroke has been committed.
+  virtual bool& NewStepFlag() { return sBrushNewStep; }
+  // Builds the step's mask from the sampler's new points and commits one
+  // action for it; nothing without a view or without new points.
+  void StrokeStep();
+};

@@ -1,0 +1,89 @@
+#include "tools/MagicBrushTool.h"
+
+#include "core/framework/Cursor.h"
+#include "core/framework/Document.h"
+#include "core/framework/SettingsParameters.h"
+#include "core/framework/ToolboxState.h"
+#include "core/host/DocumentChannels.h"
+#include "core/host/PlugIn.h"
+#include "keepdrop/KeepDropColourLists.h"
+#include "keepdrop/SampleDisc.h"
+#include "tools/MagicActions.h"
+
+TStatic<TMagicBrushTool> MagicBrushTool;
+bool TMagicBrushTool::sNewStep = true;
+
+namespace {
+
+// A sample without pixels (the disc missed the document) would leave a
+// reference whose mean and ranges mean nothing: the previous one stays.
+void TakeReference(const TKeepDropColour& sample) {
+  if (sample.HasPixels()) *ReferenceColour = sample;
+}
+
+// Puts the cursor back however the whole-image command ends.
+class TSavedCursor {
+ public:
+  TSavedCursor() : fSaved(CursorId) {}
+  ~TSavedCursor() {
+    CursorId = fSaved;
+    try {
+      UpdateCursor();
+    } catch (...) {
+    }
+  }
+  TSavedCursor(const TSavedCursor&) = delete;
+  TSavedCursor& operator=(const TSavedCursor&) = delete;
+
+ private:
+  int32_t fSaved;
+};
+
+}  // namespace
+
+void TMagicBrushTool::MouseDown() {
+  SetUsed(true);
+  TKeepDropColour sample;
+  SampleUnderPointer(sample, kMagicBrushSampleRadius);
+  TakeReference(sample);
+  sNewStep = true;
+  StartMouseSampler();
+}
+
+void TMagicBrushTool::MouseDrag() { TBrushTool::MouseDrag(); }
+
+void TMagicBrushTool::SetCursor() {
+  if (sModifiers & kCapsLockBit) {
+    CursorId = kCapsLockCursor;
+  } else {
+    switch (GetEraseRestoreMode()) {
+      case kEraseMode: CursorId = kMagicBrushEraseCursor; break;
+      case kRestoreMode: CursorId = kMagicBrushRestoreCursor; break;
+      default: CursorId = kMagicBrushId; break;
+    }
+  }
+  UpdateCursor();
+}
+
+void TMagicBrushTool::Reselect(bool doubleClick) {
+  FView* view = sLastView;
+  if (!doubleClick || !view || !view->document) return;
+  TSavedCursor saved;
+  CursorId = kWaitCursor;
+  UpdateCursor();
+  TKeepDropColour sample;
+  SampleDisc(sample, FilterRect.top, FilterRect.left, kMagicWholeSampleRadius);
+  TakeReference(sample);
+  view->document->DoAction(Is16Bit() ? NewMagicWholeSAction() : NewMagicWholeAction());
+}
+
+TParameter* TMagicBrushTool::GetSecondParameter() { return &*ThresholdTransition; }
+
+FAction* TMagicBrushTool::NewStrokeAction(TBufferImage& mask, bool newStep) {
+  return NewMagicStrokeAction(mask, newStep);
+}
+FAction* TMagicBrushTool::NewStrokeSAction(TSBufferImage& mask, bool newStep) {
+  return NewMagicStrokeSAction(mask, newStep);
+}
+
+void ConstructMagicBrushTool() { MagicBrushTool.Construct(); }
