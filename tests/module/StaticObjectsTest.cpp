@@ -12,6 +12,7 @@
 #include "paths/PathPreference.h"
 #include "tests/core/host/BoundHost.h"
 #include "tests/support/PreferenceFiles.h"
+#include "tools/MagicBrushTool.h"
 #include "tools/Toolbox.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,7 @@ TEST_F(StaticObjects, EveryStartBringsBackTheDefaultsAndEveryStopEmptiesTheRegis
     PathPreference().choke = 2;
     TToolbox::SelectTool(3240);
     TToolbox::SetMode(kRestoreMode);
+    TMagicBrushTool::sNewStep = false;  // as inside a stroke
     for (TKeepDropList* list :
          {&*KeepColours, &*DropColours, &*KeepHighlightColours, &*DropHighlightColours}) {
       const uint16_t value[4] = {7, 7, 7, 0};
@@ -186,6 +188,7 @@ TEST_F(StaticObjects, EveryStartBringsBackTheDefaultsAndEveryStopEmptiesTheRegis
     EXPECT_EQ(PathPreference().choke, TPathPreference::kDefaultChoke) << "cycle " << cycle;
     EXPECT_EQ(ToolboxState.currentTool, 0u) << "cycle " << cycle;
     EXPECT_EQ(GetEraseRestoreMode(), kEraseMode) << "cycle " << cycle;
+    EXPECT_TRUE(TMagicBrushTool::sNewStep) << "cycle " << cycle;
     for (TKeepDropList* list :
          {&*KeepColours, &*DropColours, &*KeepHighlightColours, &*DropHighlightColours}) {
       EXPECT_EQ(list->SetCount(), 1u) << "cycle " << cycle;
