@@ -13,6 +13,7 @@
 #include "keepdrop/HiliterTool.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
+#include "module/ApplicationTargets.h"
 #include "module/WindowRows.h"
 #include "paths/PathPreference.h"
 #include "tools/BrushEngine.h"
@@ -84,6 +85,9 @@ const TStartUpStep kStartUp[] = {
 
 void ConstructStaticObjects() {
   TRunTime::ConstructSteps(kStartUp);
+  // Not a row: the module's answers to the application's commands, installed
+  // once every object they reach exists, and gone before them at the stop.
+  ConstructApplicationTargets();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();
 }

@@ -5,6 +5,7 @@
 // host's display with the mask plane and the overlays (core/host/HostRendering).
 #pragma once
 
+#include "core/framework/ApplicationTargets.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/Parameter.h"
 #include "core/framework/win/ViewWindow.h"
@@ -26,7 +27,10 @@ class THostViewWindow : public TViewWindow {
   THostView& fHostView;
 };
 
-class THostView : public FMagnifiedView, public TRendering, public TParameterUI {
+class THostView : public FMagnifiedView,
+                  public TRendering,
+                  public TParameterUI,
+                  public IWorkViewTarget {
  public:
   // The parameters' ranges follow the document's mode, the plug-in and the
   // background layer of the current call; observes seven parameters in the
@@ -61,6 +65,13 @@ class THostView : public FMagnifiedView, public TRendering, public TParameterUI 
   void ParameterChanged(uint32_t key) override;
 
   static void CycleViewMode(TViewParameters& parameters, bool backwards);
+
+  // What the application's commands and keys act on.
+  FMagnifiedView& View() override { return *this; }
+  TParameter& HighlighterOpacity() override { return parameters.highlighterOpacity; }
+  TParameter& ChannelMask() override { return parameters.channelMask; }
+  TParameter& ViewMode() override { return parameters.viewMode; }
+  void CycleViewMode(bool down) override { CycleViewMode(parameters, down); }
 
   // The region in the application-workspace colour and a one-pixel black
   // frame just outside the image.

@@ -100,6 +100,13 @@ class TTessaryApplication : public TPlugInApplication {
   int32_t ExitInstance() override { return 0; }
   // The help command starts no help.
   bool HandleApplicationCommand(uint32_t id) override;
+  // The command table of the work window, its menus and palettes, and the
+  // keys and the wheel (ApplicationCommands.h).
+  bool DoCommand(uint32_t id) override;
+  bool UpdateCommand(uint32_t id, FMenuItemState& state) override;
+  void KeyDown(uint32_t key, ModifierWord modifiers, bool repeat) override;
+  void KeyUp(uint32_t key, ModifierWord modifiers) override;
+  void MouseWheel(double notches, ModifierWord modifiers) override;
 
   // How many application objects were made in this process (one per run).
   static int32_t sConstructions;

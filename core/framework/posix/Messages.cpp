@@ -86,6 +86,8 @@ char KeyCharacter(int32_t virtualKey, uint32_t modifiers) {
     return char(upper ? virtualKey : std::tolower(virtualKey));
   }
   if (virtualKey == 0xC0) return shift ? '~' : '`';
+  if (virtualKey == ' ') return ' ';
+  if (virtualKey == 0xBB) return shift ? '+' : '=';
   if (virtualKey >= '0' && virtualKey <= '9' && !shift) return char(virtualKey);
   return 0;
 }

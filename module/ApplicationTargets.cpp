@@ -1,0 +1,67 @@
+#include "module/ApplicationTargets.h"
+
+#include "core/framework/ApplicationTargets.h"
+#include "core/framework/RunTime.h"
+#include "core/framework/ToolboxState.h"
+#include "keepdrop/KeepDropColourLists.h"
+#include "keepdrop/KeepDropOp.h"
+#include "tools/Toolbox.h"
+
+namespace {
+
+// Whether each set of a list holds a sampled colour.
+std::vector<bool> SampledSets(TStatic<TKeepDropList>& list) {
+  std::vector<bool> sets;
+  if (!list.Live()) return sets;
+  for (const TKeepDropSet& set : list->Sets()) sets.push_back(set.HasSampledColour());
+  return sets;
+}
+
+class TModuleTargets final : public IApplicationTargets {
+ public:
+  TModuleTargets() { fPrevious = InstallApplicationTargets(this); }
+  ~TModuleTargets() override { InstallApplicationTargets(fPrevious); }
+
+  IWorkViewTarget* WorkView() override { return ModuleWorkView(); }
+
+  int32_t CurrentToolboxToolId() override { return int32_t(ToolboxState.currentTool); }
+  void ToggleEraseRestore(bool shift) override { TToolbox::ToggleMode(shift); }
+  // Asked while a menu opens: where the areas cannot be read the answer is
+  // no, and the item shows disabled rather than the menu failing.
+  bool HasKeepOrDropColours() override {
+    try {
+      return ::HasKeepOrDropColours();
+    } catch (...) {
+      return false;
+    }
+  }
+  bool CanDecontaminate() override {
+    try {
+      return ::CanDecontaminate();
+    } catch (...) {
+      return false;
+    }
+  }
+
+  IPaletteTarget* FindPalette(int32_t id) override { return ModuleFindPalette(id); }
+  bool AnyPaletteHiddenByTab(bool countToolbox) override {
+    return ModuleAnyPaletteHiddenByTab(countToolbox);
+  }
+  void ShowPalettes(bool show, bool includeToolbox) override {
+    ModuleShowPalettes(show, includeToolbox);
+  }
+
+  void DetailListSets(std::array<std::vector<bool>, 4>& sets) override {
+    sets = {SampledSets(KeepColours), SampledSets(DropColours), SampledSets(KeepHighlightColours),
+            SampledSets(DropHighlightColours)};
+  }
+
+ private:
+  IApplicationTargets* fPrevious = nullptr;
+};
+
+TStatic<TModuleTargets> gTargets;
+
+}  // namespace
+
+void ConstructApplicationTargets() { gTargets.Construct(); }

@@ -1,0 +1,23 @@
+// The module's answers to what the application's commands and keys need of
+// the layers above the framework. Each part adds its own here as it comes;
+// what is not here yet keeps its command disabled.
+#pragma once
+
+#include <cstdint>
+
+class IPaletteTarget;
+class IWorkViewTarget;
+
+// Constructs the targets and installs them for the run; the run time's stop
+// uninstalls them again.
+void ConstructApplicationTargets();
+
+// The window side of the targets (module/win); natively there are no windows
+// and each answers none.
+// The view that the work view made the active one (the navigators' views
+// never are).
+IWorkViewTarget* ModuleWorkView();
+// The palette registry's palette of the id, or none.
+IPaletteTarget* ModuleFindPalette(int32_t id);
+bool ModuleAnyPaletteHiddenByTab(bool countToolbox);
+void ModuleShowPalettes(bool show, bool includeToolbox);

@@ -1,0 +1,6 @@
+#include "module/ApplicationTargets.h"
+
+IWorkViewTarget* ModuleWorkView() { return nullptr; }
+IPaletteTarget* ModuleFindPalette(int32_t) { return nullptr; }
+bool ModuleAnyPaletteHiddenByTab(bool) { return false; }
+void ModuleShowPalettes(bool, bool) {}

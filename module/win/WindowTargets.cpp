@@ -1,0 +1,42 @@
+#include "module/ApplicationTargets.h"
+
+#include "core/framework/ApplicationTargets.h"
+#include "ui/HostView.h"
+#include "ui/PaletteRegistry.h"
+
+#include <map>
+
+namespace {
+// One per palette id, looking its palette up at every call, so that a target
+// handed out stays good while palettes come and go.
+class TPaletteById final : public IPaletteTarget {
+ public:
+  explicit TPaletteById(int32_t id) : fId(id) {}
+  bool Shown() override {
+    FPaletteWindow* p = FindPalette(fId);
+    return p && p->shown;
+  }
+  bool HiddenByTab() override {
+    FPaletteWindow* p = FindPalette(fId);
+    return p && p->hiddenByTab;
+  }
+  void ShowPalette(bool show) override {
+    if (FPaletteWindow* p = FindPalette(fId)) p->ShowPalette(show);
+  }
+
+ private:
+  int32_t fId;
+};
+}  // namespace
+
+IWorkViewTarget* ModuleWorkView() { return THostView::sActiveWorkView; }
+
+IPaletteTarget* ModuleFindPalette(int32_t id) {
+  if (!FindPalette(id)) return nullptr;
+  static std::map<int32_t, TPaletteById> targets;
+  return &targets.try_emplace(id, id).first->second;
+}
+
+bool ModuleAnyPaletteHiddenByTab(bool countToolbox) { return AnyPaletteHiddenByTab(countToolbox); }
+
+void ModuleShowPalettes(bool show, bool includeToolbox) { ShowPalettes(show, includeToolbox); }
