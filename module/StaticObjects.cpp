@@ -19,6 +19,7 @@
 #include "tools/BrushEngine.h"
 #include "tools/MagicBrushTool.h"
 #include "tools/Toolbox.h"
+#include "tools/WandTool.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ const TStartUpStep kStartUp[] = {
     {"49 navigator frame tool 0", nullptr},
     {"50 hand 3315", nullptr},
     {"51 pen 3375", nullptr},
-    {"52 magic wand 3300", nullptr},
+    {"52 magic wand 3300", ConstructWandTool},
     {"53 zoom 3320", nullptr},
     {"54 progress bar control", ConstructProgressControl},
 };

@@ -26,8 +26,11 @@ struct TMagicHost {
   TTessaryFilter filter;
   int32_t depth, height, width;
 
-  explicit TMagicHost(int32_t sampleDepth, int32_t h = 24, int32_t w = 40, host::HVPoint tile = {16, 16})
+  // `object` (the disc by default) says which pixels take the object's colour.
+  explicit TMagicHost(int32_t sampleDepth, int32_t h = 24, int32_t w = 40, host::HVPoint tile = {16, 16},
+                      bool (*object)(int32_t v, int32_t h) = nullptr)
       : depth(sampleDepth), height(h), width(w) {
+    if (!object) object = InObject;
     minihost::TDocument& d = host.document;
     d.mode = host::plugInModeRGBColor;
     d.depth = depth;
@@ -37,7 +40,7 @@ struct TMagicHost {
     d.colour.resize(size_t(width) * size_t(height) * 3);
     for (int32_t v = 0; v < height; ++v)
       for (int32_t x = 0; x < width; ++x)
-        for (int32_t c = 0; c < 3; ++c) d.colour[(size_t(v) * size_t(width) + size_t(x)) * 3 + size_t(c)] = Scale(InObject(v, x) ? kObject[c] : kBackground[c]);
+        for (int32_t c = 0; c < 3; ++c) d.colour[(size_t(v) * size_t(width) + size_t(x)) * 3 + size_t(c)] = Scale(object(v, x) ? kObject[c] : kBackground[c]);
     host.geometry.filterRect = {0, 0, int16_t(height), int16_t(width)};
     host.geometry.wholeSize = {int16_t(height), int16_t(width)};
     host.Build();
