@@ -1,5 +1,6 @@
 #include "tools/BrushEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -124,20 +125,41 @@ TDabOf<Sample> Make(const TDabCache<Sample>& c, int32_t fv, int32_t fh) {
   const int32_t width = dab.bounds.Width(), height = dab.bounds.Height();
   dab.rowStep = width;
   dab.samples.resize(size_t(width) * size_t(height));
-  for (int32_t r = 0; r < height; ++r)
-    Row(c, dab.samples.data() + size_t(r) * size_t(width), width,
-        double(dab.bounds.top + r) + 0.5 - cv, double(dab.bounds.left) + 0.5 - ch);
+  dab.spans.resize(size_t(height));
+  dab.inked = XRect(0, 0, 0, 0);
+  bool anyInk = false;
+  for (int32_t r = 0; r < height; ++r) {
+    Sample* row = dab.samples.data() + size_t(r) * size_t(width);
+    Row(c, row, width, double(dab.bounds.top + r) + 0.5 - cv, double(dab.bounds.left) + 0.5 - ch);
+    int32_t begin = 0, end = width;
+    while (begin < width && row[begin] == 0) ++begin;
+    while (end > begin && row[end - 1] == 0) --end;
+    if (begin == end) begin = end = 0;
+    dab.spans[size_t(r)] = {begin, end};
+    if (begin == end) continue;
+    const XRect ink(dab.bounds.top + r, dab.bounds.left + begin, dab.bounds.top + r + 1, dab.bounds.left + end);
+    if (anyInk)
+      UnionRect(dab.inked, ink);
+    else
+      dab.inked = ink;
+    anyInk = true;
+  }
   ++gDabsMade;
   return dab;
 }
 
-void ScreenInto(const VPixelLock& lock, int32_t rows, int32_t columns, const uint8_t* dab,
-                int32_t step) {
-  ScreenRows8(RowsOf(lock), rows, columns, VRasterRows{const_cast<uint8_t*>(dab), step});
+// Each row of the piece screens only its span of non-zero samples.
+void ScreenPiece(const VPixelLock& lock, const XRect& piece, const TDab& dab, const XRect& placed) {
+  const size_t r = size_t(piece.top - placed.top), offset = size_t(piece.left - placed.left);
+  ScreenSpans8(RowsOf(lock), piece.Height(), piece.Width(),
+               VRasterRows{const_cast<uint8_t*>(dab.samples.data()) + r * size_t(dab.rowStep) + offset, dab.rowStep},
+               dab.spans.data() + r, int32_t(offset));
 }
-void ScreenInto(const VPixelLock& lock, int32_t rows, int32_t columns, const uint16_t* dab,
-                int32_t step) {
-  ScreenRows16(RowsOf(lock), rows, columns, VRasterRows{const_cast<uint16_t*>(dab), step});
+void ScreenPiece(const VPixelLock& lock, const XRect& piece, const TSDab& dab, const XRect& placed) {
+  const size_t r = size_t(piece.top - placed.top), offset = size_t(piece.left - placed.left);
+  ScreenSpans16(RowsOf(lock), piece.Height(), piece.Width(),
+                VRasterRows{const_cast<uint16_t*>(dab.samples.data()) + r * size_t(dab.rowStep) + offset, dab.rowStep},
+                dab.spans.data() + r, int32_t(offset));
 }
 
 template <class Image>
@@ -151,7 +173,9 @@ void Stamp(Image& mask, double x, double y) {
   const TDabOf<Sample>& dab = *slot;
   const XRect placed(dab.bounds.top + at.v, dab.bounds.left + at.h, dab.bounds.bottom + at.v,
                      dab.bounds.right + at.h);
-  const XRect clipped = IntersectRects(placed, mask);
+  if (dab.inked.IsEmpty()) return;
+  const XRect clipped = IntersectRects(
+      XRect(dab.inked.top + at.v, dab.inked.left + at.h, dab.inked.bottom + at.v, dab.inked.right + at.h), mask);
   if (clipped.IsEmpty()) return;
   std::unique_ptr<IAreaIterator> pieces = mask.NewRectIterator(clipped);
   while (pieces->Next()) {
@@ -159,9 +183,7 @@ void Stamp(Image& mask, double x, double y) {
       try {
         const XRect piece(*pieces);
         std::conditional_t<sizeof(Sample) == 1, TPixelLock, TSPixelLock> lock(mask, piece, true);
-        const Sample* source = dab.samples.data() + size_t(piece.top - placed.top) * size_t(dab.rowStep) +
-                               size_t(piece.left - placed.left);
-        ScreenInto(lock.Lock(), piece.Height(), piece.Width(), source, dab.rowStep);
+        ScreenPiece(lock.Lock(), piece, dab, placed);
         break;
       } catch (const std::bad_alloc&) {
         if (!pieces->Split()) throw;

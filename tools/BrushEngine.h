@@ -14,6 +14,7 @@
 #include "core/framework/MouseSampler.h"
 #include "core/image/BufferImage.h"
 #include "core/image/Geometry.h"
+#include "core/image/RasterRows.h"
 
 // Brush geometry from the tool's size s and edge e (both 0..255), in pixels.
 double BrushRadius(int32_t s);
@@ -47,6 +48,12 @@ struct TDabOf {
   XRect bounds;
   std::vector<Sample> samples;  // bounds.Width() per row
   int32_t rowStep = 0;
+  // Screen with 0 changes nothing, so stamps pass over only the non-zero
+  // samples: per row the columns (from bounds.left) of its first one and past
+  // its last (equal in a row of zeros), and the box of them all, in the
+  // coordinates of bounds (empty when the dab is all zero).
+  std::vector<VSampleSpan> spans;
+  XRect inked;
 };
 using TDab = TDabOf<uint8_t>;
 using TSDab = TDabOf<uint16_t>;

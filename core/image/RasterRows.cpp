@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -128,48 +129,6 @@ bool IsUniformArea(const VPixelLock& area, T* value, int32_t rows, int32_t colum
 inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 
-// (x + 127) * 65793 >> 24 in 16-bit lanes, x <= 255 * 255: with y = x + 127,
-// y * 257 >> 16 falls short of it by less than y / 2^24, and no y in range
-// lies that close below a step (the row tests go over every x).
-inline __m128i Div255Lanes(__m128i x) {
-  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(127)), _mm_set1_epi16(257));
-}
-
-// Screen of 8 samples in 16-bit lanes: 255 * (d + s) - d * s fits.
-inline __m128i Screen8Lanes(__m128i d, __m128i s) {
-  __m128i sum = _mm_add_epi16(d, s);
-  __m128i x = _mm_sub_epi16(_mm_sub_epi16(_mm_slli_epi16(sum, 8), sum), _mm_mullo_epi16(d, s));
-  return Div255Lanes(x);
-}
-
-int32_t ScreenRow8Sse2(uint8_t* d, const uint8_t* s, int32_t count) {
-  const __m128i zero = _mm_setzero_si128();
-  int32_t i = 0;
-  for (; i + 16 <= count; i += 16) {
-    __m128i dv = Load(d + i), sv = Load(s + i);
-    __m128i lo = Screen8Lanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
-    __m128i hi = Screen8Lanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
-    Store(d + i, _mm_packus_epi16(lo, hi));
-  }
-  return i;
-}
-
-// ((32768 - s) * d + 32768 * s + 16384) >> 15 never wraps in 32 bits for
-// 16-bit d and s, so it equals d + s - ((d * s + 16383) >> 15) modulo 2^16.
-// With d * s = h * 2^16 + l the shift is 2h + ((l + 16383) >> 15), and
-// avg(l, 16382) is (l + 16383) >> 1 without overflow.
-int32_t ScreenRow16Sse2(uint16_t* d, const uint16_t* s, int32_t count) {
-  const __m128i k16382 = _mm_set1_epi16(16382);
-  int32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    __m128i dv = Load(d + i), sv = Load(s + i);
-    __m128i h = _mm_mulhi_epu16(dv, sv), l = _mm_mullo_epi16(dv, sv);
-    __m128i shifted = _mm_add_epi16(_mm_add_epi16(h, h), _mm_srli_epi16(_mm_avg_epu16(l, k16382), 14));
-    Store(d + i, _mm_sub_epi16(_mm_add_epi16(dv, sv), shifted));
-  }
-  return i;
-}
-
 // Blend of 8 samples in 16-bit lanes: 255 * s + m * (d - s) is the formula's
 // sum, and modulo 2^16 the signed product does no harm. high is 256 * s + 127,
 // s interleaved above bytes of 127, so high - s is 255 * s + 127.
@@ -226,6 +185,10 @@ struct TLanes128 : simd::TLanes128Base {
     return _mm_unpacklo_epi16(twice, twice);
   }
   TESSARY_LANES("sse2") V Set8(uint8_t v) { return _mm_set1_epi8(int8_t(v)); }
+  TESSARY_LANES("sse2") V Add8(V a, V b) { return _mm_add_epi8(a, b); }
+  TESSARY_LANES("sse2") V Not(V a) { return _mm_xor_si128(a, _mm_set1_epi8(-1)); }
+  TESSARY_LANES("sse2") V Avg16(V a, V b) { return _mm_avg_epu16(a, b); }
+  TESSARY_LANES("sse2") V Shift14(V a) { return _mm_srli_epi16(a, 14); }
   TESSARY_LANES("sse2") V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
   TESSARY_LANES("sse2") V Half16(V a) { return _mm_srli_epi16(a, 1); }
   TESSARY_LANES("sse2") V Equal8(V a, V b) { return _mm_cmpeq_epi8(a, b); }
@@ -252,6 +215,10 @@ struct TLanes256 : simd::TLanes256Base {
     return _mm256_shuffle_epi8(eight, spread);
   }
   TESSARY_LANES("avx2,fma") V Set8(uint8_t v) { return _mm256_set1_epi8(int8_t(v)); }
+  TESSARY_LANES("avx2,fma") V Add8(V a, V b) { return _mm256_add_epi8(a, b); }
+  TESSARY_LANES("avx2,fma") V Not(V a) { return _mm256_xor_si256(a, _mm256_set1_epi8(-1)); }
+  TESSARY_LANES("avx2,fma") V Avg16(V a, V b) { return _mm256_avg_epu16(a, b); }
+  TESSARY_LANES("avx2,fma") V Shift14(V a) { return _mm256_srli_epi16(a, 14); }
   TESSARY_LANES("avx2,fma") V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
   TESSARY_LANES("avx2,fma") V Half16(V a) { return _mm256_srli_epi16(a, 1); }
   TESSARY_LANES("avx2,fma") V Equal8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
@@ -330,6 +297,103 @@ __attribute__((target("avx2,fma"))) int32_t CompositeWide(uint8_t* d, const uint
   TESSARY_COMPOSITE_BLOCKS(TLanes256, N)
 }
 
+// Screen of one block. 8 bits: the formula's 255 * s divides exactly, so it
+// is s + Div255Rounded((255 - s) * d), and (x + 127) * 65793 >> 24 for
+// x <= 255 * 255 is (x + 127) * 257 >> 16: with y = x + 127 the second falls
+// short of the first by less than y / 2^24, and no y in range lies that close
+// below a step (the row tests go over every pair).
+// 16 bits: ((32768 - s) * d + 32768 * s + 16384) >> 15 never wraps in 32 bits
+// for 16-bit d and s, so it equals d + s - ((d * s + 16383) >> 15) modulo
+// 2^16. With d * s = h * 2^16 + l the shift is 2h + ((l + 16383) >> 15), and
+// avg(l, 16382) is (l + 16383) >> 1 without overflow.
+#define TESSARY_SCREEN_BLOCK8(L, out, dv, sv) \
+  do { \
+    const V d_ = (dv), s_ = (sv), inverse_ = L::Not(s_); \
+    const V lo_ = L::MulHi16(L::Add16(L::MulLo16(L::Lo8(d_, zero), L::Lo8(inverse_, zero)), k127), k257); \
+    const V hi_ = L::MulHi16(L::Add16(L::MulLo16(L::Hi8(d_, zero), L::Hi8(inverse_, zero)), k127), k257); \
+    out = L::Add8(L::Pack16(lo_, hi_), s_); \
+  } while (false)
+#define TESSARY_SCREEN_BLOCK16(L, out, dv, sv) \
+  do { \
+    const V d_ = (dv), s_ = (sv), h_ = L::MulHi16(d_, s_), l_ = L::MulLo16(d_, s_); \
+    out = L::Sub16(L::Add16(d_, s_), L::Add16(L::Add16(h_, h_), L::Shift14(L::Avg16(l_, k16382)))); \
+  } while (false)
+
+// Screens the span of each row (whole rows without spans), where the source
+// is 0 in the rest of the row: a span shorter than a block grows to one
+// inside the row, as screen with 0 keeps a sample. The last block, read
+// before any store, may overlap the one before it; both hold the same values
+// there. Areas narrower than a block go to narrow(area, ...) whole.
+#define TESSARY_SCREEN_SPANS(L, T, BLOCK, narrow) \
+  using V = typename L::V; \
+  constexpr int32_t kLanes = L::kBytes / int32_t(sizeof(T)); \
+  const V zero = L::Zero(), k127 = L::Set16(127), k257 = L::Set16(257), k16382 = L::Set16(16382); \
+  (void)zero, (void)k127, (void)k257, (void)k16382; \
+  if (columns < kLanes) { \
+    narrow(area, rows, columns, source, spans, offset); \
+    return; \
+  } \
+  for (int32_t v = 0; v < rows; ++v) { \
+    int32_t begin = 0, end = columns; \
+    if (spans) begin = std::max(spans[v].begin - offset, 0), end = std::min(spans[v].end - offset, columns); \
+    if (begin >= end) continue; \
+    T* row = RowAt<T>(area, v); \
+    const T* from = RowAt<const T>(source, v); \
+    int32_t n = end - begin; \
+    if (n < kLanes) { \
+      begin = std::min(begin, columns - kLanes); \
+      n = kLanes; \
+    } \
+    uint8_t* d = reinterpret_cast<uint8_t*>(row + begin); \
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(from + begin); \
+    const int32_t last = (n - kLanes) * int32_t(sizeof(T)); \
+    V tail, block; \
+    BLOCK(L, tail, L::Load(d + last), L::Load(s + last)); \
+    for (int32_t i = 0; i < last; i += L::kBytes) { \
+      BLOCK(L, block, L::Load(d + i), L::Load(s + i)); \
+      L::Store(d + i, block); \
+    } \
+    L::Store(d + last, tail); \
+  }
+
+template <class T>
+void ScreenScalarRows(const VRasterRows& area, int32_t rows, int32_t columns, const VRasterRows& source,
+                      const VSampleSpan* spans, int32_t offset) {
+  using Traits = std::conditional_t<sizeof(T) == 1, TDepth8Traits, TDepth16Traits>;
+  for (int32_t v = 0; v < rows; ++v) {
+    int32_t begin = 0, end = columns;
+    if (spans) begin = std::max(spans[v].begin - offset, 0), end = std::min(spans[v].end - offset, columns);
+    T* row = RowAt<T>(area, v);
+    const T* from = RowAt<const T>(source, v);
+    for (int32_t i = begin; i < end; ++i) row[i] = ScreenSample<Traits>(row[i], from[i]);
+  }
+}
+
+void ScreenNarrow(const VRasterRows& area, int32_t rows, int32_t columns, const VRasterRows& source,
+                  const VSampleSpan* spans, int32_t offset, uint8_t*) {
+  TESSARY_SCREEN_SPANS(TLanes128, uint8_t, TESSARY_SCREEN_BLOCK8, ScreenScalarRows<uint8_t>)
+}
+void ScreenNarrow(const VRasterRows& area, int32_t rows, int32_t columns, const VRasterRows& source,
+                  const VSampleSpan* spans, int32_t offset, uint16_t*) {
+  TESSARY_SCREEN_SPANS(TLanes128, uint16_t, TESSARY_SCREEN_BLOCK16, ScreenScalarRows<uint16_t>)
+}
+// Areas narrower than the wide block: the narrow lanes where they hold one of theirs.
+template <class T>
+void ScreenNarrowRows(const VRasterRows& area, int32_t rows, int32_t columns, const VRasterRows& source,
+                      const VSampleSpan* spans, int32_t offset) {
+  ScreenNarrow(area, rows, columns, source, spans, offset, static_cast<T*>(nullptr));
+}
+__attribute__((target("avx2,fma"))) void ScreenWide(const VRasterRows& area, int32_t rows, int32_t columns,
+                                                    const VRasterRows& source, const VSampleSpan* spans,
+                                                    int32_t offset, uint8_t*) {
+  TESSARY_SCREEN_SPANS(TLanes256, uint8_t, TESSARY_SCREEN_BLOCK8, ScreenNarrowRows<uint8_t>)
+}
+__attribute__((target("avx2,fma"))) void ScreenWide(const VRasterRows& area, int32_t rows, int32_t columns,
+                                                    const VRasterRows& source, const VSampleSpan* spans,
+                                                    int32_t offset, uint16_t*) {
+  TESSARY_SCREEN_SPANS(TLanes256, uint16_t, TESSARY_SCREEN_BLOCK16, ScreenNarrowRows<uint16_t>)
+}
+
 bool gWideLanesAllowed = true;
 bool WideLanes() {
   static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -337,30 +401,26 @@ bool WideLanes() {
 }
 #endif
 
-// The kernels' share of a row: none without SSE2.
-int32_t ScreenRowFast(uint8_t* d, const uint8_t* s, int32_t count) {
-#if defined(__SSE2__)
-  return ScreenRow8Sse2(d, s, count);
+// The widest lanes allowed; one sample at a time without SSE2.
+template <class T>
+void ScreenSpans(const VRasterRows& area, int32_t rows, int32_t columns, const VRasterRows& source,
+                 const VSampleSpan* spans, int32_t offset) {
+  if (rows <= 0 || columns <= 0) return;
+#ifdef TESSARY_ROWS_SIMD
+  if (WideLanes())
+    ScreenWide(area, rows, columns, source, spans, offset, static_cast<T*>(nullptr));
+  else
+    ScreenNarrow(area, rows, columns, source, spans, offset, static_cast<T*>(nullptr));
 #else
-  return 0;
-#endif
-}
-int32_t ScreenRowFast(uint16_t* d, const uint16_t* s, int32_t count) {
-#if defined(__SSE2__)
-  return ScreenRow16Sse2(d, s, count);
-#else
-  return 0;
-#endif
-}
-
-template <class Traits>
-void ScreenRows(const VRasterRows& area, int32_t rows, int32_t count, const VRasterRows& source) {
-  using S = typename Traits::Sample;
   for (int32_t v = 0; v < rows; ++v) {
-    S* d = RowAt<S>(area, v);
-    const S* s = RowAt<S>(source, v);
-    for (int32_t i = ScreenRowFast(d, s, count); i < count; ++i) d[i] = ScreenSample<Traits>(d[i], s[i]);
+    int32_t begin = 0, end = columns;
+    if (spans) begin = std::max(spans[v].begin - offset, 0), end = std::min(spans[v].end - offset, columns);
+    T* row = RowAt<T>(area, v);
+    const T* from = RowAt<const T>(source, v);
+    for (int32_t i = begin; i < end; ++i)
+      row[i] = ScreenSample<std::conditional_t<sizeof(T) == 1, TDepth8Traits, TDepth16Traits>>(row[i], from[i]);
   }
+#endif
 }
 
 // The blends per row: N fixed lets the compiler vectorise the common layouts
@@ -457,10 +517,18 @@ void XorRows16(const VRasterRows& area, uint16_t value, int32_t rows, int32_t sa
   XorRows<uint16_t>(area, value, rows, samples);
 }
 void ScreenRows8(const VRasterRows& area, int32_t rows, int32_t bytes, const VRasterRows& source) {
-  ScreenRows<TDepth8Traits>(area, rows, bytes, source);
+  ScreenSpans<uint8_t>(area, rows, bytes, source, nullptr, 0);
 }
 void ScreenRows16(const VRasterRows& area, int32_t rows, int32_t samples, const VRasterRows& source) {
-  ScreenRows<TDepth16Traits>(area, rows, samples, source);
+  ScreenSpans<uint16_t>(area, rows, samples, source, nullptr, 0);
+}
+void ScreenSpans8(const VRasterRows& area, int32_t rows, int32_t bytes, const VRasterRows& source,
+                  const VSampleSpan* spans, int32_t offset) {
+  ScreenSpans<uint8_t>(area, rows, bytes, source, spans, offset);
+}
+void ScreenSpans16(const VRasterRows& area, int32_t rows, int32_t samples, const VRasterRows& source,
+                   const VSampleSpan* spans, int32_t offset) {
+  ScreenSpans<uint16_t>(area, rows, samples, source, spans, offset);
 }
 
 void FillRect8(const VPixelLock& area, uint8_t value, int32_t rows, int32_t columns) {

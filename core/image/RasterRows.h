@@ -139,6 +139,19 @@ void WriteRows16(const VRasterRows& area, int32_t rows, int32_t samples, const V
 void InvertRows16(const VRasterRows& area, int32_t rows, int32_t samples);
 void XorRows16(const VRasterRows& area, uint16_t value, int32_t rows, int32_t samples);
 void ScreenRows16(const VRasterRows& area, int32_t rows, int32_t samples, const VRasterRows& source);
+
+// Screen of a sparse source such as a brush dab: only the span of each row
+// is worked, spans[v] counting the columns of row v from offset columns left
+// of the area's first and clipped to 0..count. The source must be 0 outside
+// the spans (screen with 0 keeps a sample): a short span may be worked as a
+// wider one. Both depths use the 256-bit lanes where allowed.
+struct VSampleSpan {
+  int32_t begin, end;
+};
+void ScreenSpans8(const VRasterRows& area, int32_t rows, int32_t bytes, const VRasterRows& source,
+                  const VSampleSpan* spans, int32_t offset);
+void ScreenSpans16(const VRasterRows& area, int32_t rows, int32_t samples, const VRasterRows& source,
+                   const VSampleSpan* spans, int32_t offset);
 void FillPixels16(const VPixelLock& area, const uint16_t* value, int32_t rows, int32_t columns);
 void ReplicateEdgesPixels16(const VPixelLock& area, const VRect& inner, int32_t height, int32_t width);
 void ReplicateEdges16(const VRasterRows& area, const VRect& inner, int32_t height, int32_t width);

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <random>
 #include <vector>
 
+#include "core/image/AreaTransfer.h"
+#include "core/image/RasterRows.h"
 #include "tests/core/host/BoundHost.h"
 
 namespace {
@@ -164,6 +168,77 @@ TEST_F(DabsTest, CacheIsRebuiltOnlyWhenSizeEdgeOrScaleChange) {
     int32_t before = DabsMade();
     StampDab(mask, 10, 10);
     EXPECT_EQ(DabsMade(), before + 1);
+  }
+}
+
+// Stamps pass over only the non-zero part of each dab row, in lanes of either
+// width; the mask must be what screening every dab sample one by one gives.
+// Each dab the stamps make is made again from the same dither position for
+// the reference, which screens it in with the formula written out wide.
+template <class Image, class Sample>
+void StampsMatchThePlainScreen(int32_t size, int32_t edge, int32_t scale, int32_t tileHeight, int32_t tileWidth) {
+  constexpr bool k16 = sizeof(Sample) == 2;
+  const VRect bounds{3, 5, 133, 215};
+  const int32_t height = 130, width = 210;
+  std::mt19937 random(uint32_t(size * 1000 + edge));
+  std::vector<Sample> want(size_t(height) * size_t(width));
+  for (Sample& s : want) s = Sample(k16 ? random() % 32769 : random() % 256);
+  Image mask(1, 1, bounds, tileHeight, tileWidth);
+  const VPixelLock all{want.data(), 1, width};
+  if constexpr (k16) WriteImageArea16(mask, bounds, all); else WriteImageArea8(mask, bounds, all);
+  FreeDabCaches();  // every dab made afresh, so the reference sees it made
+  SetCoverageScale(scale);
+  if constexpr (k16) PrepareSDabCache(size, edge); else PrepareDabCache(size, edge);
+  const int32_t n = DabSubPixels(BrushReach(edge, size));
+  std::map<std::pair<int32_t, int32_t>, TDabOf<Sample>> dabs;
+  std::uniform_real_distribution<double> across(-40.0, 250.0), down(-40.0, 170.0);
+  for (int32_t i = 0; i < 60; ++i) {
+    const double x = across(random), y = down(random);
+    const TDabPosition at = SplitDabPosition(x, y, n);
+    const int32_t dither = DitherPosition(), made = DabsMade();
+    if constexpr (k16) StampSDab(mask, x, y); else StampDab(mask, x, y);
+    if (DabsMade() != made) {
+      const int32_t after = DitherPosition();
+      SetDitherPosition(dither);
+      if constexpr (k16) dabs[{at.fv, at.fh}] = MakeSDab(at.fv, at.fh); else dabs[{at.fv, at.fh}] = MakeDab(at.fv, at.fh);
+      SetDitherPosition(after);
+    }
+    const TDabOf<Sample>& dab = dabs.at({at.fv, at.fh});
+    for (int32_t v = dab.bounds.top; v < dab.bounds.bottom; ++v)
+      for (int32_t h = dab.bounds.left; h < dab.bounds.right; ++h) {
+        const int32_t mv = v + at.v - bounds.top, mh = h + at.h - bounds.left;
+        if (mv < 0 || mv >= height || mh < 0 || mh >= width) continue;
+        const uint64_t s = dab.samples[size_t(v - dab.bounds.top) * size_t(dab.rowStep) + size_t(h - dab.bounds.left)];
+        Sample& d = want[size_t(mv) * size_t(width) + size_t(mh)];
+        d = k16 ? Sample(((32768 - s) * d + 32768 * s + 16384) >> 15)
+                : Sample((((255 - s) * d + 255 * s + 127) * 65793) >> 24);
+      }
+  }
+  std::vector<Sample> got(want.size());
+  const VPixelLock into{got.data(), 1, width};
+  if constexpr (k16) ReadImageArea16(mask, bounds, into); else ReadImageArea8(mask, bounds, into);
+  for (size_t i = 0; i < got.size(); ++i)
+    ASSERT_EQ(got[i], want[i]) << "row " << i / size_t(width) << " column " << i % size_t(width);
+}
+
+TEST_F(DabsTest, StampsEqualThePlainScreenOfEveryDabSampleAtRandomPositions) {
+  struct Case {
+    int32_t size, edge, scale, tileHeight, tileWidth;
+  } cases[] = {
+      {120, 30, kFullCoverageScale, 64, 128},  // about 80 pixels across, pieces of all widths
+      {120, 30, kFullCoverageScale, 17, 13},   // every piece narrower than the lanes
+      {40, 0, kFullCoverageScale, 32, 48},     // a small hard dab of many sub-pixel pairs
+      {60, 120, 5 * 256, 40, 40},              // soft and faint, as the airbrush paints
+  };
+  for (const bool wide : {true, false}) {
+    const bool before = AllowWideRowLanes(wide);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (wide ? "wide" : "narrow") << " lanes, size " << c.size << " edge " << c.edge
+                                      << " tiles " << c.tileHeight << "x" << c.tileWidth);
+      StampsMatchThePlainScreen<TBufferImage, uint8_t>(c.size, c.edge, c.scale, c.tileHeight, c.tileWidth);
+      StampsMatchThePlainScreen<TSBufferImage, uint16_t>(c.size, c.edge, c.scale, c.tileHeight, c.tileWidth);
+    }
+    AllowWideRowLanes(before);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace {
@@ -37,11 +38,13 @@ TEST(RowFormulas, SixteenBitLaneDivisionEqualsTheWideFormula) {
 }
 
 TEST(RowFormulas, ScreenRowsMatchTheFormulaForEveryEightBitPair) {
-  std::vector<uint8_t> d(256 * 256), s(256 * 256);
-  for (int i = 0; i < 256 * 256; ++i) d[i] = uint8_t(i >> 8), s[i] = uint8_t(i);
-  ScreenRows8({d.data(), 256}, 256, 256, {s.data(), 256});
-  for (int i = 0; i < 256 * 256; ++i)
-    ASSERT_EQ(d[i], Screen8Wide(i >> 8, i & 255)) << "d " << (i >> 8) << " s " << (i & 255);
+  AtEachLaneWidth([] {
+    std::vector<uint8_t> d(256 * 256), s(256 * 256);
+    for (int i = 0; i < 256 * 256; ++i) d[i] = uint8_t(i >> 8), s[i] = uint8_t(i);
+    ScreenRows8({d.data(), 256}, 256, 256, {s.data(), 256});
+    for (int i = 0; i < 256 * 256; ++i)
+      ASSERT_EQ(d[i], Screen8Wide(i >> 8, i & 255)) << "d " << (i >> 8) << " s " << (i & 255);
+  });
   struct Case {
     uint8_t d, s, out;
   } cases[] = {{255, 17, 255}, {0, 255, 255}, {128, 128, 192}, {100, 50, 130}, {77, 0, 77}};
@@ -199,15 +202,72 @@ TEST(RowFormulas, SixteenBitScreenRowsMatchTheSampleFormulaForEveryValue) {
   const uint16_t others[] = {0, 1, 2, 3, 255, 16383, 16384, 16385, 32767, 32768, 32769, 40000, 65534, 65535};
   std::vector<uint16_t> all(65536);
   for (int i = 0; i < 65536; ++i) all[i] = uint16_t(i);
-  for (uint16_t o : others) {
-    std::vector<uint16_t> fixed(65536, o), asDestination = all, asSource = fixed;
-    ScreenRows16({asDestination.data(), 256}, 256, 256, {fixed.data(), 256});
-    ScreenRows16({asSource.data(), 256}, 256, 256, {all.data(), 256});
-    for (int i = 0; i < 65536; ++i) {
-      ASSERT_EQ(asDestination[i], ScreenSample16(uint16_t(i), o)) << "d " << i << " s " << o;
-      ASSERT_EQ(asSource[i], ScreenSample16(o, uint16_t(i))) << "d " << o << " s " << i;
+  AtEachLaneWidth([&] {
+    for (uint16_t o : others) {
+      std::vector<uint16_t> fixed(65536, o), asDestination = all, asSource = fixed;
+      ScreenRows16({asDestination.data(), 256}, 256, 256, {fixed.data(), 256});
+      ScreenRows16({asSource.data(), 256}, 256, 256, {all.data(), 256});
+      for (int i = 0; i < 65536; ++i) {
+        ASSERT_EQ(asDestination[i], ScreenSample16(uint16_t(i), o)) << "d " << i << " s " << o;
+        ASSERT_EQ(asSource[i], ScreenSample16(o, uint16_t(i))) << "d " << o << " s " << i;
+      }
     }
+  });
+}
+
+// Spans of every kind of length and place in areas wider and narrower than
+// each lane width: the span's samples take the formula, every other sample
+// and the bytes around the area keep theirs (the source is 0 beyond the span
+// inside the area, as the spans promise, and not 0 outside it).
+template <class T>
+void SpansTakeTheFormulaAndNothingElse() {
+  struct Case {
+    int32_t columns, begin, end;
+  } cases[] = {
+      {100, 10, 90}, {100, 0, 100}, {100, 95, 100}, {100, 0, 3},  {100, 40, 41}, {100, -5, 20},
+      {100, 80, 130}, {100, 50, 50}, {64, 0, 64},   {65, 1, 64},  {97, 0, 97},   {40, 5, 30},
+      {33, 30, 33},  {31, 2, 29},   {20, 3, 5},    {16, 0, 16},  {15, 0, 15},   {3, 1, 2},
+  };
+  constexpr int32_t kGuard = 40, kOffset = 7, kRows = 2;
+  std::mt19937 random(7);
+  const uint32_t top = sizeof(T) == 1 ? 256 : 32769;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.columns << " columns, span " << c.begin << ".." << c.end);
+    const int32_t step = c.columns + 2 * kGuard;
+    std::vector<T> d(size_t(step) * kRows), s(d.size());
+    for (T& x : d) x = T(random() % top);
+    // Row 1 has the span one column further right.
+    std::vector<VSampleSpan> spans;
+    for (int32_t v = 0; v < kRows; ++v) {
+      spans.push_back({c.begin + v + kOffset, c.end + v + kOffset});
+      for (int32_t i = -kGuard; i < c.columns + kGuard; ++i) {
+        const bool inside = i >= 0 && i < c.columns;
+        const bool inSpan = i >= c.begin + v && i < c.end + v;
+        s[size_t(v * step + kGuard + i)] = T(inside && !inSpan ? 0 : 1 + random() % (top - 1));
+      }
+    }
+    std::vector<T> want = d;
+    for (int32_t v = 0; v < kRows; ++v)
+      for (int32_t i = std::max(c.begin + v, 0); i < std::min(c.end + v, c.columns); ++i) {
+        T& w = want[size_t(v * step + kGuard + i)];
+        w = T(sizeof(T) == 1 ? Screen8Wide(w, s[size_t(v * step + kGuard + i)])
+                             : Screen16Wide(w, s[size_t(v * step + kGuard + i)]));
+      }
+    AtEachLaneWidth([&] {
+      std::vector<T> got = d;
+      const VRasterRows area{got.data() + kGuard, step}, source{s.data() + kGuard, step};
+      if constexpr (sizeof(T) == 1)
+        ScreenSpans8(area, kRows, c.columns, source, spans.data(), kOffset);
+      else
+        ScreenSpans16(area, kRows, c.columns, source, spans.data(), kOffset);
+      EXPECT_EQ(got, want);
+    });
   }
+}
+
+TEST(RowFormulas, ScreenSpansTakeTheFormulaInTheirSpansOnly) {
+  SpansTakeTheFormulaAndNothingElse<uint8_t>();
+  SpansTakeTheFormulaAndNothingElse<uint16_t>();
 }
 
 TEST(RowFormulas, SixteenBitScreenAndInvertAtTheBoundaries) {
