@@ -73,6 +73,25 @@ VRect TKeepDropArea::ReadBits(const VRect& rect, const VBitCursor& at) const {
   return clipped;
 }
 
+bool TKeepDropArea::HasSeedsInside(const VRect& rect) const {
+  const std::vector<TKeepDropSeed>& seeds = fSeeds.byRow;
+  auto first = [&](auto from, int32_t v) {
+    return std::lower_bound(from, seeds.end(), TKeepDropSeed{{0, 0, 0, 0}, v, rect.left}, &SeedBeforeByRow);
+  };
+  // Row by row of the seeds, each row entered at the rectangle's left edge.
+  auto it = seeds.begin();
+  for (int32_t v = rect.top;;) {
+    it = first(it, v);
+    if (it == seeds.end() || it->v >= rect.bottom) return false;
+    if (it->v > v) {
+      v = it->v;  // the next row with seeds, entered again at the left edge
+    } else {
+      if (it->h < rect.right) return true;
+      ++v;
+    }
+  }
+}
+
 VRect TKeepDropArea::ReadIntoBuffer(TBitBuffer& buffer) const {
   const XRect& b = buffer.Bounds();
   if (b.IsEmpty()) return IntersectRects(b, GetPortDataBounds(Port()));

@@ -84,6 +84,10 @@ class TKeepDropArea {
   const std::vector<TKeepDropSeed>& SeedsByColumn() const { return fSeeds.byColumn; }
   const std::vector<TKeepDropSeed>& SeedsByRow() const { return fSeeds.byRow; }
   bool HasSeeds() const { return !fSeeds.byColumn.empty(); }
+  // Some seed lies inside the rectangle. Without one, the rectangle's part
+  // inside the area holds one value throughout (a 1 beside a 0 there would
+  // be a seed), as far as every write has brought the seeds up to date.
+  bool HasSeedsInside(const VRect& rect) const;
 
   // The local colour caches, newest first (kept by the local colour spread).
   std::deque<std::unique_ptr<TRasterBuffer>>& MapCache8() { return fCache8; }

@@ -1,5 +1,6 @@
 #include "keepdrop/KeepDropColourSource.h"
 
+#include "core/host/HostSuites.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/LocalColour.h"
 
@@ -25,6 +26,22 @@ TKeepDropColourSourceOf<D>::TKeepDropColourSourceOf(bool keep) : fArea(&GetArea(
 }
 
 template <class D>
+void TKeepDropColourSourceOf<D>::ReadCellBits(const VRect& rect, const VBitCursor& first) const {
+  // A cell without seeds holds one value throughout: its first bit inside
+  // the area tells which, and where that is 0 the zeroed buffer stands
+  // without a transfer of the whole cell (most cells of a pass).
+  if (!fArea->HasSeedsInside(rect)) {
+    const XRect clipped = IntersectRects(rect, GetPortDataBounds(fArea->Port()));
+    if (clipped.IsEmpty()) return;
+    const VRect corner{clipped.top, clipped.left, clipped.top + 1, clipped.left + 1};
+    const VBitCursor at = BitCursorAt(first, rect, corner);
+    fArea->ReadBits(corner, at);
+    if (!at.Get()) return;
+  }
+  fArea->ReadBits(rect, first);
+}
+
+template <class D>
 void TKeepDropColourSourceOf<D>::Begin(const VRect& rect) {
   // Zeroed first: ReadBits writes only the part inside the area, and the
   // rest must read as not highlighted.
@@ -32,7 +49,7 @@ void TKeepDropColourSourceOf<D>::Begin(const VRect& rect) {
   const int32_t height = bits->Bounds().Height();
   const int32_t wordsPerRow = height > 0 ? int32_t(bits->WordCount()) / height : 0;
   const VBitCursor first{bits->Words(), 0, wordsPerRow};
-  if (height > 0 && bits->Bounds().Width() > 0) fArea->ReadBits(rect, first);
+  if (height > 0 && bits->Bounds().Width() > 0) ReadCellBits(rect, first);
   auto map = MakeMap(rect, *fArea, D());
   fBits = std::move(bits);
   fBit = first;

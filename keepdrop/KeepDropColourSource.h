@@ -84,6 +84,8 @@ class TKeepDropColourSourceOf {
   // The pixel under the cursor is highlighted in this side's area.
   bool Highlighted() const { return (*fBit.word & BitMask(fBit.bit)) != 0; }
   bool HasLocalMap() const { return fMap != nullptr; }
+  // The local colour `j` pixels right of the cursor; only with a map.
+  const Sample* LocalColourAt(int32_t j) const { return StepPointer(fLocal, intptr_t(j) * fColumnStep); }
   bool HasLocalSlot() const { return fHasLocalSlot; }
   const std::vector<TKeepDropColourValue>& Colours() const {
     RefreshLocal();
@@ -101,6 +103,9 @@ class TKeepDropColourSourceOf {
     fBit.word = StepPointer(fBit.word, intptr_t(words) + intptr_t(v) * fBit.wordsPerRow);
     fLocal = StepPointer(fLocal, intptr_t(h) * fColumnStep + intptr_t(v) * fRowStep);
   }
+
+  // The area's bits of the rectangle into the zeroed buffer at `first`.
+  void ReadCellBits(const VRect& rect, const VBitCursor& first) const;
 
   TKeepDropArea* fArea;  // not owned
   std::unique_ptr<TBitBuffer> fBits;

@@ -6,8 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <type_traits>
+
+// The row drive's lanes never cross a call that is not inlined, so the note
+// on 256-bit arguments outside AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -117,11 +122,20 @@ TRampPoints KeepDropRampPoints(int32_t low, int32_t high) {
   return r;
 }
 
+namespace {
+// I and U are 32-bit integers, or lanes of them for the row drive.
+template <class I, class U>
+__attribute__((always_inline)) inline I Ramp8Of(I v, int32_t lo, int32_t hi, uint32_t scale) {
+  const I zero = I{};
+  // (v - lo) * scale stays below 2^32 - 2^23, so the rounding term fits;
+  // outside lo..hi the product is not used.
+  const I inside = (I)(((U)(v - lo) * scale + 0x800000u) >> 24);
+  return v <= zero + lo ? zero : v >= zero + hi ? zero + 255 : inside;
+}
+}  // namespace
+
 uint32_t KeepDropRamp8(int32_t v, const TRampPoints& ramp) {
-  if (v <= ramp.lo) return 0;
-  if (v >= ramp.hi) return 255;
-  // (v - lo) * scale stays below 2^32 - 2^23, so the rounding term fits.
-  return (uint32_t(v - ramp.lo) * ramp.scale + 0x800000u) >> 24;
+  return uint32_t(Ramp8Of<int32_t, uint32_t>(v, ramp.lo, ramp.hi, ramp.scale));
 }
 
 int32_t RestoreBlend(int32_t current, int32_t source, int32_t newMask, int32_t mask, int32_t full) {
@@ -295,6 +309,17 @@ TESSARY_APPLY_FORMS(TDropPresentOpOf)
 
 namespace {
 
+// The row drive's lanes: 32-bit integers, one pixel a lane. One generic body
+// serves both widths: 4 lanes in SSE2 (every build), 8 in AVX2 where the
+// processor has it, chosen at run time.
+typedef int32_t TLanes4 __attribute__((vector_size(16)));
+typedef uint32_t TULanes4 __attribute__((vector_size(16)));
+typedef int32_t TLanes8 __attribute__((vector_size(32)));
+typedef uint32_t TULanes8 __attribute__((vector_size(32)));
+constexpr size_t kMostLanes = 8;
+// Pixels a row drive takes the lanes' values of at one time.
+constexpr int32_t kLaneRun = 64;
+
 template <class D>
 TKeepDropPair MakePair(const TKeepDropColourValue& k, const TKeepDropColourValue& d) {
   // Every slot: those past the document's channels hold 0 on both sides.
@@ -335,6 +360,20 @@ TKeepAndDropPresentOpOf<D>::TKeepAndDropPresentOpOf() : keep(true), drop(false) 
   size_t i = 0;
   for (const TKeepDropColourValue& d : drop.Colours())
     for (const TKeepDropColourValue& k : keep.Colours()) SetPair(i++, MakePair<D>(k, d));
+  if (RowLanes()) {
+    for (const TKeepDropColourValue& k : keep.Colours()) fKeepColours.insert(fKeepColours.end(), k.begin(), k.end());
+    for (const TKeepDropColourValue& d : drop.Colours()) fDropColours.insert(fDropColours.end(), d.begin(), d.end());
+    fLaneScratch.resize(2 * keepProjections.size() * kMostLanes);
+    // Per pixel of a run: each local slot's colour, and A, n and the inverse
+    // of its pairs with every colour of the other side.
+    const size_t perSide = 4 + 3 * std::max(keepProjections.size(), dropProjections.size());
+    fLocalLanes.resize(2 * perSide * kLaneRun);
+  }
+}
+
+template <class D>
+bool TKeepAndDropPresentOpOf<D>::RowLanes() const {
+  return !D::kDeep && !keepProjections.empty() && !dropProjections.empty();
 }
 
 template <class D>
@@ -406,14 +445,20 @@ int32_t TKeepAndDropPresentOpOf<D>::ProjectionOf(const TKeepDropPair& pair, cons
 // 0..65536: 0 at or beyond the drop end (P <= A, tested first, so equal
 // colours give 0 there), 65536 at or beyond the keep end (P >= B). Inside,
 // (P - A) * (0xFFFFFFFF / n) >> 16 stays below 2^32 because P - A < n.
-// Written with selects: the tests are unpredictable per pixel.
-inline int32_t PairPosition(int32_t p, int32_t a, int32_t n, uint32_t inverse) {
-  const int32_t diff = p - a;
+// Written with selects: the tests are unpredictable per pixel. I and U are
+// 32-bit integers, or lanes of them (one pixel a lane) for the row drive.
+template <class I, class U>
+__attribute__((always_inline)) inline I PairPositionOf(I p, I a, I n, U inverse) {
+  const I zero = I{};
+  const I diff = p - a;
   // diff clipped to 0..n: 0 gives 0 by itself; the keep end is replaced.
-  const int32_t clipped = std::min(std::max(diff, 0), n);
-  const uint32_t t = (uint32_t(clipped) * inverse) >> 16;
-  const uint32_t atKeep = uint32_t(diff >= n) & uint32_t(diff > 0);
-  return int32_t(t + ((65536u - t) & (0u - atKeep)));
+  const I low = diff > zero ? diff : zero;
+  const I clipped = low < n ? low : n;
+  const I t = (I)(((U)clipped * inverse) >> 16);
+  return ((diff >= n) & (diff > zero)) ? zero + 65536 : t;
+}
+inline int32_t PairPosition(int32_t p, int32_t a, int32_t n, uint32_t inverse) {
+  return PairPositionOf<int32_t, uint32_t>(p, a, n, inverse);
 }
 
 template <class D>
@@ -521,7 +566,259 @@ void TKeepAndDropPresentOpOf<D>::ApplyAt(Sample* output, const Sample* current, 
   output[0] = Combined<D>(NewValue<kC>(source), current[0], mode);
 }
 
-TESSARY_APPLY_FORMS(TKeepAndDropPresentOpOf)
+namespace {
+
+// What the lanes read: the colours (four slots each), the pairs drop-major,
+// and room for two lanes records per keep colour.
+struct TPairLanesInput {
+  const int32_t* keeps;
+  const int32_t* drops;
+  const int32_t* a;
+  const int32_t* n;
+  const uint32_t* inverse;
+  size_t keepCount, dropCount;
+  int32_t lo, hi;
+  uint32_t scale;
+  int32_t* scratch;
+  // A local slot's lanes, kLaneRun pixels a row: its colour (a row per
+  // channel), then A, n and the inverse of its pairs (a row per pair, with
+  // each colour of the other side in order). Null without the slot.
+  const int32_t* keepLocal;
+  const int32_t* dropLocal;
+};
+
+template <class I>
+__attribute__((always_inline)) inline I LoadLanes(const int32_t* p) {
+  I v;
+  std::memcpy(&v, p, sizeof(I));
+  return v;
+}
+template <class I>
+__attribute__((always_inline)) inline void StoreLanes(int32_t* p, I v) {
+  std::memcpy(p, &v, sizeof(I));
+}
+
+// The ramp values of as many pixels as there are lanes, their positions taken
+// as Project takes them one at a time: the same integers, so the same values.
+template <class I, class U, int32_t kC, bool kLocal>
+__attribute__((always_inline)) inline void PairLanes(const TPairLanesInput& in, const uint8_t* source,
+                                                     int32_t sourceStep, int32_t at, int32_t* out) {
+  constexpr size_t kW = sizeof(I) / sizeof(int32_t);
+  const I zero = I{};
+  I s[kC];
+  for (int32_t c = 0; c < kC; ++c) {
+    int32_t lane[kW];
+    for (size_t j = 0; j < kW; ++j) lane[j] = source[intptr_t(j) * sourceStep + c];
+    s[c] = LoadLanes<I>(lane);
+  }
+  // Row r of a local slot's lanes, at this record's pixels. (No lambdas
+  // here: they would not take the wide lanes' target.)
+#define TESSARY_LOCAL_LANES(lanes, r) LoadLanes<I>((lanes) + (r) * kLaneRun + size_t(at))
+  int32_t* keepDots = in.scratch;
+  int32_t* keepLeast = in.scratch + in.keepCount * kW;
+  for (size_t k = 0; k < in.keepCount; ++k) {
+    I dot = zero;
+    for (int32_t c = 0; c < kC; ++c) dot += s[c] * in.keeps[k * 4 + size_t(c)];
+    if (kLocal && k == 0 && in.keepLocal) {
+      dot = zero;
+      for (int32_t c = 0; c < kC; ++c) dot += s[c] * TESSARY_LOCAL_LANES(in.keepLocal, size_t(c));
+    }
+    StoreLanes(keepDots + k * kW, dot);
+    StoreLanes(keepLeast + k * kW, zero + 65536);
+  }
+  I least = zero + 65536;
+  for (size_t d = 0, i = 0; d < in.dropCount; ++d) {
+    I dot = zero;
+    for (int32_t c = 0; c < kC; ++c) dot += s[c] * in.drops[d * 4 + size_t(c)];
+    if (kLocal && d == 0 && in.dropLocal) {
+      dot = zero;
+      for (int32_t c = 0; c < kC; ++c) dot += s[c] * TESSARY_LOCAL_LANES(in.dropLocal, size_t(c));
+    }
+    I most = zero;
+    for (size_t k = 0; k < in.keepCount; ++k, ++i) {
+      I a = zero + in.a[i], n = zero + in.n[i];
+      U inverse = (U)zero + in.inverse[i];
+      // A local slot's pairs differ from pixel to pixel (the keep slot's
+      // row holds the pair of both slots).
+      if (kLocal && k == 0 && in.keepLocal) {
+        const size_t r = 4 + 3 * d;
+        a = TESSARY_LOCAL_LANES(in.keepLocal, r);
+        n = TESSARY_LOCAL_LANES(in.keepLocal, r + 1);
+        inverse = (U)TESSARY_LOCAL_LANES(in.keepLocal, r + 2);
+      } else if (kLocal && d == 0 && in.dropLocal) {
+        const size_t r = 4 + 3 * k;
+        a = TESSARY_LOCAL_LANES(in.dropLocal, r);
+        n = TESSARY_LOCAL_LANES(in.dropLocal, r + 1);
+        inverse = (U)TESSARY_LOCAL_LANES(in.dropLocal, r + 2);
+      }
+      const I t = PairPositionOf<I, U>(LoadLanes<I>(keepDots + k * kW) - dot, a, n, inverse);
+      most = t > most ? t : most;
+      const I kept = LoadLanes<I>(keepLeast + k * kW);
+      StoreLanes(keepLeast + k * kW, t < kept ? t : kept);
+    }
+    least = most < least ? most : least;
+  }
+  I best = zero;
+  for (size_t k = 0; k < in.keepCount; ++k) {
+    const I kept = LoadLanes<I>(keepLeast + k * kW);
+    best = kept > best ? kept : best;
+  }
+  StoreLanes(out, Ramp8Of<I, U>(least < zero + 32768 ? best : least, in.lo, in.hi, in.scale));
+#undef TESSARY_LOCAL_LANES
+}
+
+// Ramp values for whole lanes records of `count` pixels; gives the pixels done.
+template <int32_t kC, bool kLocal>
+int32_t PairLanesNarrow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
+                        int32_t* out) {
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4)
+    PairLanes<TLanes4, TULanes4, kC, kLocal>(in, source + intptr_t(i) * sourceStep, sourceStep, i, out + i);
+  return i;
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define TESSARY_PAIR_LANES_WIDE 1
+template <int32_t kC, bool kLocal>
+__attribute__((target("avx2"))) int32_t PairLanesWide(const TPairLanesInput& in, const uint8_t* source,
+                                                      int32_t sourceStep, int32_t count, int32_t* out) {
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    PairLanes<TLanes8, TULanes8, kC, kLocal>(in, source + intptr_t(i) * sourceStep, sourceStep, i, out + i);
+  return i;
+}
+bool gWidePairLanesAllowed = true;
+bool WidePairLanes() {
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available && gWidePairLanesAllowed;
+}
+#endif
+
+template <int32_t kC>
+int32_t PairLanesRow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
+                     int32_t* out) {
+  // Lists alone make the common kernel, without the local slots' tests.
+  const bool local = in.keepLocal || in.dropLocal;
+#ifdef TESSARY_PAIR_LANES_WIDE
+  if (WidePairLanes())
+    return local ? PairLanesWide<kC, true>(in, source, sourceStep, count, out)
+                 : PairLanesWide<kC, false>(in, source, sourceStep, count, out);
+#endif
+  return local ? PairLanesNarrow<kC, true>(in, source, sourceStep, count, out)
+               : PairLanesNarrow<kC, false>(in, source, sourceStep, count, out);
+}
+
+// Some pixel of the `count` from the cursor on is highlighted, or a pixel
+// beside them in their words: a quick no for the common case of a run of no
+// area at all.
+inline bool AnyBitOfRun(const VBitCursor& at, int32_t count) {
+  const int32_t words = (at.bit + count + 31) / 32;
+  uint32_t any = 0;
+  for (int32_t w = 0; w < words; ++w) any |= at.word[w];
+  return any != 0;
+}
+
+}  // namespace
+
+bool AllowWideKeepDropLanes(bool allowed) {
+#ifdef TESSARY_PAIR_LANES_WIDE
+  const bool before = gWidePairLanesAllowed;
+  gWidePairLanesAllowed = allowed;
+  return before;
+#else
+  return allowed;
+#endif
+}
+
+template <class D>
+void TKeepAndDropPresentOpOf<D>::Apply(Sample* output, const Sample* current, const Sample* source) {
+  WithChannels([&](auto c) { this->template ApplyAt<decltype(c)::value>(output, current, source, GetEraseRestoreMode()); });
+}
+
+template <class D>
+void TKeepAndDropPresentOpOf<D>::ApplyRow(Sample* output, int32_t outputStep, const Sample* current,
+                                          int32_t currentStep, const Sample* source, int32_t sourceStep,
+                                          int32_t count) {
+  WithChannels([&](auto c) {
+    constexpr int32_t kC = decltype(c)::value;
+    if constexpr (!D::kDeep && kC != 0) {
+      if (RowLanes()) {
+        const size_t nk = keepProjections.size(), nd = dropProjections.size();
+        int32_t* keepLocal = keep.HasLocalSlot() ? fLocalLanes.data() : nullptr;
+        int32_t* dropLocal = drop.HasLocalSlot() ? fLocalLanes.data() + fLocalLanes.size() / 2 : nullptr;
+        const TPairLanesInput in{fKeepColours.data(), fDropColours.data(), fPairA.data(), fPairN.data(),
+                                 fPairInverse.data(), nk, nd, lo, hi, scale, fLaneScratch.data(),
+                                 keepLocal, dropLocal};
+        const int32_t mode = GetEraseRestoreMode();
+        int32_t values[kLaneRun];
+        while (count > 0) {
+          const int32_t run = std::min(count, kLaneRun);
+          if (keepLocal || dropLocal) {
+            // The local slots of the run's pixels, as Colours and
+            // RefreshLocalPairs make them at each pixel.
+            const auto& keeps = keep.Colours();
+            const auto& drops = drop.Colours();
+            auto slot = [&](const TKeepDropColourSourceOf<D>& side, const TKeepDropColourValue& at, int32_t j) {
+              TKeepDropColourValue colour = at;
+              if (side.HasLocalMap())
+                for (int32_t c = 0; c < KeepDropChannelCount; ++c) colour[size_t(c)] = side.LocalColourAt(j)[c];
+              return colour;
+            };
+            auto put = [&](int32_t* lanes, int32_t j, const TKeepDropColourValue& colour, size_t q,
+                           const TKeepDropPair& pair) {
+              if (q == 0)
+                for (size_t c = 0; c < 4; ++c) lanes[c * kLaneRun + size_t(j)] = colour[c];
+              lanes[(4 + 3 * q) * kLaneRun + size_t(j)] = pair.a;
+              lanes[(5 + 3 * q) * kLaneRun + size_t(j)] = pair.n;
+              lanes[(6 + 3 * q) * kLaneRun + size_t(j)] = int32_t(pair.inverse);
+            };
+            for (int32_t j = 0; j < run; ++j) {
+              const TKeepDropColourValue k0 = keepLocal ? slot(keep, keeps[0], j) : keeps[0];
+              const TKeepDropColourValue d0 = dropLocal ? slot(drop, drops[0], j) : drops[0];
+              if (keepLocal)
+                for (size_t d = 0; d < nd; ++d) put(keepLocal, j, k0, d, MakePair<D>(k0, d == 0 ? d0 : drops[d]));
+              if (dropLocal)
+                for (size_t k = 0; k < nk; ++k) put(dropLocal, j, d0, k, MakePair<D>(k == 0 ? k0 : keeps[k], d0));
+            }
+          }
+          const int32_t done = PairLanesRow<kC>(in, source, sourceStep, run, values);
+          if (done == 0) break;
+          // The cursors in locals, moved on once for the run: the stores of
+          // the outputs could alias the operator's members.
+          VBitCursor keepBit = keep.BitCursor(), dropBit = drop.BitCursor();
+          if (!AnyBitOfRun(keepBit, done) && !AnyBitOfRun(dropBit, done)) {
+            for (int32_t i = 0; i < done; ++i) {
+              output[0] = Combined<D>(Sample(values[i]), current[0], mode);
+              output = StepPointer(output, outputStep);
+              current = StepPointer(current, currentStep);
+            }
+          } else {
+            for (int32_t i = 0; i < done; ++i) {
+              // The areas decide before the colours, as in NewValue.
+              const Sample value = keepBit.Get()   ? Sample(D::kFull)
+                                   : dropBit.Get() ? Sample(0)
+                                                   : Sample(values[i]);
+              keepBit.Right();
+              dropBit.Right();
+              output[0] = Combined<D>(value, current[0], mode);
+              output = StepPointer(output, outputStep);
+              current = StepPointer(current, currentStep);
+            }
+          }
+          source = StepPointer(source, intptr_t(done) * sourceStep);
+          // The local slots end on the run's last pixel, as at each pixel.
+          for (TKeepDropColourSourceOf<D>* side : {&keep, &drop}) {
+            side->Advance({0, done - 1});
+            side->Colours();
+            side->Next();
+          }
+          count -= done;
+        }
+      }
+    }
+    DriveRow<kC>(*this, output, outputStep, current, currentStep, source, sourceStep, count);
+  });
+}
 
 // ---------------------------------------------------------------------------
 // Decontamination.

@@ -190,6 +190,13 @@ class TKeepAndDropPresentOpOf : public TKeepDropImpOf<D> {
   std::vector<int32_t> fPairA, fPairN, fPositions;
   std::vector<uint32_t> fPairInverse;
   std::vector<int32_t> fKeepDots, fDropDots;  // 8 bits: each colour's dot product with the pixel
+  // 8 bits: the row drive takes the positions of several pixels at once. The
+  // colours as 32-bit values, four slots each (a local slot's is made again
+  // for each pixel, with its pairs), and the lanes' working space.
+  bool RowLanes() const;
+  std::vector<int32_t> fKeepColours, fDropColours;
+  std::vector<int32_t> fLaneScratch;
+  std::vector<int32_t> fLocalLanes;
 };
 
 // Both sides, with the pixel's colour moved away from the drop colours by as
@@ -261,6 +268,10 @@ uint32_t KeepDropRamp8(int32_t v, const TRampPoints& ramp);
 // The restore blend: from the current colour toward the source by
 // (a' - a) / (full - a), rounded by half the divisor, truncated.
 int32_t RestoreBlend(int32_t current, int32_t source, int32_t newMask, int32_t mask, int32_t full);
+
+// Whether the both-lists row drive may use 256-bit lanes where the processor
+// has them (for the tests of both widths); gives the previous setting.
+bool AllowWideKeepDropLanes(bool allowed);
 
 // The operator that the acquisitions build for this kind.
 std::unique_ptr<TKeepDropImp> BuildKeepDropOp(EKeepDropOpKind kind);

@@ -461,6 +461,33 @@ TBlockCopy WriteCopy(int32_t tileDepth, int32_t memoryDepth, int32_t step, int32
   if (tileDepth == 16) return &LoadBlock<uint16_t, uint8_t, TTo16>;
   return &LoadBlock<uint8_t, uint16_t, TTo8>;
 }
+// One-bit memory, one bit a pixel from bit `bit` on, beside a one-bit
+// channel's tile row of a byte a sample (any nonzero byte is a 1). Whole
+// bytes of memory are moved eight pixels at once.
+bool OneBitPlane(const host::PixelMemoryDesc& d) { return d.depth == 1 && d.colBits == 1; }
+
+void PackBits(const uint8_t* samples, int32_t n, uint8_t* memory, int64_t bit) {
+  int32_t i = 0;
+  auto one = [&] {
+    uint8_t& byte = memory[bit >> 3];
+    const uint8_t m = uint8_t(0x80u >> (bit & 7));
+    byte = samples[i] ? uint8_t(byte | m) : uint8_t(byte & ~m);
+    ++i;
+    ++bit;
+  };
+  while (i < n && (bit & 7) != 0) one();
+  for (; i + 8 <= n; i += 8, bit += 8) {
+    uint32_t byte = 0;
+    for (int32_t k = 0; k < 8; ++k) byte = (byte << 1) | uint32_t(samples[i + k] != 0);
+    memory[bit >> 3] = uint8_t(byte);
+  }
+  while (i < n) one();
+}
+
+void UnpackBits(const uint8_t* memory, int64_t bit, int32_t n, uint8_t* samples) {
+  for (int32_t i = 0; i < n; ++i, ++bit) samples[i] = uint8_t((memory[bit >> 3] >> (7 - (bit & 7))) & 1);
+}
+
 }  // namespace
 
 // Level 0 tile by tile for a rectangle inside the bounds: each block is the
@@ -507,6 +534,16 @@ host::SPErr TChannel::Read(int32_t level, host::HVRect& rect, const host::PixelM
     });
     return host::kSPNoError;
   }
+  if (level == 0 && fDepth == 1 && OneBitPlane(to)) {
+    // The keep/drop areas' bitmaps, read a cell at a time by every operator pass.
+    const host::HVRect r = rect;
+    ForEachBlock(r, [&](int32_t v, int32_t h, int32_t rows, int32_t columns, uint8_t* tile, size_t tileRow) {
+      for (int32_t row = 0; row < rows; ++row)
+        PackBits(tile + size_t(row) * tileRow, columns, static_cast<uint8_t*>(to.data),
+                 int64_t(v + row - r.top) * to.rowBits + int64_t(h - r.left) + to.bitOffset);
+    });
+    return host::kSPNoError;
+  }
   for (int32_t v = rect.top; v < rect.bottom; ++v)
     for (int32_t h = rect.left; h < rect.right; ++h)
       StoreSample(to, v - rect.top, h - rect.left, ToMemory(LevelSample(level, v, h), to.depth));
@@ -526,6 +563,15 @@ host::SPErr TChannel::Write(const host::HVRect& rect, const host::PixelMemoryDes
       uint8_t* memory = static_cast<uint8_t*>(from.data) + intptr_t(v - rect.top) * rowBytes +
                         intptr_t(h - rect.left) * step + offset;
       copy({tile, tileRow, memory, rowBytes, step, rows, columns});
+    });
+    return host::kSPNoError;
+  }
+  if (fDepth == 1 && OneBitPlane(from)) {
+    ForEachBlock(r, [&](int32_t v, int32_t h, int32_t rows, int32_t columns, uint8_t* tile, size_t tileRow) {
+      for (int32_t row = 0; row < rows; ++row)
+        UnpackBits(static_cast<const uint8_t*>(from.data),
+                   int64_t(v + row - rect.top) * from.rowBits + int64_t(h - rect.left) + from.bitOffset, columns,
+                   tile + size_t(row) * tileRow);
     });
     return host::kSPNoError;
   }

@@ -3,6 +3,7 @@
 #include "core/framework/ApplicationTargets.h"
 #include "core/framework/RunTime.h"
 #include "core/framework/ToolboxState.h"
+#include "core/host/InteractiveRun.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropOp.h"
 #include "tools/Toolbox.h"
@@ -42,6 +43,12 @@ class TModuleTargets final : public IApplicationTargets {
       return false;
     }
   }
+
+  // From here on the keep/drop records may report a document mismatch.
+  void WorkspaceLoadStarts() override { LoadingPreferencesFile = false; }
+
+  bool HasWorkWindow() override { return ModuleHasWorkWindow(); }
+  void FitWorkWindow() override { ModuleFitWorkWindow(); }
 
   IPaletteTarget* FindPalette(int32_t id) override { return ModuleFindPalette(id); }
   bool AnyPaletteHiddenByTab(bool countToolbox) override {

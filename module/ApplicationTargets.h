@@ -21,3 +21,6 @@ IWorkViewTarget* ModuleWorkView();
 IPaletteTarget* ModuleFindPalette(int32_t id);
 bool ModuleAnyPaletteHiddenByTab(bool countToolbox);
 void ModuleShowPalettes(bool show, bool includeToolbox);
+// The run's work window, and its fit to the image (Fit on Screen).
+bool ModuleHasWorkWindow();
+void ModuleFitWorkWindow();

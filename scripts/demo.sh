@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the plug-in module and runs it in our mini host under Wine: lists the
-# plug-ins from the module's property lists and runs each plug-in's call
-# sequence on a document made from samples/coffee.pam, writing each plug-in's
-# mask (and the colour, when changed) to build/win/demo-out. Message boxes the
-# plug-in shows are printed and closed.
+# Builds the plug-in module and runs it in our mini host under Wine, as a user
+# would: lists the plug-ins from the module's property lists, then opens the
+# filter's work window on samples/coffee.pam, plays the run script
+# samples/demo-filter.run in it (a magic-brush stroke across the background,
+# then Save and Apply) and writes the resulting mask; then the selection plug-in with
+# samples/demo-select.run. Screenshots of the work window and the mask land in
+# build/win/demo-out. Message boxes the plug-in shows are printed and closed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,16 +14,25 @@ cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/win -j"$(nproc)" --target Tessary TessaryHost
 "$root/scripts/check-module.sh" build/win/bin/Tessary.8bf
+out="$root/build/win/demo-out"
+rm -rf "$out"
+mkdir -p "$out"
 source "$root/scripts/wine-env.sh" build/win
 status=0
 (
   cd build/win/bin
   echo "== plug-ins of Tessary.8bf"
   wine TessaryHost.exe list Tessary.8bf
-  echo "== call sequences on samples/coffee.pam"
-  mkdir -p ../demo-out
-  wine TessaryHost.exe run-all Tessary.8bf --image ../../../samples/coffee.pam \
-    --out-mask ../demo-out/coffee-mask.pam --out-colour ../demo-out/coffee-colour.pam
+  echo "== the filter's work window on samples/coffee.pam"
+  wine TessaryHost.exe run Tessary.8bf "Tessary 4.1..." --image ../../../samples/coffee.pam \
+    --script ../../../samples/demo-filter.run --shots ../demo-out \
+    --out-mask ../demo-out/coffee-mask.png --out-colour ../demo-out/coffee-colour.png
+  echo "== the selection plug-in's work window"
+  wine TessaryHost.exe run Tessary.8bf "Tessary 4.1 Select..." --image ../../../samples/coffee.pam \
+    --script ../../../samples/demo-select.run --shots ../demo-out \
+    --out-mask ../demo-out/coffee-selection.png
 ) || status=$?
 wine_stop
+echo "== the screenshots and the masks are in $out:"
+ls -1 "$out" | sed 's/^/   /'
 exit $status

@@ -10,6 +10,7 @@
 #include "core/host/HostImages.h"
 #include "core/host/HostServices.h"
 #include "core/host/HostSuites.h"
+#include "core/host/HostWindowHold.h"
 #include "core/image/AreaTransfer.h"
 #include "core/image/RasterRows.h"
 
@@ -265,7 +266,9 @@ int32_t TTessaryFilter::Prepare() {
 
 int32_t TTessaryFilter::Start() {
   SetWatchSuspension();
+  THostWindowHold hostWindow;
   int32_t result = RunTheInteraction();
+  // The host asks for no pixels; then the host window comes back.
   EmptyFilterRects();
   return result;
 }
@@ -347,6 +350,7 @@ int32_t TTessarySelection::Execute() {
   TWaitCursor wait;  // the remembered cursor comes back however this ends
   TOutOpacityHostImage output;
   CopyExistingSelection(output);
+  THostWindowHold hostWindow;
   return RunTheInteraction();
 }
 

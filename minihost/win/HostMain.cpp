@@ -1,16 +1,22 @@
 // The mini host program: loads a plug-in module as a host does, lists its
 // plug-ins from their property lists and runs a plug-in's call sequence on a
 // document, made from an image file when one is given, and writes the mask
-// (and the colour, when the plug-in changed it) back to image files. Message
-// boxes the plug-in shows are printed and closed.
+// (and the colour, when the plug-in changed it) back to image files. The
+// interactive calls open the plug-in's work window over the host's own main
+// window; a run script plays the user's part. Message boxes the plug-in shows
+// are printed and closed (or answered as the script says).
 #include "minihost/DocumentFile.h"
 #include "minihost/MiniHost.h"
+#include "minihost/RunScript.h"
+#include "minihost/win/HostMainWindow.h"
 #include "minihost/win/MessageBoxCapture.h"
 #include "minihost/win/PlugInModule.h"
+#include "minihost/win/RunScriptPlayer.h"
 
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 using namespace minihost;
@@ -53,6 +59,8 @@ void PrintBoxes(TMessageBoxCapture& capture) {
 // What the command line asks of a run.
 struct TRunOptions {
   std::string image, mask, outMask, outColour;
+  std::string script, shots;      // a run script and where its screenshots go
+  bool hostClass = true;          // the main window under a host's class
   EMaskUse maskUse = EMaskUse::kSelection;
   bool forEach = false;  // run-all: output names carry the entry point
 };
@@ -98,15 +106,29 @@ void WriteResults(THost& h, const TLoadedPlugIn& p, const TRunOptions& o) {
   }
 }
 
+// The interactive call with the run script played inside its loop, when
+// there is one; what the script did and where it failed is printed after.
+template <class Call>
+int16_t Interactive(Call call, TRunScriptPlayer* player) {
+  if (player) player->Start();
+  int16_t r = call();
+  if (player) {
+    for (const std::string& note : player->Notes()) std::printf("    %s\n", note.c_str());
+    if (!player->Failure().empty()) std::printf("    run script failed: %s\n", player->Failure().c_str());
+  }
+  return r;
+}
+
 // A host calls prepare, start, then continue while the plug-in asks for
 // pixels, and finish after a successful start.
-int RunSequence(THost& h, const TLoadedPlugIn& p, TMessageBoxCapture& capture) {
+int RunSequence(THost& h, const TLoadedPlugIn& p, TMessageBoxCapture& capture,
+                TRunScriptPlayer* player) {
   if (p.info.kind == host::FourCC("8BFM")) {
     int16_t r = h.CallFilter(p.entry, host::filterSelectorPrepare);
     std::printf("  prepare -> %d\n", int(r));
     PrintBoxes(capture);
     if (r != 0) return 0;
-    r = h.CallFilter(p.entry, host::filterSelectorStart);
+    r = Interactive([&] { return h.CallFilter(p.entry, host::filterSelectorStart); }, player);
     std::printf("  start -> %d\n", int(r));
     PrintBoxes(capture);
     if (r != 0) return 0;
@@ -120,14 +142,15 @@ int RunSequence(THost& h, const TLoadedPlugIn& p, TMessageBoxCapture& capture) {
     r = h.CallFilter(p.entry, host::filterSelectorFinish);
     std::printf("  finish -> %d\n", int(r));
   } else {
-    int16_t r = h.CallSelection(p.entry, host::selectionSelectorExecute);
+    int16_t r = Interactive(
+        [&] { return h.CallSelection(p.entry, host::selectionSelectorExecute); }, player);
     std::printf("  execute -> %d\n", int(r));
   }
   PrintBoxes(capture);
   return 0;
 }
 
-int Run(const TLoadedPlugIn& p, const TRunOptions& o) {
+int Run(const TPlugInModule& module, const TLoadedPlugIn& p, const TRunOptions& o) {
   THost h;
   if (!o.image.empty()) {
     std::string error;
@@ -136,13 +159,33 @@ int Run(const TLoadedPlugIn& p, const TRunOptions& o) {
       return 1;
     }
     h.document.title = o.image;
+    // The filter works on the whole document.
+    const int16_t height = int16_t(h.document.height), width = int16_t(h.document.width);
+    h.geometry.filterRect = {0, 0, height, width};
+    h.geometry.wholeSize = {height, width};
     h.Build();
   }
+  std::vector<TScriptStep> steps;
+  if (!o.script.empty()) {
+    std::string error;
+    if (!ReadRunScript(o.script, steps, error)) {
+      std::fprintf(stderr, "TessaryHost: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  THostMainWindow hostWindow(o.hostClass);
   TMessageBoxCapture capture;
+  std::unique_ptr<TRunScriptPlayer> player;
+  if (!o.script.empty()) {
+    player = std::make_unique<TRunScriptPlayer>(h, capture, &hostWindow,
+                                                static_cast<HMODULE>(module.Handle()), o.shots);
+    player->Load(steps);
+  }
   std::printf("running \"%s\" on a %dx%d %s document%s\n", p.info.name.c_str(),
               int(h.document.width), int(h.document.height), ModeName(h.document.mode),
               o.image.empty() ? "" : (" from " + o.image).c_str());
-  int status = RunSequence(h, p, capture);
+  int status = RunSequence(h, p, capture, player.get());
+  if (player && !player->Failure().empty()) status = 1;
   WriteResults(h, p, o);
   return status;
 }
@@ -155,6 +198,10 @@ bool ParseOptions(int argc, char** argv, int first, TRunOptions& o) {
     else if (a == "--mask") o.mask = v;
     else if (a == "--out-mask") o.outMask = v;
     else if (a == "--out-colour") o.outColour = v;
+    else if (a == "--script") o.script = v;
+    else if (a == "--shots") o.shots = v;
+    else if (a == "--host-window" && v == "host") o.hostClass = true;
+    else if (a == "--host-window" && v == "plain") o.hostClass = false;
     else if (a == "--mask-as" && v == "selection") o.maskUse = EMaskUse::kSelection;
     else if (a == "--mask-as" && v == "layer-mask") o.maskUse = EMaskUse::kLayerMask;
     else return false;
@@ -175,6 +222,11 @@ int Usage() {
                "                          or the layer mask\n"
                "  --out-mask <file>       writes the plug-in's mask channel after the run\n"
                "  --out-colour <file>     writes the colour when the plug-in changed it\n"
+               "  --script <file>         a run script played in the work window (without\n"
+               "                          one, the work window waits for the user)\n"
+               "  --shots <folder>        where the script's screenshots go\n"
+               "  --host-window host|plain  the host's main window under a host's window\n"
+               "                          class (default) or under another class\n"
                "With run-all, output names carry each plug-in's entry point.\n");
   return 2;
 }
@@ -204,13 +256,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "TessaryHost: no plug-in named \"%s\"\n", argv[3]);
       return 1;
     }
-    return Run(*p, options);
+    return Run(module, *p, options);
   }
   if (command == "run-all") {
     options.forEach = true;
     int status = 0;
     for (const TLoadedPlugIn& p : module.PlugIns())
-      if (Run(p, options) != 0) status = 1;
+      if (Run(module, p, options) != 0) status = 1;
     return status;
   }
   return Usage();

@@ -4,3 +4,6 @@ IWorkViewTarget* ModuleWorkView() { return nullptr; }
 IPaletteTarget* ModuleFindPalette(int32_t) { return nullptr; }
 bool ModuleAnyPaletteHiddenByTab(bool) { return false; }
 void ModuleShowPalettes(bool, bool) {}
+
+bool ModuleHasWorkWindow() { return false; }
+void ModuleFitWorkWindow() {}

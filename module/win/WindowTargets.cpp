@@ -3,6 +3,7 @@
 #include "core/framework/ApplicationTargets.h"
 #include "ui/HostView.h"
 #include "ui/PaletteRegistry.h"
+#include "ui/WorkWindow.h"
 
 #include <map>
 
@@ -40,3 +41,9 @@ IPaletteTarget* ModuleFindPalette(int32_t id) {
 bool ModuleAnyPaletteHiddenByTab(bool countToolbox) { return AnyPaletteHiddenByTab(countToolbox); }
 
 void ModuleShowPalettes(bool show, bool includeToolbox) { ShowPalettes(show, includeToolbox); }
+
+bool ModuleHasWorkWindow() { return GetWorkWindow() != nullptr; }
+
+void ModuleFitWorkWindow() {
+  if (TWorkWindow* w = GetWorkWindow()) w->FitToImage(false);
+}

@@ -422,6 +422,36 @@ bool WriteCursors(const std::string& dir) {
   return ok;
 }
 
+// ---- The work window's accelerator table ----
+
+constexpr int kAccelShift = 0x04, kAccelCtrl = 0x08, kAccelAlt = 0x10;  // FSHIFT, FCONTROL, FALT
+constexpr int kAccelTildeKey = 126;
+
+struct AccelRow {
+  int key, modifiers, command;
+};
+const AccelRow kAccelerators[] = {
+#define TESSARY_ACCEL(key, modifiers, command) {key, modifiers, command},
+#include "../AcceleratorRows.inc"
+#undef TESSARY_ACCEL
+};
+
+// The table in the resource script's own form; the "~" rows keep their mark
+// (key 126) for the work window to re-key.
+bool WriteAccelerators(const std::string& dir) {
+  std::string script = "// Written by the resource generator from AcceleratorRows.inc.\n";
+  script += "1900 ACCELERATORS\nBEGIN\n";
+  for (const AccelRow& a : kAccelerators) {
+    script += "  " + std::to_string(a.key) + ", " + std::to_string(a.command) + ", VIRTKEY";
+    if (a.modifiers & kAccelShift) script += ", SHIFT";
+    if (a.modifiers & kAccelCtrl) script += ", CONTROL";
+    if (a.modifiers & kAccelAlt) script += ", ALT";
+    script += ", NOINVERT\n";
+  }
+  script += "END\n";
+  return Write(dir, "accelerators_gen.rc", Bytes(script.begin(), script.end()));
+}
+
 bool Write(const std::string& dir, const std::string& name, const Bytes& b) {
   std::string path = dir + "/" + name;
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -457,6 +487,7 @@ int main(int argc, char** argv) {
   ok &= Write(dir, "aete_workpath.bin",
               Terminology("Tessary Work Path", "Tessary 4.1 Make Work Path", Code("vq40"), false));
   ok &= WriteCursors(dir);
+  ok &= WriteAccelerators(dir);
   ok &= WriteIcons(dir);
   return ok ? 0 : 1;
 }

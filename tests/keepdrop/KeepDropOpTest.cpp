@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -282,6 +284,50 @@ TEST(KeepDropColourSource, ColoursAreTheLocalSlotThenTheValidMeansInListOrder) {
   EXPECT_EQ(drop.Colours()[2], (TKeepDropColourValue{1, 2, 3, 0}));
 }
 
+TEST(KeepDropColourSource, CellsReadTheAreaBitsWhetherOrNotSeedsLieInside) {
+  // 40 x 70 document in one 64 x 128 tile: a painted block, a painted corner
+  // at the document's edge, and cells inside, outside, across and past them.
+  TOpRun run(8, host::plugInModeRGBColor, 40, 70, {64, 128});
+  TKeepDropArea& area = GetKeepArea();
+  PaintRect(area, {10, 10, 30, 60}, true);
+  PaintRect(area, {32, 62, 40, 70}, true);
+  const minihost::TChannel& bits = run.area.Bits(area);
+  const struct {
+    const char* what;
+    VRect cell;
+  } cases[] = {
+      {"inside the block", {12, 12, 28, 58}},
+      {"the block exactly", {10, 10, 30, 60}},
+      {"outside every bit", {0, 0, 8, 8}},
+      {"across the block's edge", {5, 5, 20, 20}},
+      {"the corner, past the document's edges", {34, 64, 64, 96}},
+      {"wholly past the document", {50, 80, 60, 90}},
+      {"the whole document", {0, 0, 40, 70}},
+  };
+  for (const auto& c : cases) {
+    TKeepDropColourSource source(true);
+    source.Begin(c.cell);
+    for (int32_t v = c.cell.top; v < c.cell.bottom; ++v) {
+      for (int32_t h = c.cell.left; h < c.cell.right; ++h) {
+        const bool inside = v >= 0 && v < 40 && h >= 0 && h < 70;
+        ASSERT_EQ(source.Highlighted(), inside && bits.Sample(v, h) != 0) << c.what << " at " << v << ", " << h;
+        source.Next();
+      }
+      source.Advance({1, -XRect(c.cell).Width()});
+    }
+    source.End();
+  }
+  // A whole painted area has no seeds at all, and every cell reads as painted.
+  PaintRect(area, {0, 0, 40, 70}, true);
+  ASSERT_FALSE(area.HasSeeds());
+  TKeepDropColourSource source(true);
+  source.Begin({16, 32, 32, 64});
+  EXPECT_TRUE(source.Highlighted());
+  source.Advance({15, 31});
+  EXPECT_TRUE(source.Highlighted());
+  source.End();
+}
+
 // ---------------------------------------------------------------------------
 // The row drive against Apply and Next, for every class and both depths.
 
@@ -341,6 +387,78 @@ void CheckRowsMatchPixels(int32_t depth, K kind, const char* name) {
   }
   byRow->End(rect);
   byPixel->End(rect);
+}
+
+// The row drive of both lists takes several pixels at a time, in lanes of
+// both widths. Random lists of any size (some with a keep colour equal to a
+// drop colour), areas (none, whole, or a block whose seeds give a local
+// slot), thresholds, modes, channel counts, steps and row lengths, against
+// one Apply at a time.
+TEST(KeepDropOp, BothListsRowLanesGiveTheValuesOfApplyForAnyListsAreasAndRows) {
+  std::mt19937 random(15);
+  for (bool wide : {false, true}) {
+    const bool before = AllowWideKeepDropLanes(wide);
+    for (int32_t trial = 0; trial < 80; ++trial) {
+      TOpRun run(8, host::plugInModeRGBColor, 40, 70, {64, 128});
+      const int32_t channels = std::array<int32_t, 3>{1, 3, 4}[random() % 3];
+      auto colour = [&] {
+        std::vector<uint16_t> p(static_cast<size_t>(channels));
+        for (uint16_t& s : p) s = uint16_t(random() % 256);
+        return p;
+      };
+      std::vector<std::vector<uint16_t>> keeps, drops;
+      for (int32_t i = 1 + int32_t(random() % 5); i > 0; --i) keeps.push_back(colour());
+      for (int32_t i = 1 + int32_t(random() % 5); i > 0; --i) drops.push_back(colour());
+      if (trial % 4 == 0) drops[0] = keeps[0];
+      for (const auto& k : keeps) AddColourOf(*KeepColours, k);
+      for (const auto& d : drops) AddColourOf(*DropColours, d);
+      const int32_t low = int32_t(random() % 256);
+      SetThresholds(low, low + int32_t(random() % (256 - low)));
+      // Now and then a whole area painted: bits, but no seeds.
+      if (trial % 10 == 3) PaintRect(GetKeepArea(), {0, 0, 40, 70}, true);
+      if (trial % 10 == 7) PaintRect(GetDropArea(), {0, 0, 40, 70}, true);
+      // The local colours have the document's three channels.
+      auto block = [&] {
+        const int32_t v = int32_t(random() % 6), h = int32_t(random() % 60);
+        return VRect{v, h, v + 1 + int32_t(random() % 4), h + 1 + int32_t(random() % 10)};
+      };
+      if (channels == 3 && trial % 3 == 1) PaintRect(GetKeepArea(), block(), true);
+      if (channels == 3 && trial % 4 == 2) PaintRect(GetDropArea(), block(), true);
+      KeepDropChannelCount = channels;
+      std::unique_ptr<TKeepDropImp> byRow = BuildKeepDropOp(K::kKeepAndDropPresent);
+      std::unique_ptr<TKeepDropImp> byPixel = BuildKeepDropOp(K::kKeepAndDropPresent);
+      const int32_t width = 1 + int32_t(random() % 70);
+      const int32_t sourceStep = channels + int32_t(random() % 2), maskStep = 1 + int32_t(random() % 2);
+      std::vector<uint8_t> src(size_t(width * sourceStep)), cur(size_t(width * maskStep));
+      std::vector<uint8_t> outRow(cur.size(), 7), outPixel(cur.size(), 7);
+      const VRect rect{0, 0, 4, width};
+      byRow->Begin(rect);
+      byPixel->Begin(rect);
+      for (int32_t v = 0; v < 4; ++v) {
+        SetToolMode(int32_t(random() % 3));
+        for (int32_t h = 0; h < width; ++h) {
+          // Half the pixels near a list colour, where the positions are interesting.
+          const auto& near = random() % 2 ? keeps[random() % keeps.size()] : drops[random() % drops.size()];
+          for (int32_t c = 0; c < channels; ++c)
+            src[size_t(h * sourceStep + c)] =
+                random() % 2 ? uint8_t(std::clamp(int32_t(near[size_t(c)]) + int32_t(random() % 41) - 20, 0, 255))
+                             : uint8_t(random() % 256);
+          cur[size_t(h * maskStep)] = uint8_t(random() % 256);
+        }
+        byRow->ApplyRow(outRow.data(), maskStep, cur.data(), maskStep, src.data(), sourceStep, width);
+        for (int32_t h = 0; h < width; ++h) {
+          byPixel->Apply(&outPixel[size_t(h * maskStep)], &cur[size_t(h * maskStep)], &src[size_t(h * sourceStep)]);
+          byPixel->Next();
+        }
+        ASSERT_EQ(outRow, outPixel) << "trial " << trial << " wide " << wide << " row " << v;
+        byRow->Advance({1, -width});
+        byPixel->Advance({1, -width});
+      }
+      byRow->End(rect);
+      byPixel->End(rect);
+    }
+    AllowWideKeepDropLanes(before);
+  }
 }
 
 TEST(KeepDropOp, RowDriveGivesTheSameResultsAsApplyAndNext) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 using minihost::TChannel;
 
 namespace {
@@ -80,6 +83,56 @@ TEST(MiniHostChannel, MemoryDepthsConvertBetween8And16AndPackOneBit) {
   EXPECT_EQ(back[1], 0x40);
   // A 1-bit channel is not read at 8 bits.
   EXPECT_EQ(bits.Read(0, r, {back, 16, 8, 0, 8}), host::FourCC("Parm"));
+}
+
+// One-bit transfers move whole tile rows: against the sample-by-sample
+// addressing, over random tilings, rectangles reaching past the bounds, bit
+// offsets and row strides; memory bits outside the pixels stay as they were,
+// and any nonzero sample reads as 1.
+TEST(MiniHostChannel, OneBitTransfersMatchTheSampleBySampleFormAtAnyPlacement) {
+  std::mt19937 random(1);
+  for (int32_t trial = 0; trial < 200; ++trial) {
+    const host::HVRect bounds{int32_t(random() % 9), int32_t(random() % 9), 10 + int32_t(random() % 30),
+                              10 + int32_t(random() % 70)};
+    TChannel bits(bounds, 1, {int32_t(1 + random() % 20), int32_t(1 + random() % 40)});
+    const int32_t top = int32_t(random() % 40) - 5, left = int32_t(random() % 80) - 5;
+    const host::HVRect rect{top, left, top + 1 + int32_t(random() % 25), left + 1 + int32_t(random() % 60)};
+    const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const int32_t offset = int32_t(random() % 20), rowBits = width + offset + int32_t(random() % 40);
+    const host::PixelMemoryDesc layout{nullptr, rowBits, 1, 0, 1};
+    std::vector<uint8_t> in(size_t((int64_t(height) * rowBits + offset) / 8 + 2));
+    for (uint8_t& b : in) b = uint8_t(random());
+    host::PixelMemoryDesc from = layout;
+    from.data = in.data();
+    from.bitOffset = offset;
+    ASSERT_EQ(bits.Write(rect, from), 0);
+    for (int32_t v = bounds.top; v < bounds.bottom; ++v)
+      for (int32_t h = bounds.left; h < bounds.right; ++h) {
+        const bool inside = v >= rect.top && v < rect.bottom && h >= rect.left && h < rect.right;
+        const uint16_t want = inside ? minihost::LoadSample(from, v - rect.top, h - rect.left) : 0;
+        ASSERT_EQ(bits.Sample(v, h), want) << "trial " << trial << " at " << v << ", " << h;
+      }
+    if (random() % 2) bits.SetSample(bounds.top, bounds.left, 5);
+    std::vector<uint8_t> out(in.size()), before(in.size());
+    for (uint8_t& b : out) b = uint8_t(random());
+    before = out;
+    host::PixelMemoryDesc to = layout;
+    to.data = out.data();
+    to.bitOffset = int32_t(random() % 20);
+    to.rowBits = width + to.bitOffset + int32_t(random() % 40);
+    out.resize(size_t((int64_t(height) * to.rowBits + to.bitOffset) / 8 + 2));
+    before.resize(out.size());
+    to.data = out.data();
+    std::vector<uint8_t> expected = before;
+    host::HVRect r = rect;
+    ASSERT_EQ(bits.Read(0, r, to), 0);
+    host::PixelMemoryDesc oracle = to;
+    oracle.data = expected.data();
+    for (int32_t v = r.top; v < r.bottom; ++v)
+      for (int32_t h = r.left; h < r.right; ++h)
+        minihost::StoreSample(oracle, v - r.top, h - r.left, bits.Sample(v, h) != 0);
+    ASSERT_EQ(out, expected) << "trial " << trial;
+  }
 }
 
 TEST(MiniHostChannel, ScaledReadsTakeTheSourceLevelsSamples) {

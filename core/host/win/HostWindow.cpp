@@ -4,8 +4,6 @@
 
 #include "core/framework/Messages.h"
 
-const char* const kHostWindowClasses[3] = {"Photoshop", "PhotoPaint", "PhotoshopElements"};
-
 namespace {
 
 HWND gHostWindow = nullptr;

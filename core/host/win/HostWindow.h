@@ -4,6 +4,8 @@
 // plug-in; given back as it was afterwards, also after an exception.
 #pragma once
 
+#include "core/host/HostWindowClasses.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -14,9 +16,6 @@ struct THostWindowState {
   bool taken = false;
 };
 
-// The host's window classes, searched among the thread's top-level windows
-// in this order before the active window is taken.
-extern const char* const kHostWindowClasses[3];
 
 // The remembered host window while it is still a window, else found anew.
 HWND GetHostWindow();

@@ -74,6 +74,10 @@ uint32_t Copy(void* out, const void* value, uint32_t size) {
 extern "C" UINT WINAPI StandInInfo(UINT category, UINT index, LPVOID out) {
   TState& s = State();
   if (category == 0) return 1;
+  if (category == 1 && index == 4) {  // WTI_INTERFACE, IFC_NDEVICES: one tablet
+    const UINT devices = 1;
+    return Copy(out, &devices, sizeof devices);
+  }
   if (category == kTabletDefaultContext && index == 0) {
     const TTabletContextRecord r = DefaultContext();
     return Copy(out, &r, sizeof r);

@@ -1,6 +1,8 @@
-// The module's exports and its entry point. Everything the host calls catches
+// The module's exports and its entry point; the interactive plug-ins run
+// with the work window's run. Everything the host calls catches
 // everything: an exception that left here would end the host process.
 #include "core/host/PlugIn.h"
+#include "ui/RunWindows.h"
 
 #include <windows.h>
 
@@ -9,6 +11,7 @@ extern "C" {
 __declspec(dllexport) void TESSARYFILTER(int16_t selector, void* block, intptr_t* data,
                                          int16_t* result) {
   try {
+    InstallWorkWindowRun();
     TessaryFilterEntry(selector, block, data, result);
   } catch (...) {
     if (result) *result = 1;
@@ -18,6 +21,7 @@ __declspec(dllexport) void TESSARYFILTER(int16_t selector, void* block, intptr_t
 __declspec(dllexport) void TESSARYSELECTION(int16_t selector, void* block, intptr_t* data,
                                             int16_t* result) {
   try {
+    InstallWorkWindowRun();
     TessarySelectionEntry(selector, block, data, result);
   } catch (...) {
     if (result) *result = 1;

@@ -152,7 +152,7 @@ TEST_F(ApplicationLoop, HandlerExceptionsAreReportedOnceAndTheLoopGoesOn) {
 
 TEST_F(ApplicationLoop, MenuAsksTheApplicationAndShowsTheLayoutsKey) {
   app.updateItem = [](uint32_t id, FMenuItemState& s) {
-    if (id == 32901) {
+    if (id == 33000) {
       s.check = FMenuItemState::kRadioMark;
       return true;
     }
@@ -174,11 +174,20 @@ TEST_F(ApplicationLoop, MenuAsksTheApplicationAndShowsTheLayoutsKey) {
   TLoopDriver driver;
   driver.Do("open View", [&] { ClickAt((viewItem.left + viewItem.right) / 2, (viewItem.top + viewItem.bottom) / 2); })
       .WaitFor("asked", [&] { return !app.updates.empty(); })
+      // The "~" item sits in the View menu's last popup, Highlighters.
+      .Do("to Highlighters", [&] { PressKeys({VK_UP}); })
+      .Do("open Highlighters", [&] { PressKeys({VK_RIGHT}); })
+      .WaitFor("asked for Hide Highlighters", [&] {
+        for (uint32_t id : app.updates)
+          if (id == 33000) return true;
+        return false;
+      })
       .Do("read", [&] {
-        original = ReadMenuItem(main.menu, 32901);
+        original = ReadMenuItem(main.menu, 33000);
         zoomIn = ReadMenuItem(main.menu, 32850);
         fit = ReadMenuItem(main.menu, 32852);
       })
+      .Do("close", [&] { PressKeys({VK_ESCAPE}); })
       .Do("close", [&] { PressKeys({VK_ESCAPE}); })
       .Do("close the bar", [&] { PressKeys({VK_ESCAPE}); })
       .Pause(100)
@@ -195,7 +204,7 @@ TEST_F(ApplicationLoop, MenuAsksTheApplicationAndShowsTheLayoutsKey) {
       .Do("quit", [&] { app.Quit(0); });
   EXPECT_EQ(RunDriven(driver), 0);
   const char tilde = KeyCharacter(GetTildeKey(), 0);
-  EXPECT_EQ(original.text, std::string("Ori&ginal\t") + tilde);
+  EXPECT_EQ(original.text, std::string("&Hide Highlighters\tShift+") + tilde);
   EXPECT_TRUE(original.checked);
   EXPECT_TRUE(original.radio);
   EXPECT_TRUE(zoomIn.checked);

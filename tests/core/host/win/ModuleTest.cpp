@@ -2,6 +2,7 @@
 // property lists, entries called through the mini host.
 #include "minihost/MiniHost.h"
 #include "tests/support/Boxes.h"
+#include "tests/support/win/LeaveRun.h"
 #include "tests/support/win/LoadedModule.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,7 @@ TEST_F(Module, RefusesAHostWithoutEachServiceItsPlugInKindNeeds) {
     // Prepare leaves a sufficient host's run time running: finish ends it.
     if (!c.filter) h.CallFilter(Entry(kFilterName), 5);
     for (const char* name : {kSelectName, kWorkPathName}) {
+      TLeaveRunAtOnce leave;  // a sufficient host gets the selection's work window
       int16_t s = h.CallSelection(Entry(name), 1);
       if (c.selection) EXPECT_EQ(s, -30900) << c.what << " " << name;
       else EXPECT_NE(s, -30900) << c.what << " " << name;
@@ -123,13 +125,21 @@ TEST_F(Module, DuotoneIsRefusedByTheSelectionWithAWarningAndAcceptedByTheFilter)
   EXPECT_EQ(shown[0].text, ModuleString(1005));
 }
 
-TEST_F(Module, InteractiveRunIsNotClaimedYet) {
-  // The work window is behind a seam: start and execute report that.
+TEST_F(Module, StartAndExecuteRunTheWorkWindowAndExitOnAnUnchangedDocumentLeavesWith1110) {
   THost h;
   EXPECT_EQ(h.CallFilter(Entry(kFilterName), 2), 0);
-  EXPECT_EQ(h.CallFilter(Entry(kFilterName), 3), 1);
-  EXPECT_EQ(h.CallSelection(Entry(kSelectName), 1), 1);
-  EXPECT_EQ(boxes.Take().size(), 2u);
+  {
+    TLeaveRunAtOnce leave;
+    EXPECT_EQ(h.CallFilter(Entry(kFilterName), 3), 1110);
+    EXPECT_EQ(leave.Failure(), "");
+  }
+  EXPECT_EQ(h.CallFilter(Entry(kFilterName), 5), 0);
+  {
+    TLeaveRunAtOnce leave;
+    EXPECT_EQ(h.CallSelection(Entry(kSelectName), 1), 1110);
+    EXPECT_EQ(leave.Failure(), "");
+  }
+  EXPECT_TRUE(boxes.Take().empty());
   EXPECT_EQ(h.watchSuspensionSets, 2);
 }
 

@@ -2,6 +2,7 @@
 // from the existing selection before its interactive run.
 #include "minihost/MiniHost.h"
 #include "tests/support/Boxes.h"
+#include "tests/support/win/LeaveRun.h"
 #include "tests/support/win/LoadedModule.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,11 @@ TEST_F(ModuleSelectionCopy, NewSelectionHoldsTheSelectionInsideItsBoundsOrEveryt
                                                      : Selected(v, x));
     h.Build();
     h.NewSelectionChannel().Fill(7);
-    EXPECT_EQ(h.CallSelection(Select(), 1), 1) << c.what;  // the run's seam reports itself
-    EXPECT_EQ(boxes.Take().size(), 1u) << c.what;
+    {
+      TLeaveRunAtOnce leave;  // left at once: nothing more is written
+      EXPECT_EQ(h.CallSelection(Select(), 1), 1110) << c.what;
+    }
+    EXPECT_TRUE(boxes.Take().empty()) << c.what;
     const minihost::TChannel& out = h.NewSelectionChannel();
     for (int32_t v = 0; v < 48; ++v)
       for (int32_t x = 0; x < 64; ++x) {

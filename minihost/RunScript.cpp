@@ -1,0 +1,188 @@
+#include "minihost/RunScript.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace minihost {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return std::string();
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+// Words of a line; a quoted run is one word without its quotes.
+bool Words(const std::string& line, std::vector<std::string>& words, std::string& why) {
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      ++i;
+      continue;
+    }
+    if (line[i] == '"') {
+      size_t end = line.find('"', i + 1);
+      if (end == std::string::npos) return why = "a quote is not closed", false;
+      words.push_back(line.substr(i + 1, end - i - 1));
+      i = end + 1;
+      continue;
+    }
+    size_t end = line.find_first_of(" \t", i);
+    if (end == std::string::npos) end = line.size();
+    words.push_back(line.substr(i, end - i));
+    i = end;
+  }
+  return true;
+}
+
+bool Number(const std::string& word, double& out) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(word.c_str(), &end);
+  return end && *end == '\0';
+}
+
+bool Integer(const std::string& word, int32_t& out) {
+  double d = 0;
+  if (!Number(word, d) || d != double(int32_t(d))) return false;
+  out = int32_t(d);
+  return true;
+}
+
+bool ParseLine(const std::vector<std::string>& w, TScriptStep& s, std::string& why) {
+  const std::string& verb = w[0];
+  const size_t n = w.size();
+  auto point = [&](size_t at, double& x, double& y) {
+    return at + 1 < n && Number(w[at], x) && Number(w[at + 1], y);
+  };
+  auto rightFlag = [&](size_t at) {
+    if (at == n) return true;
+    if (at + 1 == n && w[at] == "right") return s.right = true;
+    return false;
+  };
+  if (verb == "wait") {
+    s.kind = EScriptStep::kWait;
+    if (n != 2 || !Integer(w[1], s.value) || s.value < 0) return why = "wait takes milliseconds", false;
+  } else if (verb == "move") {
+    s.kind = EScriptStep::kMove;
+    if (n != 3 || !point(1, s.x, s.y)) return why = "move takes a point x y", false;
+  } else if (verb == "press" || verb == "release") {
+    s.kind = verb == "press" ? EScriptStep::kPress : EScriptStep::kRelease;
+    if (!rightFlag(1)) return why = verb + " takes nothing or \"right\"", false;
+  } else if (verb == "click") {
+    s.kind = EScriptStep::kClick;
+    if (n < 3 || !point(1, s.x, s.y) || !rightFlag(3))
+      return why = "click takes a point x y and maybe \"right\"", false;
+  } else if (verb == "drag") {
+    s.kind = EScriptStep::kDrag;
+    if (n < 6 || !point(1, s.x, s.y) || w[3] != "to" || !point(4, s.toX, s.toY))
+      return why = "drag takes x y to x y", false;
+    size_t at = 6;
+    if (at < n && w[at] == "in") {
+      if (at + 2 >= n || !Integer(w[at + 1], s.steps) || s.steps < 1 ||
+          w[at + 2] != "steps")
+        return why = "drag ... in N steps", false;
+      at += 3;
+    }
+    if (!rightFlag(at)) return why = "drag ends with its steps or \"right\"", false;
+  } else if (verb == "key") {
+    s.kind = EScriptStep::kKey;
+    if (n != 2) return why = "key takes one chord such as Ctrl+S", false;
+    std::string chord = w[1];
+    size_t start = 0;
+    // "+" alone or at the end names the plus key itself.
+    while (start < chord.size()) {
+      size_t plus = chord.find('+', start + 1);
+      if (plus == std::string::npos) plus = chord.size();
+      s.keys.push_back(chord.substr(start, plus - start));
+      start = plus + 1;
+    }
+    if (s.keys.empty()) return why = "key takes one chord such as Ctrl+S", false;
+  } else if (verb == "menu") {
+    s.kind = EScriptStep::kMenu;
+    if (n != 2 || !Integer(w[1], s.value) || s.value <= 0 || s.value > 0xFFFF)
+      return why = "menu takes a command id", false;
+  } else if (verb == "answer") {
+    s.kind = EScriptStep::kAnswer;
+    if (n != 2) return why = "answer takes yes, no, cancel or ok", false;
+    if (w[1] == "yes") s.answer = EBoxAnswer::kYes;
+    else if (w[1] == "no") s.answer = EBoxAnswer::kNo;
+    else if (w[1] == "cancel") s.answer = EBoxAnswer::kCancel;
+    else if (w[1] == "ok") s.answer = EBoxAnswer::kOk;
+    else return why = "answer takes yes, no, cancel or ok", false;
+  } else if (verb == "expect") {
+    s.kind = EScriptStep::kExpectBox;
+    if (n != 3 || w[1] != "box") return why = "expect box takes a string id or a quoted text", false;
+    if (!Integer(w[2], s.value)) {
+      s.value = 0;
+      s.text = w[2];
+    }
+    if (s.value <= 0 && s.text.empty()) return why = "expect box takes a string id or a quoted text", false;
+  } else if (verb == "screenshot") {
+    s.kind = EScriptStep::kScreenshot;
+    if (n != 2) return why = "screenshot takes a file name", false;
+    s.text = w[1];
+  } else if (verb == "send-host") {
+    s.kind = EScriptStep::kSendHost;
+    if (n != 2 || !Integer(w[1], s.value) || s.value < 0) return why = "send-host takes a message number", false;
+  } else {
+    return why = "unknown step \"" + verb + "\"", false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseRunScript(const std::string& text, std::vector<TScriptStep>& steps, std::string& error) {
+  std::istringstream in(text);
+  std::string raw;
+  int32_t line = 0;
+  std::vector<TScriptStep> out;
+  while (std::getline(in, raw)) {
+    ++line;
+    std::string body = raw;
+    // A comment starts at a "#" outside quotes.
+    bool quoted = false;
+    for (size_t i = 0; i < body.size(); ++i) {
+      if (body[i] == '"') quoted = !quoted;
+      if (body[i] == '#' && !quoted) {
+        body.resize(i);
+        break;
+      }
+    }
+    body = Trim(body);
+    if (body.empty()) continue;
+    std::vector<std::string> words;
+    std::string why;
+    TScriptStep step;
+    step.line = line;
+    step.source = body;
+    if (!Words(body, words, why) || !ParseLine(words, step, why)) {
+      error = "line " + std::to_string(line) + ": " + why;
+      return false;
+    }
+    out.push_back(std::move(step));
+  }
+  steps = std::move(out);
+  return true;
+}
+
+bool ReadRunScript(const std::string& path, std::vector<TScriptStep>& steps, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read the run script " + path;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!ParseRunScript(text.str(), steps, error)) {
+    error = path + ", " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace minihost

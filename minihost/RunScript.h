@@ -1,0 +1,52 @@
+// Run scripts: short text files of what a user does in the work window, one
+// step a line, for the end-to-end tests and the demo. Points are document
+// pixels, x (column) before y (row); the host turns them into screen points
+// through the view that shows the document. "#" starts a comment.
+//
+//   wait 300                         let the window settle (milliseconds)
+//   move 40 30                       the pointer to a document point
+//   press / release [right]          a mouse button at the pointer
+//   click 40 30 [right]
+//   drag 10 20 to 300 20 [in 12 steps]   press, move in steps, release
+//   key Ctrl+S                       a chord, keys joined by "+": Ctrl, Shift,
+//                                    Alt, letters, digits, F1..F12, Tab, Esc,
+//                                    Space, Enter, ~ (the key left of 1)
+//   menu 32852                       a menu command to the work window
+//   answer yes|no|cancel|ok          the button for the next message box
+//   expect box 25                    waits for a box with string 25's text,
+//   expect box "part of the text"    or with this text in it
+//   screenshot after.png             the work window as a PNG file
+//   send-host 17                     a message to the host's main window
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace minihost {
+
+enum class EScriptStep {
+  kWait, kMove, kPress, kRelease, kClick, kDrag, kKey, kMenu, kAnswer, kExpectBox, kScreenshot,
+  kSendHost,
+};
+
+enum class EBoxAnswer { kOk, kYes, kNo, kCancel };
+
+struct TScriptStep {
+  EScriptStep kind = EScriptStep::kWait;
+  int32_t line = 0;
+  double x = 0, y = 0, toX = 0, toY = 0;  // move, click, drag
+  int32_t steps = 10;                      // drag
+  bool right = false;                      // press, release, click
+  std::vector<std::string> keys;           // key: the chord's names, in order
+  int32_t value = 0;  // wait: ms; menu: command; expect box: string id (0: by text); send-host
+  std::string text;   // expect box: the text; screenshot: the file
+  EBoxAnswer answer = EBoxAnswer::kOk;
+  std::string source;  // the line as written, for reports
+};
+
+// False with "line N: why" for the first line it cannot read.
+bool ParseRunScript(const std::string& text, std::vector<TScriptStep>& steps, std::string& error);
+bool ReadRunScript(const std::string& path, std::vector<TScriptStep>& steps, std::string& error);
+
+}  // namespace minihost

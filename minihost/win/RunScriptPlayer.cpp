@@ -1,0 +1,234 @@
+#include "minihost/win/RunScriptPlayer.h"
+
+#include "minihost/win/WindowScreenshot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace minihost {
+
+namespace {
+
+WORD KeyOfName(const std::string& name) {
+  if (name == "Ctrl") return VK_CONTROL;
+  if (name == "Shift") return VK_SHIFT;
+  if (name == "Alt") return VK_MENU;
+  if (name == "Tab") return VK_TAB;
+  if (name == "Esc") return VK_ESCAPE;
+  if (name == "Space") return VK_SPACE;
+  if (name == "Enter") return VK_RETURN;
+  if (name == "+" || name == "=") return VK_OEM_PLUS;
+  if (name == "-") return VK_OEM_MINUS;
+  // The key left of 1, whatever it is called on this layout.
+  if (name == "~") return WORD(MapVirtualKeyW(0x29, MAPVK_VSC_TO_VK));
+  if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9')))
+    return WORD(name[0]);
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return WORD(name[0] - 'a' + 'A');
+  if (name.size() >= 2 && name[0] == 'F') {
+    int n = std::atoi(name.c_str() + 1);
+    if (n >= 1 && n <= 12) return WORD(VK_F1 + n - 1);
+  }
+  throw std::runtime_error("no key is called \"" + name + "\"");
+}
+
+std::string ModuleText(HMODULE module, int32_t id) {
+  char text[512] = {};
+  int n = LoadStringA(module, UINT(id), text, sizeof text);
+  return std::string(text, n > 0 ? size_t(n) : 0);
+}
+
+struct TFindWork {
+  HWND except;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindWorkProc(HWND w, LPARAM param) {
+  try {
+    auto* f = reinterpret_cast<TFindWork*>(param);
+    if (w == f->except || !IsWindowVisible(w) || !GetMenu(w)) return TRUE;
+    if (!TRunScriptPlayer::FindWorkView(w)) return TRUE;
+    f->found = w;
+    return FALSE;
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+constexpr int kWorkViewId = 0xE900;
+
+}  // namespace
+
+TRunScriptPlayer::TRunScriptPlayer(THost& host, TMessageBoxCapture& boxes,
+                                   THostMainWindow* hostWindow, HMODULE module,
+                                   std::string screenshotFolder)
+    : fHost(host), fBoxes(boxes), fHostWindow(hostWindow), fModule(module),
+      fFolder(std::move(screenshotFolder)) {}
+
+HWND TRunScriptPlayer::FindWorkWindow(HWND except) {
+  TFindWork f{except};
+  EnumThreadWindows(GetCurrentThreadId(), &FindWorkProc, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+HWND TRunScriptPlayer::FindWorkView(HWND workWindow) {
+  return workWindow ? GetDlgItem(workWindow, kWorkViewId) : nullptr;
+}
+
+void TRunScriptPlayer::Remap() {
+  HWND view = FindWorkView(FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr));
+  if (!view) throw std::runtime_error("there is no work view");
+  // A full repaint: every piece of the image goes through the host's display.
+  const size_t first = fHost.displays.size();
+  InvalidateRect(view, nullptr, FALSE);
+  UpdateWindow(view);
+  RECT box{0, 0, 0, 0};
+  bool any = false;
+  for (size_t i = first; i < fHost.displays.size(); ++i) {
+    const TDisplayCall& c = fHost.displays[i];
+    RECT r{c.destinationColumn, c.destinationRow,
+           c.destinationColumn + (c.sourceRect.right - c.sourceRect.left),
+           c.destinationRow + (c.sourceRect.bottom - c.sourceRect.top)};
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    if (!any) box = r;
+    else UnionRect(&box, &box, &r);
+    any = true;
+  }
+  if (!any) throw std::runtime_error("the work view showed no image");
+  fImage = box;
+  fMapped = true;
+}
+
+POINT TRunScriptPlayer::ScreenPoint(double x, double y) {
+  if (!fMapped) Remap();
+  HWND view = FindWorkView(FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr));
+  if (!view) throw std::runtime_error("there is no work view");
+  const double w = std::max<int32_t>(1, fHost.document.width);
+  const double h = std::max<int32_t>(1, fHost.document.height);
+  // The centre of the document pixel, at the view's scale.
+  POINT p{LONG(std::floor(fImage.left + (x + 0.5) * (fImage.right - fImage.left) / w)),
+          LONG(std::floor(fImage.top + (y + 0.5) * (fImage.bottom - fImage.top) / h))};
+  ClientToScreen(view, &p);
+  return p;
+}
+
+void TRunScriptPlayer::Load(const std::vector<TScriptStep>& steps) {
+  fDriver.WaitFor("the work window opens", [this] {
+    return FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr) != nullptr;
+  }, 10000);
+  fDriver.Pause(200);
+  for (const TScriptStep& s : steps) Add(s);
+}
+
+void TRunScriptPlayer::Add(const TScriptStep& s) {
+  const std::string name = "line " + std::to_string(s.line) + " \"" + s.source + "\"";
+  switch (s.kind) {
+    case EScriptStep::kWait:
+      fDriver.Pause(uint32_t(s.value));
+      break;
+    case EScriptStep::kMove:
+      fDriver.Do(name, [this, s] {
+        POINT p = ScreenPoint(s.x, s.y);
+        MovePointer(p.x, p.y);
+      });
+      fDriver.Pause(40);
+      break;
+    case EScriptStep::kPress:
+    case EScriptStep::kRelease:
+      fDriver.Do(name, [s] { PressButton(s.right, s.kind == EScriptStep::kPress); });
+      fDriver.Pause(40);
+      break;
+    case EScriptStep::kClick:
+      fDriver.Do(name, [this, s] {
+        POINT p = ScreenPoint(s.x, s.y);
+        MovePointer(p.x, p.y);
+      });
+      fDriver.Pause(40);
+      fDriver.Do(name, [s] { PressButton(s.right, true); });
+      fDriver.Pause(40);
+      fDriver.Do(name, [s] { PressButton(s.right, false); });
+      fDriver.Pause(60);
+      break;
+    case EScriptStep::kDrag: {
+      fDriver.Do(name, [this, s] {
+        POINT p = ScreenPoint(s.x, s.y);
+        MovePointer(p.x, p.y);
+      });
+      fDriver.Pause(40);
+      fDriver.Do(name, [s] { PressButton(s.right, true); });
+      fDriver.Pause(60);
+      for (int32_t i = 1; i <= s.steps; ++i) {
+        const double t = double(i) / s.steps;
+        fDriver.Do(name, [this, s, t] {
+          POINT p = ScreenPoint(s.x + (s.toX - s.x) * t, s.y + (s.toY - s.y) * t);
+          MovePointer(p.x, p.y);
+        });
+        // The mouse sampler takes a point every 25 ms.
+        fDriver.Pause(40);
+      }
+      fDriver.Do(name, [s] { PressButton(s.right, false); });
+      fDriver.Pause(100);
+      break;
+    }
+    case EScriptStep::kKey:
+      fDriver.Do(name, [this, s] {
+        std::vector<WORD> keys;
+        for (const std::string& k : s.keys) keys.push_back(KeyOfName(k));
+        for (WORD k : keys) KeyDown(k);
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) KeyUp(*it);
+        fMapped = false;  // a key may zoom or scroll
+      });
+      fDriver.Pause(100);
+      break;
+    case EScriptStep::kMenu:
+      fDriver.Do(name, [this, s] {
+        HWND work = FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr);
+        if (!work) throw std::runtime_error("there is no work window");
+        fMapped = false;
+        PostMessageW(work, WM_COMMAND, WPARAM(s.value), 0);
+      });
+      fDriver.Pause(100);
+      break;
+    case EScriptStep::kAnswer:
+      fDriver.Do(name, [this, s] {
+        static const int kButtons[] = {IDOK, IDYES, IDNO, IDCANCEL};
+        fBoxes.AnswerNext(kButtons[int(s.answer)]);
+      });
+      break;
+    case EScriptStep::kExpectBox: {
+      auto seen = std::make_shared<size_t>(0);
+      fDriver.WaitFor(name, [this, s, seen] {
+        const std::string wanted = s.value ? ModuleText(fModule, s.value) : s.text;
+        const std::vector<TCapturedBox>& boxes = fBoxes.Boxes();
+        for (const TCapturedBox& b : boxes)
+          if (s.value ? b.text == wanted : b.text.find(wanted) != std::string::npos) return true;
+        return false;
+      }, 5000);
+      break;
+    }
+    case EScriptStep::kScreenshot:
+      fDriver.Do(name, [this, s] {
+        HWND work = FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr);
+        if (!work) throw std::runtime_error("there is no work window");
+        RedrawWindow(work, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        std::string path = fFolder.empty() ? s.text : fFolder + "/" + s.text;
+        std::string error;
+        if (!WriteWindowScreenshot(work, path, error)) throw std::runtime_error(error);
+        fNotes.push_back("screenshot written to " + path);
+      });
+      break;
+    case EScriptStep::kSendHost:
+      fDriver.Do(name, [this, s] {
+        if (!fHostWindow || !fHostWindow->Handle()) throw std::runtime_error("there is no host window");
+        const int32_t before = fHostWindow->Count(UINT(s.value));
+        const LRESULT r = fHostWindow->Send(UINT(s.value));
+        fNotes.push_back("message " + std::to_string(s.value) + " to the host window gave " +
+                         std::to_string(r) + (fHostWindow->Count(UINT(s.value)) > before
+                                                  ? ", and reached it"
+                                                  : ", and did not reach it"));
+      });
+      break;
+  }
+}
+
+}  // namespace minihost

@@ -1,0 +1,63 @@
+// Plays a run script inside the plug-in's own message loop: each step
+// becomes steps of the loop driver, which run from a timer in whatever loop
+// is pumping (the work window's, a message box's, a menu's). Document points
+// become screen points through the part of the work view that the plug-in
+// drew through the host's display: the image's extent there, divided by the
+// document's size, is the view's zoom.
+#pragma once
+
+#include "minihost/MiniHost.h"
+#include "minihost/RunScript.h"
+#include "minihost/win/HostMainWindow.h"
+#include "minihost/win/LoopDriver.h"
+#include "minihost/win/MessageBoxCapture.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace minihost {
+
+class TRunScriptPlayer {
+ public:
+  // The host whose displays and document the steps read, the box capture
+  // that answers boxes, the host's main window (none: send-host fails), the
+  // plug-in module (for the texts of boxes by string id) and the folder
+  // that screenshot names are taken in ("" the current folder).
+  TRunScriptPlayer(THost& host, TMessageBoxCapture& boxes, THostMainWindow* hostWindow,
+                   HMODULE module, std::string screenshotFolder);
+
+  // Builds the driver's steps; call before the plug-in's run, then Start.
+  void Load(const std::vector<TScriptStep>& steps);
+  void Start() { fDriver.Start(); }
+  TLoopDriver& Driver() { return fDriver; }
+  // Empty while nothing failed.
+  const std::string& Failure() const { return fDriver.Failure(); }
+  // Lines for the report: screenshots written, messages sent and answered.
+  const std::vector<std::string>& Notes() const { return fNotes; }
+
+  // The plug-in's work window and its view, or none.
+  static HWND FindWorkWindow(HWND except);
+  static HWND FindWorkView(HWND workWindow);
+
+ private:
+  // The document point on the screen; fails the step when the view has not
+  // shown the document.
+  POINT ScreenPoint(double x, double y);
+  void Remap();
+  void Add(const TScriptStep& step);
+
+  THost& fHost;
+  TMessageBoxCapture& fBoxes;
+  THostMainWindow* fHostWindow;
+  HMODULE fModule;
+  std::string fFolder;
+  TLoopDriver fDriver;
+  std::vector<std::string> fNotes;
+  bool fMapped = false;
+  RECT fImage{};  // the image in the view's client coordinates
+};
+
+}  // namespace minihost

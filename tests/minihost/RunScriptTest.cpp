@@ -1,0 +1,115 @@
+// Run scripts as the demo and the end-to-end tests write them.
+#include "minihost/RunScript.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using minihost::EBoxAnswer;
+using minihost::EScriptStep;
+using minihost::ParseRunScript;
+using minihost::TScriptStep;
+
+TEST(RunScript, ReadsEveryKindOfStepWithItsLineAndSkipsComments) {
+  const std::string script =
+      "# a stroke, then Apply\n"
+      "\n"
+      "wait 300\n"
+      "move 40.5 30    # over the background\n"
+      "press\n"
+      "release right\n"
+      "click 7 8 right\n"
+      "drag 10 20 to 300 25 in 12 steps\n"
+      "drag 1 2 to 3 4\n"
+      "key Ctrl+Shift+Z\n"
+      "key Ctrl++\n"
+      "menu 32852\n"
+      "answer cancel\n"
+      "expect box 25\n"
+      "expect box \"could not # save\"\n"
+      "screenshot after-stroke.png\n"
+      "send-host 1547\n";
+  std::vector<TScriptStep> s;
+  std::string error;
+  ASSERT_TRUE(ParseRunScript(script, s, error)) << error;
+  ASSERT_EQ(s.size(), 15u);
+  EXPECT_EQ(s.back().line, 17);
+}
+
+TEST(RunScript, StepsCarryTheirValues) {
+  const std::string script =
+      "wait 300\n"
+      "move 40.5 30 # comment\n"
+      "release right\n"
+      "click 7 8\n"
+      "drag 10 20 to 300 25 in 12 steps\n"
+      "drag 1 2 to 3 4 right\n"
+      "key Ctrl+Shift+Z\n"
+      "key Ctrl++\n"
+      "menu 32852\n"
+      "answer cancel\n"
+      "expect box 25\n"
+      "expect box \"could not # save\"\n"
+      "screenshot after.png\n"
+      "send-host 1547\n";
+  std::vector<TScriptStep> s;
+  std::string error;
+  ASSERT_TRUE(ParseRunScript(script, s, error)) << error;
+  ASSERT_EQ(s.size(), 14u);
+  EXPECT_EQ(s[0].kind, EScriptStep::kWait);
+  EXPECT_EQ(s[0].value, 300);
+  EXPECT_EQ(s[1].kind, EScriptStep::kMove);
+  EXPECT_EQ(s[1].x, 40.5);
+  EXPECT_EQ(s[1].y, 30);
+  EXPECT_EQ(s[1].line, 2);
+  EXPECT_EQ(s[1].source, "move 40.5 30");
+  EXPECT_EQ(s[2].kind, EScriptStep::kRelease);
+  EXPECT_TRUE(s[2].right);
+  EXPECT_FALSE(s[3].right);
+  EXPECT_EQ(s[4].kind, EScriptStep::kDrag);
+  EXPECT_EQ(s[4].toX, 300);
+  EXPECT_EQ(s[4].toY, 25);
+  EXPECT_EQ(s[4].steps, 12);
+  EXPECT_EQ(s[5].steps, 10);
+  EXPECT_TRUE(s[5].right);
+  EXPECT_EQ(s[6].keys, (std::vector<std::string>{"Ctrl", "Shift", "Z"}));
+  EXPECT_EQ(s[7].keys, (std::vector<std::string>{"Ctrl", "+"}));
+  EXPECT_EQ(s[8].value, 32852);
+  EXPECT_EQ(s[9].answer, EBoxAnswer::kCancel);
+  EXPECT_EQ(s[10].value, 25);
+  EXPECT_EQ(s[11].value, 0);
+  EXPECT_EQ(s[11].text, "could not # save");
+  EXPECT_EQ(s[12].text, "after.png");
+  EXPECT_EQ(s[13].kind, EScriptStep::kSendHost);
+  EXPECT_EQ(s[13].value, 1547);
+}
+
+TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
+  const struct {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"wait 1\nfly 3 4\n", "line 2: unknown step \"fly\""},
+      {"move 3\n", "line 1: move takes a point x y"},
+      {"move 3 four\n", "line 1: move takes a point x y"},
+      {"wait -5\n", "line 1: wait takes milliseconds"},
+      {"drag 1 2 3 4\n", "line 1: drag takes x y to x y"},
+      {"drag 1 2 to 3 4 in 0 steps\n", "line 1: drag ... in N steps"},
+      {"drag 1 2 to 3 4 in 5\n", "line 1: drag ... in N steps"},
+      {"click 1 2 left\n", "line 1: click takes a point x y and maybe \"right\""},
+      {"menu 70000\n", "line 1: menu takes a command id"},
+      {"answer maybe\n", "line 1: answer takes yes, no, cancel or ok"},
+      {"expect box \"open\n", "line 1: a quote is not closed"},
+      {"expect nothing 3\n", "line 1: expect box takes a string id or a quoted text"},
+      {"screenshot two words.png\n", "line 1: screenshot takes a file name"},
+  };
+  for (const auto& c : cases) {
+    std::vector<TScriptStep> steps(1);
+    std::string error;
+    EXPECT_FALSE(ParseRunScript(c.script, steps, error)) << c.script;
+    EXPECT_EQ(error, c.error) << c.script;
+    EXPECT_EQ(steps.size(), 1u) << "the caller's steps stay as they were";
+  }
+}
+
+}  // namespace

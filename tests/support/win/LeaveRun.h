@@ -1,0 +1,31 @@
+// Ends the next interactive run of the real module as soon as its work
+// window is there, with Exit: on an unchanged document the run leaves
+// without applying (1110) and shows no box. For tests of what happens
+// around the run, not in it. A host has a main window for the run to take
+// over; without one the run would take whatever window is active.
+#pragma once
+
+#include "minihost/win/HostMainWindow.h"
+#include "minihost/win/LoopDriver.h"
+#include "minihost/win/RunScriptPlayer.h"
+
+class TLeaveRunAtOnce {
+ public:
+  TLeaveRunAtOnce() {
+    fDriver
+        .WaitFor("the work window opens",
+                 [this] {
+                   fWork = minihost::TRunScriptPlayer::FindWorkWindow(fHost.Handle());
+                   return fWork != nullptr;
+                 },
+                 10000)
+        .Do("Exit", [this] { PostMessageW(fWork, WM_COMMAND, 32771, 0); });
+    fDriver.Start();
+  }
+  const std::string& Failure() const { return fDriver.Failure(); }
+
+ private:
+  minihost::THostMainWindow fHost;
+  minihost::TLoopDriver fDriver;
+  HWND fWork = nullptr;
+};
