@@ -57,7 +57,5 @@ void TEyedropperTool::SetCursor() {
   UpdateCursor();
 }
 
-void ConstructEyedropperTools() {
-  KeepEyedropper.Construct(kKeepEyedropperId);
-  DropEyedropper.Construct(kDropEyedropperId);
-}
+void ConstructKeepEyedropper() { KeepEyedropper.Construct(kKeepEyedropperId); }
+void ConstructDropEyedropper() { DropEyedropper.Construct(kDropEyedropperId); }

@@ -48,5 +48,5 @@ class TEyedropperTool final : public TToolboxTool {
 extern TStatic<TEyedropperTool> KeepEyedropper;
 extern TStatic<TEyedropperTool> DropEyedropper;
 
-// The keep eyedropper, then the drop eyedropper.
-void ConstructEyedropperTools();
+void ConstructKeepEyedropper();
+void ConstructDropEyedropper();

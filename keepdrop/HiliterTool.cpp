@@ -232,7 +232,8 @@ void THiliterTool::DoubleChoice(FDocument& document, ModifierWord modifiers) {
   colour.ChooseColour(LoadResString(IsKeep() ? kKeepHighlightPrompt : kDropHighlightPrompt, 0));
 }
 
-void ConstructHiliterTools() {
+void ConstructKeepHighlighter() {
+  // The tools' shared state starts afresh with the first of them.
   THiliterTool::sMode = kHiliterPaint;
   THiliterTool::sFirstStep = 1;
   THiliterTool::sLastPoint = {0, 0};
@@ -240,5 +241,6 @@ void ConstructHiliterTools() {
   THiliterTool::sCueRadius = 0;
   gSizeCue.Construct();
   KeepHighlighter.Construct(kKeepHighlighterId);
-  DropHighlighter.Construct(kDropHighlighterId);
 }
+
+void ConstructDropHighlighter() { DropHighlighter.Construct(kDropHighlighterId); }

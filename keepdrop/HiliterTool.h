@@ -98,6 +98,6 @@ class THiliterTool final : public TToolboxTool {
 extern TStatic<THiliterTool> KeepHighlighter;
 extern TStatic<THiliterTool> DropHighlighter;
 
-// The keep highlighter, then the drop highlighter; the shared state starts
-// afresh.
-void ConstructHiliterTools();
+// The keep highlighter's step also starts the tools' shared state afresh.
+void ConstructKeepHighlighter();
+void ConstructDropHighlighter();

@@ -8,10 +8,8 @@ TStatic<TKeepDropColour> ReferenceColour;
 
 TKeepDropList& GetColourList(bool keep) { return keep ? *KeepColours : *DropColours; }
 
-void ConstructKeepDropColourLists() {
-  KeepColours.Construct();
-  DropColours.Construct();
-  KeepHighlightColours.Construct();
-  DropHighlightColours.Construct();
-  ReferenceColour.Construct();
-}
+void ConstructKeepColours() { KeepColours.Construct(); }
+void ConstructDropColours() { DropColours.Construct(); }
+void ConstructKeepHighlightColours() { KeepHighlightColours.Construct(); }
+void ConstructDropHighlightColours() { DropHighlightColours.Construct(); }
+void ConstructReferenceColour() { ReferenceColour.Construct(); }

@@ -18,5 +18,10 @@ extern TStatic<TKeepDropColour> ReferenceColour;
 // KeepColours for true, DropColours for false.
 TKeepDropList& GetColourList(bool keep);
 
-// The four lists in their start-up order, then the reference colour.
-void ConstructKeepDropColourLists();
+// Each constructs its object anew: a list with one enabled set holding one
+// empty entry, the reference colour empty.
+void ConstructKeepColours();
+void ConstructDropColours();
+void ConstructKeepHighlightColours();
+void ConstructDropHighlightColours();
+void ConstructReferenceColour();

@@ -1,7 +1,11 @@
 // The system's static objects in start-up order. Registries link new objects
 // at the front, so this order fixes the tool and preference registry orders
 // and with them the record order of the preferences and workspace files.
+// Every row is built again at each start, so each run begins from the same
+// state; the run time destroys the rows in reverse, after whatever was made
+// on first use during the call (the document, the keep and drop areas).
 #include "core/framework/Application.h"
+#include "core/framework/Progress.h"
 #include "core/framework/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolTipShutdown.h"
@@ -10,6 +14,7 @@
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "module/ApplicationTargets.h"
+#include "module/WindowRows.h"
 #include "paths/PathPreference.h"
 #include "tools/BrushEngine.h"
 #include "tools/MagicBrushTool.h"
@@ -17,28 +22,72 @@
 #include "tools/WandTool.h"
 
 namespace {
+
 TStatic<TTessaryApplication> gApplication;
+void ConstructApplication() { gApplication.Construct(); }
+
+// One line per row. A row without a construction names objects whose code
+// does not exist yet; it keeps their place until it does.
+const TStartUpStep kStartUp[] = {
+    {"1 shutdown of the shared tool-tip window", ConstructToolTipShutdown},
+    {"2 welcome-screen setting 'Tuto'", nullptr},
+    {"3 solid background colour 'SolC'", ConstructSolidColour},
+    {"4 quick-mask colour 'QuiC'", ConstructQuickMaskColour},
+    {"5 keep highlighter colour 'KepC'", ConstructKeepHighlightColour},
+    {"6 drop highlighter colour 'DrpC'", ConstructDropHighlightColour},
+    {"7 keep/drop detail page template", nullptr},
+    {"8 Make Work Path settings 226", ConstructPathPreference},
+    {"9 choke command setting 32790", nullptr},
+    {"10 application object", ConstructApplication},
+    {"11, 12 two list measures", nullptr},
+    {"13, 14 colour and colour-set drop targets", nullptr},
+    {"15 palette layout measures", nullptr},
+    {"16 open navigator windows", nullptr},
+    {"17 navigator manager 'MapW'", nullptr},
+    {"18 palette registry", ConstructPaletteRegistryRow},
+    {"19 palettes being created", nullptr},
+    {"20 help panes", nullptr},
+    {"21 web palette page template", nullptr},
+    {"22 eyedropper keep colours", ConstructKeepColours},
+    {"23 eyedropper drop colours", ConstructDropColours},
+    {"24 keep highlighter colours", ConstructKeepHighlightColours},
+    {"25 drop highlighter colours", ConstructDropHighlightColours},
+    {"25a reference colour of the magic brush and wand", ConstructReferenceColour},
+    {"26 magic brush and magic wand tools", nullptr},
+    {"27 decontaminate switch 'Deco'", ConstructDecontaminate},
+    {"28 keep/drop workspace records", ConstructKeepDropPreferences},
+    {"29 threshold and transition 1021", ConstructThresholdTransition},
+    {"30 toolbox state 'TBox'", ConstructToolbox},
+    {"30a brush engine state (no object) for the brush tools below", StartBrushEngineRun},
+    {"31 airbrush 3310", nullptr},
+    {"32 blur 3360", nullptr},
+    {"33 brush 3270", nullptr},
+    {"34 chisel 3330", nullptr},
+    {"35 to 38 chisel work images", nullptr},
+    {"39 eyedropper option 'EyAA'", ConstructEyedropperOption},
+    {"40 keep eyedropper 3220", ConstructKeepEyedropper},
+    {"41 drop eyedropper 3240", ConstructDropEyedropper},
+    {"42 bucket fill 3290", nullptr},
+    {"43 keep highlighter 3340", ConstructKeepHighlighter},
+    {"44 drop highlighter 3350", ConstructDropHighlighter},
+    {"45 highlighter size 'HilS'", ConstructHighlighterSize},
+    {"46 magic brush 3260", ConstructMagicBrushTool},
+    {"47 magic fill 3280", nullptr},
+    {"48 magic pen 3376", nullptr},
+    {"49 navigator frame tool 0", nullptr},
+    {"50 hand 3315", nullptr},
+    {"51 pen 3375", nullptr},
+    {"52 magic wand 3300", ConstructWandTool},
+    {"53 zoom 3320", nullptr},
+    {"54 progress bar control", ConstructProgressControl},
+};
+
 }  // namespace
 
 void ConstructStaticObjects() {
-  ConstructToolTipShutdown();  // first, so the tool-tip window goes last
-  ConstructColourParameters();
-  ConstructPathPreference();
-  gApplication.Construct();
-  ConstructKeepDropColourLists();
-  ConstructDecontaminate();
-  ConstructKeepDropPreferences();
-  ConstructThresholdTransition();
-  ConstructToolbox();
-  ConstructEyedropperOption();
-  ConstructEyedropperTools();
-  ConstructHiliterTools();
-  ConstructHighlighterSize();
-  // Not an object: the brush engine's coverage scale starts full in every
-  // run, and its dab caches go when the run stops.
-  StartBrushEngineRun();
-  ConstructMagicBrushTool();
-  ConstructWandTool();
+  TRunTime::ConstructSteps(kStartUp);
+  // Not a row: the module's answers to the application's commands, installed
+  // once every object they reach exists, and gone before them at the stop.
   ConstructApplicationTargets();
   // The framework's initialisation ends by handing over to the application.
   TheApplication->InitInstance();

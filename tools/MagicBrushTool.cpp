@@ -86,4 +86,9 @@ FAction* TMagicBrushTool::NewStrokeSAction(TSBufferImage& mask, bool newStep) {
   return NewMagicStrokeSAction(mask, newStep);
 }
 
-void ConstructMagicBrushTool() { MagicBrushTool.Construct(); }
+void ConstructMagicBrushTool() {
+  // Module-wide data: a run that ended inside a stroke must not hand the
+  // next run's first stroke a continued undo step.
+  TMagicBrushTool::sNewStep = true;
+  MagicBrushTool.Construct();
+}

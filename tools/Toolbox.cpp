@@ -4,7 +4,12 @@
 
 TStatic<TToolbox> Toolbox;
 
-void ConstructToolbox() { Toolbox.Construct(); }
+void ConstructToolbox() {
+  // The state is module-wide data: without this a run would inherit the
+  // last run's tool and mode whenever no preferences file sets them.
+  ToolboxState = TToolboxState{};
+  Toolbox.Construct();
+}
 
 namespace {
 

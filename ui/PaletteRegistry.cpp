@@ -3,6 +3,7 @@
 #include "core/framework/RunTime.h"
 
 #include <iterator>
+#include <stdexcept>
 
 FPaletteWindow* ToolboxPalette = nullptr;
 FPaletteWindow* KeepColoursPalette = nullptr;
@@ -14,10 +15,10 @@ FPaletteWindow* WebPalette = nullptr;
 
 namespace {
 
-TPaletteRegistry& Registry() {
-  static TPaletteRegistry registry;
-  return registry;
-}
+// A start-up row: a new, empty registry in every run. The palettes made
+// during a run have their own stop step, registered when they are made, so
+// they go before every row.
+TStatic<TPaletteRegistry> gRegistry;
 
 bool gStopRegistered = false;
 
@@ -34,7 +35,10 @@ const TPaletteRegistry::TRow kPalettes[] = {
 
 }  // namespace
 
+void ConstructPaletteRegistry() { gRegistry.Construct(); }
+
 void CreatePalettesFrom(const TPaletteRegistry::TRow* rows, size_t count) {
+  if (!gRegistry.Live()) throw std::logic_error("palettes are made outside a run");
   // A run that ends without DestroyPalettes still leaves no palette behind.
   if (TRunTime::Started() && !gStopRegistered) {
     TRunTime::AtStop([] {
@@ -43,17 +47,27 @@ void CreatePalettesFrom(const TPaletteRegistry::TRow* rows, size_t count) {
     });
     gStopRegistered = true;
   }
-  Registry().Create(rows, count);
+  gRegistry->Create(rows, count);
 }
 
 void CreatePalettes() { CreatePalettesFrom(kPalettes, std::size(kPalettes)); }
 
-void DestroyPalettes() { Registry().Destroy(); }
+// Outside a run there are no palettes.
+void DestroyPalettes() {
+  if (gRegistry.Live()) gRegistry->Destroy();
+}
 
-FPaletteWindow* FindPalette(int32_t id) { return Registry().Find(id); }
+FPaletteWindow* FindPalette(int32_t id) { return gRegistry.Live() ? gRegistry->Find(id) : nullptr; }
 
-bool AnyPaletteHiddenByTab(bool includeToolbox) { return Registry().AnyHiddenByTab(includeToolbox); }
+bool AnyPaletteHiddenByTab(bool includeToolbox) {
+  return gRegistry.Live() && gRegistry->AnyHiddenByTab(includeToolbox);
+}
 
-void ShowPalettes(bool show, bool includeToolbox) { Registry().Show(show, includeToolbox); }
+void ShowPalettes(bool show, bool includeToolbox) {
+  if (gRegistry.Live()) gRegistry->Show(show, includeToolbox);
+}
 
-const std::vector<FPaletteWindow*>& PaletteList() { return Registry().CreationOrder(); }
+const std::vector<FPaletteWindow*>& PaletteList() {
+  static const std::vector<FPaletteWindow*> none;
+  return gRegistry.Live() ? gRegistry->CreationOrder() : none;
+}

@@ -59,6 +59,9 @@ std::unique_ptr<FPaletteWindow> MakePalette(int32_t id) {
   return palette;
 }
 
+// The registry's start-up row: empty in every run, destroyed at its stop.
+void ConstructPaletteRegistry();
+
 // Creates the seven in order (each stored in its pointer, registered by id
 // and listed in creation order). Palettes left by an earlier call stay.
 void CreatePalettes();

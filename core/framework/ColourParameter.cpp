@@ -131,10 +131,8 @@ constexpr int32_t kGreen = 65280;
 constexpr int32_t kRed = 255;
 }  // namespace
 
-void ConstructColourParameters() {
-  SolidColour.Construct('SolC', &kWhite);
-  QuickMaskColour.Construct('QuiC', &kQuickMask);
-  KeepHighlightColour.Construct('KepC', &kGreen);
-  DropHighlightColour.Construct('DrpC', &kRed);
-}
+void ConstructSolidColour() { SolidColour.Construct('SolC', &kWhite); }
+void ConstructQuickMaskColour() { QuickMaskColour.Construct('QuiC', &kQuickMask); }
+void ConstructKeepHighlightColour() { KeepHighlightColour.Construct('KepC', &kGreen); }
+void ConstructDropHighlightColour() { DropHighlightColour.Construct('DrpC', &kRed); }
 

@@ -1,5 +1,7 @@
 #include "core/framework/Progress.h"
 
+#include "core/framework/RunTime.h"
+
 #include <cstdint>
 
 namespace {
@@ -52,6 +54,8 @@ void DestroyProgressControl() {
   } catch (...) {
   }
 }
+
+void ConstructProgressControl() { TRunTime::AtStop(&DestroyProgressControl); }
 
 std::optional<int32_t> ProgressPosition(const TProgress& record) {
   if (record.maximum <= record.minimum) return std::nullopt;

@@ -39,6 +39,9 @@ void UpdateProgressControl(const TProgress& record);
 bool CreateProgressControl();
 // Destroys the bar's window, if any; never throws. The next update makes it anew.
 void DestroyProgressControl();
+// The bar's start-up row: no window yet, and the run's stop destroys one that
+// an operation left behind, so the next run starts without it.
+void ConstructProgressControl();
 // The same operation under the name the painting tools use.
 inline void CloseProgressWindow() { DestroyProgressControl(); }
 

@@ -8,6 +8,7 @@ struct RunTimeState {
   int32_t starts = 0;
   int32_t stops = 0;
   std::vector<std::function<void()>> destroyers;
+  TRunTime::TStepWatcher watcher;
 };
 RunTimeState& State() {
   static RunTimeState state;
@@ -54,6 +55,19 @@ bool TRunTime::Started() { return State().started; }
 void TRunTime::AtStop(std::function<void()> destroy) {
   State().destroyers.push_back(std::move(destroy));
 }
+
+void TRunTime::ConstructSteps(const TStartUpStep* steps, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const char* name = steps[i].name;
+    AtStop([name] {
+      if (State().watcher) State().watcher(name, false);
+    });
+    if (steps[i].construct) steps[i].construct();
+    if (State().watcher) State().watcher(name, true);
+  }
+}
+
+void TRunTime::SetStepWatcher(TStepWatcher watcher) { State().watcher = std::move(watcher); }
 
 int32_t TRunTime::StartCount() { return State().starts; }
 int32_t TRunTime::StopCount() { return State().stops; }

@@ -4,10 +4,19 @@
 // defaults with the same registry orders. Module load constructs none of them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <new>
 #include <utility>
+
+// One row of the start-up table: its name and the construction of its
+// objects. A row whose objects are not built yet has no construction; it
+// keeps its place, so the rows around it stay where they belong.
+struct TStartUpStep {
+  const char* name;
+  void (*construct)();
+};
 
 class TRunTime {
  public:
@@ -23,6 +32,19 @@ class TRunTime {
   // How often the run time started and stopped in this process.
   static int32_t StartCount();
   static int32_t StopCount();
+
+  // Constructs the rows in order. Each row's end is registered before its
+  // objects, so at Stop it is reported once the row's objects are gone.
+  static void ConstructSteps(const TStartUpStep* steps, size_t count);
+  template <size_t N>
+  static void ConstructSteps(const TStartUpStep (&steps)[N]) {
+    ConstructSteps(steps, N);
+  }
+  // Told after each row's construction (true) and after its objects are
+  // destroyed (false). None by default; a watcher that throws at Stop is
+  // ignored there.
+  using TStepWatcher = std::function<void(const char* name, bool built)>;
+  static void SetStepWatcher(TStepWatcher watcher);
 };
 
 // Storage for one static object of the system, constructed at run-time start.

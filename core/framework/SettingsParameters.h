@@ -16,7 +16,10 @@ extern TStatic<TParameter> EyedropperOption;           // 'EyAA', not saved
 extern TStatic<TParameter> HighlighterSize;            // 'HilS', not saved
 
 // Each constructs its objects with their defaults and ranges.
-void ConstructColourParameters();
+void ConstructSolidColour();
+void ConstructQuickMaskColour();
+void ConstructKeepHighlightColour();
+void ConstructDropHighlightColour();
 void ConstructDecontaminate();
 void ConstructThresholdTransition();
 void ConstructEyedropperOption();

@@ -1,8 +1,9 @@
 // The toolbox's state: the current toolbox tool and whether the painting
 // tools erase, restore or (the magic brush and the magic fill) work in dual
 // mode. It lives here, below every tool and operator that reads the mode;
-// TToolbox (tools/) is the one that changes it. Module-wide values: they live
-// as long as the module; each run sets them from the preferences.
+// TToolbox (tools/) is the one that changes it. Module-wide values: each
+// start of the run time puts them back to these initial values, and the run
+// then sets them from the preferences.
 #pragma once
 
 #include <cstdint>

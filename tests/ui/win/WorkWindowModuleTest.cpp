@@ -3,6 +3,7 @@
 // ends with the result the user chose. Twice in one process, as a host runs
 // a plug-in again.
 #include "core/framework/File.h"
+#include "core/framework/Preferences.h"
 #include "minihost/DocumentFile.h"
 #include "minihost/ImageFile.h"
 #include "minihost/MiniHost.h"
@@ -14,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 using minihost::THost;
 using minihost::TRunScriptPlayer;
@@ -137,6 +142,38 @@ TEST_F(WorkWindowModule, ASecondRunInTheSameProcessOpensMaximizedAfterAMaximized
   EXPECT_EQ(RunFilter(h, *second), 1110);
   EXPECT_TRUE(maximized);
   EXPECT_TRUE(capture.Boxes().empty());
+}
+
+TEST_F(WorkWindowModule, TheSavedPreferencesListTheWorkWindowThenTheStaticObjectsInStartUpOrder) {
+  THost h;
+  auto player = Player(h, "key Ctrl+Q\n");
+  EXPECT_EQ(RunFilter(h, *player), 1110);
+  std::ifstream in(PreferencesPath(), std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // One name per object: the keep/drop sets and entries follow their 'KDIn'.
+  std::vector<uint32_t> keys;
+  for (size_t at = 0; at + 12 <= bytes.size(); at += 12 + GetRecordU32(&bytes[at + 8])) {
+    uint32_t key = GetRecordU32(&bytes[at + 4]);
+    if (key == 'KDSe' || key == 'KDCo') key = 'KDIn';
+    if (keys.empty() || keys.back() != key) keys.push_back(key);
+  }
+  ASSERT_GE(keys.size(), 2u);
+  EXPECT_EQ(keys[0], uint32_t('PSig'));
+  EXPECT_EQ(keys[1], 1900u) << "the work window's record, in front of the static objects";
+  // The static objects' records head first; those not built yet are absent.
+  const std::vector<uint32_t> order = {
+      'PthE', 'MPAr', 'MPAt', 'MFAr', 'MBSi', 'ChAm', 'ChSi', 'BrSi', 'BlAm', 'BlSi', 'AirI', 'AirS',
+      'TBox', 1021,   'KDIn', 'Deco', 'MapW', 32790,  226,    'DrpC', 'KepC', 'QuiC', 'SolC', 'Tuto'};
+  const std::vector<uint32_t> rest(keys.begin() + 2, keys.end());
+  std::vector<uint32_t> expected;
+  for (uint32_t key : order)
+    if (std::find(rest.begin(), rest.end(), key) != rest.end()) expected.push_back(key);
+  EXPECT_EQ(rest, expected);
+  for (uint32_t key : {uint32_t('MBSi'), uint32_t('TBox'), 1021u, uint32_t('KDIn'), uint32_t('Deco'), 226u,
+                       uint32_t('DrpC'), uint32_t('KepC'), uint32_t('QuiC'), uint32_t('SolC')})
+    EXPECT_NE(std::find(rest.begin(), rest.end(), key), rest.end()) << key;
+  for (uint32_t unsaved : {uint32_t('EyAA'), uint32_t('HilS')})
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), unsaved), keys.end()) << unsaved;
 }
 
 }  // namespace

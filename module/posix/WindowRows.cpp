@@ -1,0 +1,3 @@
+#include "module/WindowRows.h"
+
+void ConstructPaletteRegistryRow() {}

@@ -1,0 +1,5 @@
+#include "module/WindowRows.h"
+
+#include "ui/PaletteRegistry.h"
+
+void ConstructPaletteRegistryRow() { ConstructPaletteRegistry(); }
