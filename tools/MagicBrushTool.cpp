@@ -21,24 +21,6 @@ void TakeReference(const TKeepDropColour& sample) {
   if (sample.HasPixels()) *ReferenceColour = sample;
 }
 
-// Puts the cursor back however the whole-image command ends.
-class TSavedCursor {
- public:
-  TSavedCursor() : fSaved(CursorId) {}
-  ~TSavedCursor() {
-    CursorId = fSaved;
-    try {
-      UpdateCursor();
-    } catch (...) {
-    }
-  }
-  TSavedCursor(const TSavedCursor&) = delete;
-  TSavedCursor& operator=(const TSavedCursor&) = delete;
-
- private:
-  int32_t fSaved;
-};
-
 }  // namespace
 
 void TMagicBrushTool::MouseDown() {
@@ -68,9 +50,7 @@ void TMagicBrushTool::SetCursor() {
 void TMagicBrushTool::Reselect(bool doubleClick) {
   FView* view = sLastView;
   if (!doubleClick || !view || !view->document) return;
-  TSavedCursor saved;
-  CursorId = kWaitCursor;
-  UpdateCursor();
+  TWaitCursor wait;
   TKeepDropColour sample;
   SampleDisc(sample, FilterRect.top, FilterRect.left, kMagicWholeSampleRadius);
   TakeReference(sample);

@@ -18,24 +18,6 @@ TStatic<TWandTool> WandTool;
 
 namespace {
 
-// Puts the cursor back however the release ends.
-class TSavedCursor {
- public:
-  TSavedCursor() : fSaved(CursorId) {}
-  ~TSavedCursor() {
-    CursorId = fSaved;
-    try {
-      UpdateCursor();
-    } catch (...) {
-    }
-  }
-  TSavedCursor(const TSavedCursor&) = delete;
-  TSavedCursor& operator=(const TSavedCursor&) = delete;
-
- private:
-  int32_t fSaved;
-};
-
 bool InsideFilterRect(const VPoint& p) {
   return p.v >= FilterRect.top && p.v < FilterRect.bottom && p.h >= FilterRect.left && p.h < FilterRect.right;
 }
@@ -71,9 +53,7 @@ void TWandTool::MouseDrag() {
 void TWandTool::MouseUp(bool cancelled) {
   FView* view = sView;
   if (!view || cancelled) return;
-  TSavedCursor saved;
-  CursorId = kWaitCursor;
-  UpdateCursor();
+  TWaitCursor wait;
   VPoint at{sPoint.v, sPoint.h};
   view->ViewToDocPoint(at);
   if (!InsideFilterRect(at) || !view->document) return;

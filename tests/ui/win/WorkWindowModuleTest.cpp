@@ -109,6 +109,42 @@ TEST_F(WorkWindowModule, AMagicBrushStrokeMasksUnderTheStrokeAndAppliesIt) {
   EXPECT_TRUE(capture.Boxes().empty());
 }
 
+// Two flat colours side by side: the wand's click on the left one.
+void TwoColourDocument(THost& h) {
+  h.document.width = 200;
+  h.document.height = 120;
+  h.geometry.filterRect = {0, 0, 120, 200};
+  h.geometry.wholeSize = {120, 200};
+  h.document.colour.resize(size_t(200 * 120 * 3));
+  for (int32_t v = 0; v < 120; ++v)
+    for (int32_t x = 0; x < 200; ++x)
+      for (int32_t c = 0; c < 3; ++c)
+        h.document.colour[size_t((v * 200 + x) * 3 + c)] = x < 100 ? uint16_t(40 + 30 * c) : uint16_t(220);
+  h.Build();
+}
+
+TEST_F(WorkWindowModule, AWandClickChangesExactlyTheConnectedRegionAndOneUndoRestoresIt) {
+  for (bool undo : {false, true}) {
+    THost h;
+    TwoColourDocument(h);
+    auto player = Player(h, std::string("key W\n"
+                                        "wait 100\n"
+                                        "click 40 60\n"
+                                        "wait 100\n") +
+                                (undo ? "key Ctrl+Z\nwait 100\n" : "") + "key Ctrl+S\n");
+    EXPECT_EQ(RunFilter(h, *player), 0);
+    const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
+    ASSERT_NE(mask, nullptr);
+    int32_t changedLeft = 0, changedRight = 0;
+    for (int32_t v = 0; v < 120; ++v)
+      for (int32_t x = 0; x < 200; ++x)
+        (x < 100 ? changedLeft : changedRight) += mask->Sample(v, x) != 255;
+    EXPECT_EQ(changedLeft, undo ? 0 : 100 * 120) << "undo " << undo;
+    EXPECT_EQ(changedRight, 0) << "undo " << undo;
+    EXPECT_TRUE(capture.Boxes().empty());
+  }
+}
+
 TEST_F(WorkWindowModule, ExitOnAnUnchangedDocumentLeavesWith1110AndNoQuestion) {
   THost h;
   auto player = Player(h, "key Ctrl+Q\n");

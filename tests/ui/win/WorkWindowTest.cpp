@@ -483,7 +483,9 @@ TEST_F(WorkWindowRun, TheWorkWindowRefusesTheSessionsEndAndLeavesOnCloseOrALowCo
     ASSERT_EQ(shown.size(), c.box ? 2u : 1u);
     EXPECT_EQ(shown[0].text, LoadResString(2070, 0));
     EXPECT_EQ(shown[0].kind, kMessageInformation);
-    if (c.box) EXPECT_EQ(shown[1].text, LoadResString(c.box, 0));
+    if (c.box) {
+      EXPECT_EQ(shown[1].text, LoadResString(c.box, 0));
+    }
   }
 }
 
