@@ -46,7 +46,9 @@ class WorkWindowModule : public TLoadedModuleTest {
     EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 2), 0);
     player.Start();
     const int16_t r = h.CallFilter(Entry("Tessary 4.1..."), 3);
-    if (r == 0) EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 5), 0);
+    if (r == 0) {
+      EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 5), 0);
+    }
     EXPECT_EQ(player.Failure(), "");
     return r;
   }

@@ -73,7 +73,9 @@ class WorkWindowRun : public testing::Test {
     EXPECT_EQ(h.CallFilter(&TessaryFilterEntry, 2), 0);
     driver.Start();
     const int16_t r = h.CallFilter(&TessaryFilterEntry, 3);
-    if (r == 0) EXPECT_EQ(h.CallFilter(&TessaryFilterEntry, 5), 0);
+    if (r == 0) {
+      EXPECT_EQ(h.CallFilter(&TessaryFilterEntry, 5), 0);
+    }
     EXPECT_EQ(driver.Failure(), "");
     return r;
   }
@@ -248,7 +250,9 @@ TEST_F(WorkWindowRun, TheViewMenuFollowsThePlugInTheModeAndTheBackgroundLayer) {
     EXPECT_EQ(second.text, c.secondMode);
     EXPECT_EQ(quick.found, c.quickMaskColour);
     EXPECT_EQ(channel.found, c.firstChannel != nullptr);
-    if (c.firstChannel) EXPECT_EQ(channel.text, c.firstChannel);
+    if (c.firstChannel) {
+      EXPECT_EQ(channel.text, c.firstChannel);
+    }
     EXPECT_EQ(black.found, c.black);
     EXPECT_FALSE(placeholder.found) << "the mode placeholder is replaced by its popup";
     EXPECT_FALSE(channels.found) << "the channel placeholder is replaced or removed";
