@@ -418,8 +418,9 @@ TEST_F(ViewWindow, XorEllipseIsDrawnInViewCoordinatesAndErasedByDrawingItAgain) 
     return GetPixel(dc, x, y) & 0xFFFFFF;
   };
   const COLORREF before = pixel(60, 50);
-  // Client (50, 60) is view (50, 7292); the circle of radius 20 around it
-  // passes through its top, left, bottom and right points.
+  // View rectangles carry the drawing origin (h 7232). Client (50, 60) is
+  // view (50, 7292); the circle of radius 20 around it passes through its
+  // top, left, bottom and right points.
   const VShortRect r{30, 7272, 71, 7313};
   window.XorHollowEllipse(r);
   EXPECT_EQ(pixel(60, 30), before ^ 0x808080) << "top";
@@ -429,25 +430,7 @@ TEST_F(ViewWindow, XorEllipseIsDrawnInViewCoordinatesAndErasedByDrawingItAgain) 
   window.XorHollowEllipse(r);
   EXPECT_EQ(pixel(60, 30), before);
   EXPECT_EQ(pixel(40, 50), before);
-  ReleaseDC(window.Handle(), dc);
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(ViewWindow, EllipseCueIsXorAndTheClientOriginIsWhereTheScreenPutsIt) {
-  HDC dc = GetDC(window.Handle());
-  RECT all{0, 0, kWidth, kHeight};
-  HBRUSH brush = CreateSolidBrush(RGB(0x20, 0x40, 0x60));
-  FillRect(dc, &all, brush);
-  DeleteObject(brush);
-  auto pixel = [&](int x, int y) {
-    GdiFlush();
-    return GetPixel(dc, x, y) & 0xFFFFFF;
-  };
-  const COLORREF before = pixel(30, 11);
-  // View rectangles carry the drawing origin (h 7232): client {10, 10, 51, 51}.
+  // A circle at the client's top-left corner: client {10, 10, 51, 51}.
   const VShortRect box{10, int16_t(10 + 7232), 51, int16_t(51 + 7232)};
   window.XorHollowEllipse(box);
   EXPECT_EQ(pixel(30, 10), before ^ 0x808080) << "the top of the circle";
@@ -456,7 +439,9 @@ TEST_F(ViewWindow, EllipseCueIsXorAndTheClientOriginIsWhereTheScreenPutsIt) {
   EXPECT_EQ(pixel(30, 10), before) << "drawn twice, erased";
   EXPECT_FALSE(DrawingOpen());
   ReleaseDC(window.Handle(), dc);
+}
 
+TEST_F(ViewWindow, TheClientOriginIsWhereTheScreenPutsIt) {
   POINT p{0, 0};
   ClientToScreen(window.Handle(), &p);
   const VShortPoint origin = window.ClientOriginOnScreen();
