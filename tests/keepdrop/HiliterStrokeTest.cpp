@@ -6,6 +6,7 @@
 #include "core/framework/Progress.h"
 #include "keepdrop/HiliterStroke.h"
 #include "tests/keepdrop/BitGrid.h"
+#include "tests/support/EscProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -42,16 +43,6 @@ std::string Name(THiliterPoint q, THiliterPoint p, double r) {
   return "q (" + std::to_string(q.h) + ", " + std::to_string(q.v) + ") p (" + std::to_string(p.h) + ", " +
          std::to_string(p.v) + ") r " + std::to_string(r);
 }
-
-class TEscAtOnce final : public IProgressPlatform {
- public:
-  uint32_t Milliseconds() override { return now += 1001; }
-  bool EscapePending() override { return true; }
-  void UpdateBar(const TProgress&) override {}
-  void DestroyBar() override { ++destroyed; }
-  uint32_t now = 0;
-  int32_t destroyed = 0;
-};
 
 }  // namespace
 
@@ -128,7 +119,7 @@ TEST(HiliterStroke, UniformTilesKeepNoStorageAndEmptyClipsGiveNone) {
 }
 
 TEST(HiliterStroke, EscWhileBuildingABandGivesNoneAndClosesTheBar) {
-  TEscAtOnce esc;
+  TEscPressed esc(1001);
   SetProgressPlatform(&esc);
   EXPECT_FALSE(MakeHighlightStroke({2, 2}, {60, 60}, 5, {0, 0, 64, 64}, {8, 8}));
   EXPECT_EQ(esc.destroyed, 1);

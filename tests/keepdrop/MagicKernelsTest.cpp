@@ -6,6 +6,7 @@
 #include "core/framework/Progress.h"
 #include "keepdrop/MagicKernels.h"
 #include "tests/keepdrop/KeepDropOpFixture.h"
+#include "tests/support/EscProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -118,18 +119,6 @@ struct TDepthCase<TKeepDropDepth16> {
   static constexpr uint32_t kFull = 32768;
   static TSKeepDropOpHandle Acquire(IOfflineImage* r, IOfflineImage* s) { return AcquireSKeepDropOp(r, s); }
   static int32_t Uses() { return SKeepDropOpUseCount(); }
-};
-
-// A clock that jumps a second a read with Esc waiting: the first poll after
-// a cell cancels.
-class TEscAfterACell final : public IProgressPlatform {
- public:
-  uint32_t Milliseconds() override { return now += 1000; }
-  bool EscapePending() override { return true; }
-  void UpdateBar(const TProgress&) override {}
-  void DestroyBar() override { ++destroyed; }
-  uint32_t now = 0;
-  int destroyed = 0;
 };
 
 // 40 x 70 on 16 x 32 tiles: 3 x 3 cells, cut short at the right and bottom.
@@ -293,7 +282,7 @@ void CheckTearDowns(const char* depth) {
     bench.coverage.failAtLock = c.failCoverage;
     bench.readBack.failAtLock = c.failReadBack;
     bench.source.failAtLock = c.failSource;
-    TEscAfterACell user;
+    TEscPressed user;
     IProgressPlatform* previous = c.cancel ? SetProgressPlatform(&user) : nullptr;
     bool cancelled = false, refused = false;
     try {

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/image/TiledBitmap.h"
+#include "tests/support/FourConnected.h"
 
 namespace {
 
@@ -115,25 +115,7 @@ struct FloodFill : testing::Test {
 
 std::vector<uint8_t> Reference(int32_t w, int32_t h, const std::vector<uint8_t>& open,
                                const std::vector<VPoint>& seeds) {
-  std::vector<uint8_t> in(open.size());
-  std::deque<VPoint> queue;
-  auto visit = [&](int32_t v, int32_t x) {
-    if (v < 0 || v >= h || x < 0 || x >= w) return;
-    const size_t i = size_t(v) * size_t(w) + size_t(x);
-    if (in[i] || !open[i]) return;
-    in[i] = 1;
-    queue.push_back({v, x});
-  };
-  for (const VPoint& s : seeds) visit(s.v, s.h);
-  while (!queue.empty()) {
-    const VPoint p = queue.front();
-    queue.pop_front();
-    visit(p.v - 1, p.h);
-    visit(p.v + 1, p.h);
-    visit(p.v, p.h - 1);
-    visit(p.v, p.h + 1);
-  }
-  return in;
+  return FourConnectedRegion(w, h, seeds, [&](size_t i) { return open[i] != 0; });
 }
 
 // The written set equals the reference and no pixel is written twice.

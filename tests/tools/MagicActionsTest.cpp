@@ -6,6 +6,7 @@
 #include "core/framework/Progress.h"
 #include "core/framework/SettingsParameters.h"
 #include "keepdrop/KeepDropOp.h"
+#include "tests/support/EscProgress.h"
 #include "tests/tools/MagicHost.h"
 #include "tools/MagicActions.h"
 
@@ -143,17 +144,6 @@ TEST(MagicActions, ColourClassesWhenDecontaminatingOrGivingOpacityBackAfterColou
     }
   }
 }
-
-// A clock that jumps a second a read with Esc waiting.
-class TEscPressed final : public IProgressPlatform {
- public:
-  uint32_t Milliseconds() override { return now += 1000; }
-  bool EscapePending() override { return true; }
-  void UpdateBar(const TProgress&) override {}
-  void DestroyBar() override { ++destroyed; }
-  uint32_t now = 0;
-  int destroyed = 0;
-};
 
 TEST(MagicActions, EscDuringTheComputationMakesNothingAndHoldsNothing) {
   for (int32_t depth : {8, 16}) {

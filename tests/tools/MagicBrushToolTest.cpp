@@ -5,14 +5,15 @@
 // the golden mask bytes that both builds must give.
 #include "core/framework/Cursor.h"
 #include "core/framework/Exceptions.h"
-#include "core/framework/Progress.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/MouseSampler.h"
+#include "core/framework/Progress.h"
 #include "core/framework/SettingsParameters.h"
+#include "keepdrop/KeepDropOp.h"
+#include "tests/support/EscProgress.h"
 #include "tests/support/FakeViewWindow.h"
 #include "tests/tools/MagicHost.h"
-#include "keepdrop/KeepDropOp.h"
 #include "tools/BrushEngine.h"
 #include "tools/MagicBrushTool.h"
 
@@ -132,17 +133,6 @@ TEST(MagicBrush, OnlyTheFirstCommittedStepOfAStrokeStartsAnUndoStep) {
   THostDoc::Instance().UndoStroke();
   EXPECT_EQ(r.Mask(), original);
 }
-
-// A clock that jumps a second a read with Esc waiting: every drive cancels
-// after its first cell.
-class TEscPressed final : public IProgressPlatform {
- public:
-  uint32_t Milliseconds() override { return now += 1000; }
-  bool EscapePending() override { return true; }
-  void UpdateBar(const TProgress&) override {}
-  void DestroyBar() override {}
-  uint32_t now = 0;
-};
 
 TEST(MagicBrush, EscLosesTheStepButTheStrokesFirstCommittedStepStillStartsTheUndoStep) {
   TBrushRun r(8);

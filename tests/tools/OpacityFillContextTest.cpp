@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "minihost/MiniHost.h"
 #include "tests/core/host/BoundHost.h"
+#include "tests/support/FourConnected.h"
 
 namespace {
 
@@ -74,25 +74,9 @@ void CheckFill(const std::string& name, uint32_t fillValue, const std::vector<ui
     TiledFloodFill(seeds.data(), seeds.data() + seeds.size(), context, 2);
   }
   // The region by a plain breadth-first walk over the same stop rule.
-  std::vector<uint8_t> in(values.size());
-  std::deque<VPoint> queue;
-  auto visit = [&](int32_t v, int32_t h) {
-    if (v < 0 || v >= kHeight || h < 0 || h >= kWidth) return;
-    const size_t i = size_t(v) * kWidth + size_t(h);
-    const bool stopped = fillValue ? values[i] >= fillValue : values[i] == 0;
-    if (in[i] || stopped) return;
-    in[i] = 1;
-    queue.push_back({v, h});
-  };
-  for (const VPoint& s : seeds) visit(s.v, s.h);
-  while (!queue.empty()) {
-    const VPoint p = queue.front();
-    queue.pop_front();
-    visit(p.v - 1, p.h);
-    visit(p.v + 1, p.h);
-    visit(p.v, p.h - 1);
-    visit(p.v, p.h + 1);
-  }
+  const std::vector<uint8_t> in = FourConnectedRegion(kWidth, kHeight, seeds, [&](size_t i) {
+    return fillValue ? values[i] < fillValue : values[i] != 0;
+  });
   int32_t wrong = 0, filled = 0;
   typename Depth::Sample uniform[4] = {1, 1, 1, 1};
   EXPECT_TRUE(difference.IsUniform(VRect{64, 96, kHeight, kWidth}, uniform) && uniform[0] == 0)

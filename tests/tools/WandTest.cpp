@@ -11,6 +11,7 @@
 #include "core/host/HostImages.h"
 #include "keepdrop/KeepDropOp.h"
 #include "tests/support/FakeViewWindow.h"
+#include "tests/support/FourConnected.h"
 #include "tests/tools/MagicHost.h"
 #include "tools/MagicActions.h"
 #include "tools/MagicBrushTool.h"
@@ -20,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -62,25 +62,7 @@ void SpeckledMask(TMagicHost& b, bool erase) {
 
 // The 4-connected pixels reachable from the click through joining pixels.
 std::vector<uint8_t> Reference(const std::vector<uint8_t>& joins, int32_t width, int32_t height, VPoint click) {
-  std::vector<uint8_t> region(joins.size(), 0);
-  std::deque<VPoint> queue;
-  auto visit = [&](int32_t v, int32_t h) {
-    if (v < 0 || h < 0 || v >= height || h >= width) return;
-    const size_t i = size_t(v) * size_t(width) + size_t(h);
-    if (region[i] || !joins[i]) return;
-    region[i] = 1;
-    queue.push_back({v, h});
-  };
-  visit(click.v, click.h);
-  while (!queue.empty()) {
-    const VPoint p = queue.front();
-    queue.pop_front();
-    visit(p.v - 1, p.h);
-    visit(p.v + 1, p.h);
-    visit(p.v, p.h - 1);
-    visit(p.v, p.h + 1);
-  }
-  return region;
+  return FourConnectedRegion(width, height, {click}, [&](size_t i) { return joins[i] != 0; });
 }
 
 // The operator's result over every pixel, from the whole-image action of

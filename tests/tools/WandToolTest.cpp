@@ -11,6 +11,7 @@
 #include "core/framework/SettingsParameters.h"
 #include "core/host/PlugIn.h"
 #include "keepdrop/KeepDropOp.h"
+#include "tests/support/EscProgress.h"
 #include "tests/support/FakeViewWindow.h"
 #include "tests/tools/MagicHost.h"
 #include "tools/WandTool.h"
@@ -140,17 +141,6 @@ TEST(WandTool, OnlyAReleaseInsideTheWorkingRectangleGrowsAndNothingBeyondIt) {
     EXPECT_EQ(r.MaskAt(10, 35), r.Full()) << c.where << ": the column right of it";
   }
 }
-
-// A clock that jumps a second a read with Esc waiting.
-class TEscPressed final : public IProgressPlatform {
- public:
-  uint32_t Milliseconds() override { return now += 1000; }
-  bool EscapePending() override { return true; }
-  void UpdateBar(const TProgress&) override {}
-  void DestroyBar() override { ++destroyed; }
-  uint32_t now = 0;
-  int destroyed = 0;
-};
 
 TEST(WandTool, EscWhileGrowingRecordsNothingAndPutsTheCursorBack) {
   TWandRun r;
