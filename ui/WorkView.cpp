@@ -4,11 +4,11 @@
 #include "core/framework/Messages.h"
 #include "core/framework/ModifierKeys.h"
 #include "core/framework/Tool.h"
+#include "core/framework/WorkWindowRules.h"
 #include "core/host/HostServices.h"
 #include "paths/DocumentPath.h"
 #include "paths/PathDrawing.h"
-
-#include <sstream>
+#include "ui/MapView.h"
 
 TWorkView* TWorkView::sActive = nullptr;
 VRect TWorkView::sVisibleRect = {0, 0, 0, 0};
@@ -17,20 +17,25 @@ namespace {
 constexpr int32_t kProductNameString = 1061;
 }  // namespace
 
-std::string WorkWindowTitle(const std::string& product, const std::string& documentTitle,
-                            double zoom) {
-  const size_t slash = documentTitle.find_last_of('\\');
-  const std::string name = slash == std::string::npos ? documentTitle : documentTitle.substr(slash + 1);
-  std::ostringstream percent;
-  percent.precision(zoom < 10 ? 3 : 4);
-  percent << zoom * 100;
-  return product + " - " + name + " @ " + percent.str() + "%";
+void DrawOtherViewOverlays(bool draw) {
+  TWorkView* active = TWorkView::sActive;
+  if (!active || !active->document) return;
+  for (IDocumentView* v = active->document->views; v; v = v->nextView) {
+    // Views of the framework that are no host views have no overlay.
+    auto* view = dynamic_cast<THostView*>(v);
+    if (view && view != active) view->DrawOverlay(draw);
+  }
 }
 
 TWorkView::TWorkView() : fCanvas(Window()) {}
 
 TWorkView::~TWorkView() {
   if (sActive == this) {
+    try {
+      DrawOtherViewOverlays(false);
+    } catch (...) {
+      // A frame left on a navigator is repainted away with it.
+    }
     sActive = nullptr;
     if (sActiveWorkView == this) sActiveWorkView = nullptr;
   }
@@ -52,15 +57,24 @@ void TWorkView::StoreVisibleRect() {
 void TWorkView::Activate() {
   THostView::Activate();
   if (sActive == this) return;
-  if (sActive) sActive->DrawOverlay(false);
+  if (sActive) {
+    DrawOtherViewOverlays(false);
+    sActive->DrawOverlay(false);
+  }
   sActive = this;
   sActiveWorkView = this;
   StoreVisibleRect();
+  DrawOtherViewOverlays(true);
   DrawOverlay(true);
 }
 
 void TWorkView::UpdateScrollBars() {
-  if (sActive == this) StoreVisibleRect();
+  if (sActive == this) {
+    // XOR: the frames go at the old place before the rectangle moves.
+    DrawOtherViewOverlays(false);
+    StoreVisibleRect();
+    DrawOtherViewOverlays(true);
+  }
   if (zoom != fTitleZoom && Window().Handle()) {
     fTitleZoom = zoom;
     const std::string title =
@@ -71,7 +85,16 @@ void TWorkView::UpdateScrollBars() {
   THostView::UpdateScrollBars();
 }
 
-void TWorkView::MouseMove(VShortPoint, ModifierWord) {}
+namespace {
+// Coming from a navigator, the pointer brings back the tool below the
+// navigator tool.
+void EndNavigatorTool() {
+  FTool* navigator = NavigatorTool();
+  if (navigator && FTool::sCurrent == navigator) FTool::EndTemporary(navigator);
+}
+}  // namespace
+
+void TWorkView::MouseMove(VShortPoint, ModifierWord) { EndNavigatorTool(); }
 
 void TWorkView::MouseLeave() {
   FTool* tool = FTool::sCurrent;
@@ -85,6 +108,7 @@ void TWorkView::MouseLeave() {
 }
 
 void TWorkView::MouseDown(VShortPoint point, ModifierWord modifiers) {
+  EndNavigatorTool();
   FTool::DispatchMouseDown(this, point, modifiers);
 }
 

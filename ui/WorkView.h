@@ -7,20 +7,23 @@
 #include "paths/win/PortPathCanvas.h"
 #include "ui/HostView.h"
 
-#include <string>
-
 class TWorkView : public THostView, public IPathView {
  public:
   TWorkView();
-  // The active work view leaves no active view behind.
+  // The active work view takes the navigators' frames with it and leaves no
+  // active view behind.
   ~TWorkView() override;
 
   // Creates the window over the parent's client area; the first work view
   // to be made becomes the active one.
   bool CreateIn(HWND parent);
 
+  // Erases the frames and the path of the view that was active, publishes
+  // this view's visible part and draws them again for it.
   void Activate() override;
+  // The navigators' frames follow the visible part; the title follows the zoom.
   void UpdateScrollBars() override;
+  // Over the work view the navigator tool ends as a temporary tool.
   void MouseMove(VShortPoint point, ModifierWord modifiers) override;
   void MouseLeave() override;
   void MouseDown(VShortPoint point, ModifierWord modifiers) override;
@@ -46,7 +49,7 @@ class TWorkView : public THostView, public IPathView {
   double fTitleZoom = -1;  // none shown yet: the first update sets the title
 };
 
-// "<product> - <document name> @ <zoom>%": the name after the title's last
-// backslash, the zoom with 3 significant digits below 10 times and 4 above.
-std::string WorkWindowTitle(const std::string& product, const std::string& documentTitle,
-                            double zoom);
+// Every view of the active work view's document but the active view itself,
+// in the document's order, draws (or erases: it is XOR) its overlay: how the
+// navigators' frames follow the visible part. Nothing without an active view.
+void DrawOtherViewOverlays(bool draw);

@@ -1,6 +1,7 @@
 #include "core/framework/WorkWindowRules.h"
 
 #include <algorithm>
+#include <sstream>
 
 int32_t RekeyTildeAccelerators(std::vector<TAcceleratorEntry>& entries, int32_t tildeKey) {
   int32_t changed = 0;
@@ -71,4 +72,23 @@ TViewMenuPlan PlanViewMenu(bool filter, int32_t pixelMapMode, bool hasBackground
     default: plan.channelPopup = 0; break;
   }
   return plan;
+}
+
+std::string WorkWindowTitle(const std::string& product, const std::string& documentTitle,
+                            double zoom) {
+  const size_t slash = documentTitle.find_last_of('\\');
+  const std::string name =
+      slash == std::string::npos ? documentTitle : documentTitle.substr(slash + 1);
+  // The stream's default notation: 1/3 gives 33.3, 12.5 gives 1250. A zoom
+  // just under 10 rounds to 1000 in three digits, which that notation writes
+  // as 1e+03; one digit more keeps it a plain number.
+  auto written = [&](int digits) {
+    std::ostringstream percent;
+    percent.precision(digits);
+    percent << zoom * 100;
+    return percent.str();
+  };
+  std::string percent = written(zoom < 10 ? 3 : 4);
+  if (percent.find('e') != std::string::npos) percent = written(4);
+  return product + " - " + name + " @ " + percent + "%";
 }

@@ -1,12 +1,14 @@
 // The work window's decisions, free of the window system: the layout of its
 // children from the scroll-bar metrics, the fit of the window to the image,
 // the palettes at the screen edges, the first placement, which popups the
-// View menu gets, and the re-keying of the accelerator rows of the "~" key.
+// View menu gets, the re-keying of the accelerator rows of the "~" key, and
+// the window's title.
 #pragma once
 
 #include "core/image/Geometry.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // ---- Accelerators ----
@@ -84,3 +86,10 @@ struct TViewMenuPlan {
 // The pixel-map mode of the document's image mode picks the channel popup
 // (3 RGB, 4 CMYK, 9 Lab; none for the others).
 TViewMenuPlan PlanViewMenu(bool filter, int32_t pixelMapMode, bool hasBackgroundLayer);
+
+// ---- Title ----
+
+// "<product> - <document name> @ <zoom>%": the name after the title's last
+// backslash, the zoom with 3 significant digits below 10 times and 4 above.
+std::string WorkWindowTitle(const std::string& product, const std::string& documentTitle,
+                            double zoom);

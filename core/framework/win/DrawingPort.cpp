@@ -9,7 +9,6 @@ HBITMAP sPatternBitmap = nullptr;
 
 namespace {
 constexpr int kPatternBitmapId = 138;
-constexpr COLORREF kXorColour = 0x808080;
 
 [[noreturn]] void ThrowLastError() {
   DWORD e = GetLastError();
@@ -75,10 +74,10 @@ void EndDrawing(FDrawContext& context) {
 
 void BeginXorPen(FXorPenState& state) {
   if (!sDrawingDC) return;
-  HPEN pen = CreatePen(PS_SOLID, 0, kXorColour);
+  HPEN pen = CreatePen(PS_SOLID, 0, kXorPenColour);
   if (!pen) ThrowLastError();
   state.previousRop = SetROP2(sDrawingDC, R2_XORPEN);
-  state.previousText = SetTextColor(sDrawingDC, kXorColour);
+  state.previousText = SetTextColor(sDrawingDC, kXorPenColour);
   state.previousBack = SetBkColor(sDrawingDC, RGB(0, 0, 0));
   DeleteObject(SelectObject(sDrawingDC, pen));
 }

@@ -46,7 +46,10 @@ inline bool DrawingOpen() { return sDrawingDC != nullptr; }
 void BeginDrawing(const IDrawingView& view, FDrawContext& context);
 void EndDrawing(FDrawContext& context);
 
-// XOR pen in 0x808080: drawing the same figure twice restores the pixels.
+// The XOR pen's colour: drawing the same figure twice restores the pixels.
+constexpr COLORREF kXorPenColour = 0x808080;
+
+// XOR pen in kXorPenColour.
 void BeginXorPen(FXorPenState& state);
 void EndXorPen(const FXorPenState& state);
 

@@ -161,4 +161,31 @@ TEST(WorkWindowMenus, TheViewMenuGetsThePopupsOfItsKindModeAndLayers) {
   }
 }
 
+TEST(WorkWindowTitle, ShowsTheDocumentsFileNameAndTheZoomInThreeOrFourDigits) {
+  struct Case {
+    const char* documentTitle;
+    double zoom;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"Beach.tif", 0.5, "Tessary - Beach.tif @ 50%"},
+      {"Beach.tif", 1.0 / 3, "Tessary - Beach.tif @ 33.3%"},
+      {"Beach.tif", 12.5, "Tessary - Beach.tif @ 1250%"},
+      {"Beach.tif", 1.0 / 12, "Tessary - Beach.tif @ 8.33%"},
+      {"Beach.tif", 0.015, "Tessary - Beach.tif @ 1.5%"},
+      {"Beach.tif", 16, "Tessary - Beach.tif @ 1600%"},
+      {"Beach.tif", 0.7345678, "Tessary - Beach.tif @ 73.5%"},
+      {"Beach.tif", 10.006, "Tessary - Beach.tif @ 1001%"},
+      // Three digits would round this to 1e+03.
+      {"Beach.tif", 9.9996, "Tessary - Beach.tif @ 1000%"},
+      {"C:\\Pictures\\2024\\Beach at dusk.psd", 1, "Tessary - Beach at dusk.psd @ 100%"},
+      {"Untitled-1", 2, "Tessary - Untitled-1 @ 200%"},
+      {"C:\\Pictures\\", 1, "Tessary -  @ 100%"},
+      {"", 4, "Tessary -  @ 400%"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WorkWindowTitle("Tessary", c.documentTitle, c.zoom), c.title)
+        << c.documentTitle << " at " << c.zoom;
+}
+
 }  // namespace

@@ -493,4 +493,59 @@ TEST_F(WorkWindowRun, TheWorkWindowRefusesTheSessionsEndAndLeavesOnCloseOrALowCo
   }
 }
 
+TEST_F(WorkWindowRun, TheTitleFollowsTheZoomButNotTheScrollPositionInEveryRun) {
+  // The work view remembers the zoom it showed: a second run at the same
+  // fitted zoom must still set the title of its new window.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "first run" : "second run");
+    THost h;
+    h.document.width = 3000;
+    h.document.height = 2000;
+    h.document.title = "D:\\Photos\\2024\\Beach at dusk.tif";
+    h.geometry.filterRect = {0, 0, 2000, 3000};
+    h.geometry.wholeSize = {2000, 3000};
+    h.Build();
+    std::string opened, zoomedIn, scrolled, zoomedOut;
+    int32_t leftBefore = -1, leftAfter = -1;
+    auto title = [this] {
+      char text[256] = {};
+      GetWindowTextA(Work(), text, int(sizeof text));
+      return std::string(text);
+    };
+    TLoopDriver run;
+    run.WaitFor("the work window opens", [this] { return Work() != nullptr; }, 10000)
+        .Do("read the first title", [&] { opened = title(); })
+        .Do("zoom to 100 %",
+            [&] {
+              GetWorkWindow()->View().ZoomToRect(VRect{0, 0, 2000, 3000}, 1.0);
+              zoomedIn = title();
+              SetWindowTextA(Work(), "left alone");
+              leftBefore = GetWorkWindow()->View().visible.left;
+            })
+        .Do("scroll right by a line",
+            [&] {
+              SendMessageW(Work(), WM_HSCROLL, SB_LINEDOWN,
+                           reinterpret_cast<LPARAM>(GetDlgItem(Work(), kHScrollBarId)));
+              leftAfter = GetWorkWindow()->View().visible.left;
+              scrolled = title();
+            })
+        .Do("zoom to a third",
+            [&] {
+              GetWorkWindow()->View().ZoomToRect(VRect{0, 0, 2000, 3000}, 1.0 / 3);
+              zoomedOut = title();
+            })
+        .Do("Exit", [&] { Post(32771); });
+    run.Start();
+    EXPECT_EQ(h.CallFilter(&TessaryFilterEntry, 2), 0);
+    EXPECT_EQ(h.CallFilter(&TessaryFilterEntry, 3), 1110);
+    EXPECT_EQ(run.Failure(), "");
+    EXPECT_EQ(opened.rfind("Tessary - Beach at dusk.tif @ ", 0), 0u) << opened;
+    EXPECT_EQ(zoomedIn, "Tessary - Beach at dusk.tif @ 100%");
+    EXPECT_GT(leftAfter, leftBefore) << "the view did not scroll";
+    EXPECT_EQ(scrolled, "left alone");
+    EXPECT_EQ(zoomedOut, "Tessary - Beach at dusk.tif @ 33.3%");
+    EXPECT_TRUE(boxes.Take().empty());
+  }
+}
+
 }  // namespace
