@@ -6,13 +6,13 @@
 #include "core/framework/Tool.h"
 #include "core/framework/win/DrawingPort.h"
 #include "core/framework/win/ViewWindow.h"
-#include "core/framework/win/WindowObject.h"
 #include "keepdrop/HiliterTool.h"
 #include "keepdrop/KeepDropArea.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "tests/keepdrop/AreaHost.h"
 #include "tests/keepdrop/BitGrid.h"
 #include "tests/support/FakeViewWindow.h"
+#include "tests/support/win/TestWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -35,26 +35,8 @@ void SendKey(WORD vk, bool up) {
   SendInput(1, &in, sizeof in);
 }
 
-void Pump() {
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
-}
-
-class TTestParent : public TWindowObject {
- public:
-  TTestParent() {
-    RegisterWindowClass(L"TessaryHiliterTestParent", 0, LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)), nullptr,
-                        nullptr);
-    CreateBound(WS_EX_TOPMOST, L"TessaryHiliterTestParent", L"", WS_POPUP | WS_VISIBLE, 100, 100, kWidth, kHeight,
-                nullptr, nullptr);
-  }
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_ERASEBKGND) return 1;
-    return DefaultHandling(message, wParam, lParam);
-  }
+struct TParent : TTestParent {
+  TParent() : TTestParent(L"TessaryHiliterTestParent", 100, 100, kWidth, kHeight) {}
 };
 
 class TWorkView : public FMagnifiedView {};
@@ -101,7 +83,7 @@ TEST_F(HiliterWin, DoubleChoiceResetsTheAreaOnlyWhileAltIsHeld) {
 
 TEST_F(HiliterWin, PenCircleIsDrawnInXorAroundThePointerOfAFarScrolledView) {
   TSizedDocument doc{{1000, 100000}};
-  TTestParent parent;
+  TParent parent;
   TWorkView view;
   TViewWindow window{view};
   view.SetDocument(&doc);
@@ -109,7 +91,7 @@ TEST_F(HiliterWin, PenCircleIsDrawnInXorAroundThePointerOfAFarScrolledView) {
   view.ScrollToRect(VRect{0, 40000, kHeight, 40000 + kWidth}, false);
   ASSERT_EQ(view.origin, (VShortPoint{0, 7232}));
   UpdateWindow(window.Handle());
-  Pump();
+  PumpMessages();
 
   HDC dc = GetDC(window.Handle());
   RECT all{0, 0, kWidth, kHeight};

@@ -5,9 +5,9 @@
 #include "core/framework/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/Tool.h"
-#include "core/framework/win/WindowObject.h"
 #include "core/host/PlugIn.h"
 #include "minihost/MiniHost.h"
+#include "tests/support/win/TestWindows.h"
 #include "ui/HostView.h"
 
 #include <gtest/gtest.h>
@@ -19,25 +19,8 @@ namespace {
 constexpr int kWidth = 120, kHeight = 100;
 constexpr int32_t kDocWidth = 24, kDocHeight = 16;
 
-void Pump() {
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
-}
-
-class TTestParent : public TWindowObject {
- public:
-  TTestParent() {
-    RegisterWindowClass(L"TessaryHostViewTestParent", 0, nullptr, nullptr, nullptr);
-    CreateBound(WS_EX_TOPMOST, L"TessaryHostViewTestParent", L"", WS_POPUP | WS_VISIBLE, 60, 60,
-                kWidth, kHeight, nullptr, nullptr);
-  }
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_ERASEBKGND) return 1;
-    return DefaultHandling(message, wParam, lParam);
-  }
+struct TParent : TTestParent {
+  TParent() : TTestParent(L"TessaryHostViewTestParent", 60, 60, kWidth, kHeight) {}
 };
 
 class TTestView final : public THostView {
@@ -90,7 +73,7 @@ class HostView : public testing::Test {
   void Repaint() {
     InvalidateRect(view.Window().Handle(), nullptr, FALSE);
     UpdateWindow(view.Window().Handle());
-    Pump();
+    PumpMessages();
     GdiFlush();
   }
   // The colour shown at a drawing point of the view.
@@ -103,7 +86,7 @@ class HostView : public testing::Test {
   bool UpdatePending() { return GetUpdateRect(view.Window().Handle(), nullptr, FALSE) != 0; }
 
   TBoundRun run;
-  TTestParent parent;
+  TParent parent;
   TTestView view;
 };
 

@@ -6,11 +6,11 @@
 #include "core/framework/RunTime.h"
 #include "core/framework/Tool.h"
 #include "core/framework/win/DrawingPort.h"
-#include "core/framework/win/WindowObject.h"
 #include "core/host/HostRendering.h"
 #include "core/host/PlugIn.h"
 #include "minihost/MiniHost.h"
 #include "minihost/win/LoopDriver.h"
+#include "tests/support/win/TestWindows.h"
 #include "tests/support/win/WindowPixels.h"
 #include "ui/MapView.h"
 #include "ui/WorkView.h"
@@ -39,18 +39,9 @@ void Settle() {
   GdiFlush();
 }
 
-class TTestParent : public TWindowObject {
- public:
-  TTestParent(int left, int top, int width, int height) {
-    RegisterWindowClass(L"TessaryMapViewTestParent", 0, LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)),
-                        nullptr, nullptr);
-    CreateBound(WS_EX_TOPMOST, L"TessaryMapViewTestParent", L"", WS_POPUP | WS_VISIBLE, left, top,
-                width, height, nullptr, nullptr);
-  }
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_ERASEBKGND) return 1;
-    return DefaultHandling(message, wParam, lParam);
-  }
+struct TMapTestParent : TTestParent {
+  TMapTestParent(int left, int top, int width, int height)
+      : TTestParent(L"TessaryMapViewTestParent", left, top, width, height) {}
 };
 
 // The mini host bound as a filter call over a one-colour, fully opaque
@@ -130,8 +121,8 @@ class MapView : public testing::Test {
   }
 
   TBoundRun run;
-  TTestParent workParent{kWorkLeft, kWorkTop, kWorkWidth, kWorkHeight};
-  TTestParent mapParent{kMapLeft, kMapTop, kMapSide, kMapSide};
+  TMapTestParent workParent{kWorkLeft, kWorkTop, kWorkWidth, kWorkHeight};
+  TMapTestParent mapParent{kMapLeft, kMapTop, kMapSide, kMapSide};
   std::unique_ptr<TWorkView> work = std::make_unique<TWorkView>();
   TMapView map;
 };

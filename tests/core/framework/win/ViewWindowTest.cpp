@@ -2,13 +2,13 @@
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/Tool.h"
 #include "core/framework/win/ViewWindow.h"
-#include "core/framework/win/WindowObject.h"
 #include "tests/support/Boxes.h"
 #include "tests/support/FakeViewWindow.h"
 
 #include <gtest/gtest.h>
 
 #include "minihost/win/LoopDriver.h"
+#include "tests/support/win/TestWindows.h"
 
 #include <windows.h>
 
@@ -21,18 +21,10 @@ namespace {
 
 constexpr int kLeft = 100, kTop = 100, kWidth = 300, kHeight = 200;
 
-void Pump() {
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
-}
-
 // Pumps until the condition holds or a second has passed.
 bool PumpUntil(const std::function<bool()>& done) {
   for (int i = 0; i < 100; ++i) {
-    Pump();
+    PumpMessages();
     if (done()) return true;
     Sleep(10);
   }
@@ -58,17 +50,9 @@ void SendKey(WORD vk, bool up) {
 }
 
 // A plain top-level window of our layer that holds the view.
-class TTestParent : public TWindowObject {
- public:
-  TTestParent() {
-    RegisterWindowClass(L"TessaryViewTestParent", 0, LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)), nullptr, nullptr);
-    CreateBound(WS_EX_TOPMOST, L"TessaryViewTestParent", L"", WS_POPUP | WS_VISIBLE, kLeft, kTop,
-                kWidth, kHeight, nullptr, nullptr);
+struct TParent : TTestParent {
+  TParent() : TTestParent(L"TessaryViewTestParent", kLeft, kTop, kWidth, kHeight) {
     SetForegroundWindow(Handle());
-  }
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_ERASEBKGND) return 1;
-    return DefaultHandling(message, wParam, lParam);
   }
 };
 
@@ -144,12 +128,12 @@ class ViewWindow : public testing::Test {
     view.ScrollToRect(VRect{0, 40000, kHeight, 40000 + kWidth}, false);
     ASSERT_EQ(view.origin, (VShortPoint{0, 7232}));
     UpdateWindow(window.Handle());
-    Pump();
+    PumpMessages();
     view.events.clear();
   }
   void TearDown() override {
     SendMouse(MOUSEEVENTF_MOVE, 10, 10);
-    Pump();
+    PumpMessages();
     view.SetDocument(nullptr);
   }
   // The view point under the real pointer.
@@ -166,7 +150,7 @@ class ViewWindow : public testing::Test {
   }
 
   TSizedDocument document{VPoint{1000, 100000}};
-  TTestParent parent;
+  TParent parent;
   TRecordingView view;
   TViewWindow window{view};
 };
@@ -203,7 +187,7 @@ TEST_F(ViewWindow, RealPressDragAndReleaseCaptureAndCarryTheModifiers) {
   SendMouse(MOUSEEVENTF_LEFTUP);
   ASSERT_TRUE(PumpUntil([&] { return view.Has("up"); })) << view.Whats();
   SendKey(VK_SHIFT, true);
-  Pump();
+  PumpMessages();
 
   // Only the events of the press: enter and hover moves came before it.
   std::vector<TEvent> press;
@@ -268,7 +252,7 @@ TEST_F(ViewWindow, ActivationMessageActivatesOrCancelsTheHeldPress) {
   EXPECT_EQ(cancelled->point, at) << "the pointer in view coordinates";
   EXPECT_EQ(GetCapture(), nullptr);
   SendMouse(MOUSEEVENTF_LEFTUP);
-  Pump();
+  PumpMessages();
 }
 
 TEST_F(ViewWindow, ThumbTrackingOnA40000PixelDocumentDoublesTheThumbBack) {
