@@ -8,6 +8,7 @@
 #include "core/image/BufferImage.h"
 #include "core/image/GaussianBlur.h"
 #include "minihost/MiniHost.h"
+#include "tests/core/host/BoundHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,12 +50,6 @@ constexpr double kSigmaRadius10 = 3.75;
 
 // The mini host's buffer procedures stand behind the images, bound as a
 // plug-in call binds them.
-struct TBoundHost {
-  minihost::THost host;
-  TTessaryFilter filter;
-  TBoundHost() { filter.SetParameterBlock(&host.Filter()); }
-  ~TBoundHost() { filter.SetParameterBlock(nullptr); }
-};
 TBoundHost& Host() {
   static TBoundHost bound;
   return bound;

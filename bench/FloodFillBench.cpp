@@ -9,6 +9,7 @@
 #include "core/image/AreaTransfer.h"
 #include "core/image/BufferImage.h"
 #include "minihost/MiniHost.h"
+#include "tests/core/host/BoundHost.h"
 #include "tools/OpacityFillContext.h"
 
 #include <benchmark/benchmark.h>
@@ -32,12 +33,8 @@ constexpr int32_t kSide = 4096;
 constexpr int32_t kTile = 256;
 constexpr uint8_t kWall = 255;  // stops a full fill
 
-struct TBoundHost {
-  minihost::THost host;
-  TTessaryFilter filter;
-  TBoundHost() { filter.SetParameterBlock(&host.Filter()); }
-  ~TBoundHost() { filter.SetParameterBlock(nullptr); }
-};
+// The mini host's buffer procedures stand behind the images, bound as a
+// plug-in call binds them.
 TBoundHost& Host() {
   static TBoundHost bound;
   return bound;
