@@ -20,6 +20,21 @@
 
 namespace minihost {
 
+// What a "ports" step saw: the plug-in's one-bit ports, oldest first, each
+// marked whether the work view read it while it redrew the whole view (the
+// areas the user sees, not a spare an undo step keeps).
+struct TPortsRecord {
+  struct TPort {
+    TPortCopy copy;
+    bool shown = false;
+  };
+  std::string label;
+  int32_t line = 0;
+  std::vector<TPort> ports;
+  // The shown ports, oldest first.
+  std::vector<const TPortCopy*> Shown() const;
+};
+
 class TRunScriptPlayer {
  public:
   // The host whose displays and document the steps read, the box capture
@@ -28,6 +43,11 @@ class TRunScriptPlayer {
   // that screenshot names are taken in ("" the current folder).
   TRunScriptPlayer(THost& host, TMessageBoxCapture& boxes, THostMainWindow* hostWindow,
                    HMODULE module, std::string screenshotFolder);
+  // Lets go of the keys a script still holds, so that none stays down after
+  // a run that ended early.
+  ~TRunScriptPlayer();
+  TRunScriptPlayer(const TRunScriptPlayer&) = delete;
+  TRunScriptPlayer& operator=(const TRunScriptPlayer&) = delete;
 
   // Builds the driver's steps; call before the plug-in's run, then Start.
   void Load(const std::vector<TScriptStep>& steps);
@@ -37,6 +57,10 @@ class TRunScriptPlayer {
   const std::string& Failure() const { return fDriver.Failure(); }
   // Lines for the report: screenshots written, messages sent and answered.
   const std::vector<std::string>& Notes() const { return fNotes; }
+  // The "ports" steps' records, in the order they ran.
+  const std::vector<TPortsRecord>& Ports() const { return fPorts; }
+  // The record with the label; fails with std::out_of_range when none has it.
+  const TPortsRecord& Ports(const std::string& label) const;
 
   // The plug-in's work window and its view, or none.
   static HWND FindWorkWindow(HWND except);
@@ -48,6 +72,9 @@ class TRunScriptPlayer {
   POINT ScreenPoint(double x, double y);
   void Remap();
   void Add(const TScriptStep& step);
+  void RecordPorts(const TScriptStep& step);
+  // After a step moved the pointer.
+  void Moved(const std::string& name);
 
   THost& fHost;
   TMessageBoxCapture& fBoxes;
@@ -56,6 +83,8 @@ class TRunScriptPlayer {
   std::string fFolder;
   TLoopDriver fDriver;
   std::vector<std::string> fNotes;
+  std::vector<TPortsRecord> fPorts;
+  std::vector<WORD> fHeld;  // in the order they went down
   bool fMapped = false;
   RECT fImage{};  // the image in the view's client coordinates
 };
