@@ -22,7 +22,9 @@
 //   ports outline                    the plug-in's one-bit ports as they are
 //                                    now, kept in the run's record under the
 //                                    label, each marked whether the work
-//                                    view reads it while it redraws
+//                                    view reads it while it redraws (with
+//                                    a shots folder each is also left there
+//                                    as outline-N.png, N its number)
 #pragma once
 
 #include <cstdint>

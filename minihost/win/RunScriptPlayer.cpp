@@ -69,6 +69,17 @@ TRunScriptPlayer::~TRunScriptPlayer() {
   for (auto it = fHeld.rbegin(); it != fHeld.rend(); ++it) KeyUp(*it);
 }
 
+TImageFile PortPicture(const TPortCopy& port) {
+  TImageFile picture;
+  picture.width = std::max(0, port.bounds.right - port.bounds.left);
+  picture.height = std::max(0, port.bounds.bottom - port.bounds.top);
+  picture.colourChannels = 1;
+  picture.colourModel = "GRAYSCALE";
+  picture.samples.resize(port.samples.size());
+  for (size_t i = 0; i < port.samples.size(); ++i) picture.samples[i] = port.samples[i] ? 255 : 0;
+  return picture;
+}
+
 std::vector<const TPortCopy*> TPortsRecord::Shown() const {
   std::vector<const TPortCopy*> shown;
   for (const TPort& p : ports)
@@ -110,7 +121,14 @@ void TRunScriptPlayer::RecordPorts(const TScriptStep& s) {
     TPortsRecord::TPort port{std::move(copy), false};
     port.shown = port.copy.reads > readsBefore;
     note += " port " + std::to_string(port.copy.serial) + (port.shown ? " shown" : " not shown") + " with " +
-            std::to_string(port.copy.CountSet()) + " bits set;";
+            std::to_string(port.copy.CountSet()) + " bits set";
+    if (!fFolder.empty()) {
+      const std::string path = fFolder + "/" + s.text + "-" + std::to_string(port.copy.serial) + ".png";
+      std::string error;
+      if (!WriteImageFile(path, PortPicture(port.copy), error)) throw std::runtime_error(error);
+      note += " (" + path + ")";
+    }
+    note += ";";
     record.ports.push_back(std::move(port));
   }
   if (record.ports.empty()) note += " none";

@@ -6,6 +6,7 @@
 // document's size, is the view's zoom.
 #pragma once
 
+#include "minihost/ImageFile.h"
 #include "minihost/MiniHost.h"
 #include "minihost/RunScript.h"
 #include "minihost/win/HostMainWindow.h"
@@ -35,12 +36,16 @@ struct TPortsRecord {
   std::vector<const TPortCopy*> Shown() const;
 };
 
+// A port as a grey picture over its bounds: 255 where a sample is set.
+TImageFile PortPicture(const TPortCopy& port);
+
 class TRunScriptPlayer {
  public:
   // The host whose displays and document the steps read, the box capture
   // that answers boxes, the host's main window (none: send-host fails), the
   // plug-in module (for the texts of boxes by string id) and the folder
-  // that screenshot names are taken in ("" the current folder).
+  // that screenshot names are taken in ("" the current folder; only with a
+  // folder does a "ports" step also leave a picture of each port there).
   TRunScriptPlayer(THost& host, TMessageBoxCapture& boxes, THostMainWindow* hostWindow,
                    HMODULE module, std::string screenshotFolder);
   // Lets go of the keys a script still holds, so that none stays down after

@@ -263,7 +263,8 @@ double DistanceToOutline(int32_t v, int32_t x) {
 }
 
 // Pixels whose bit differs from the pen's: set well inside it (or inside the
-// outline when filled), clear well outside.
+// outline when filled), clear well outside. Where any is off, the area is
+// left as a picture beside the log.
 int32_t PixelsOffTheOutline(const minihost::TPortCopy& area, bool filled) {
   int32_t wrong = 0;
   for (int32_t v = 0; v < 200; ++v)
@@ -274,6 +275,11 @@ int32_t PixelsOffTheOutline(const minihost::TPortCopy& area, bool filled) {
       if ((d < kPenRadius - kPenSlack || (filled && inside)) && !set) ++wrong;
       if (d > kPenRadius + kPenSlack && !(filled && inside) && set) ++wrong;
     }
+  if (wrong) {
+    std::string error;
+    minihost::WriteImageFile(filled ? "highlighter-filled.png" : "highlighter-outline.png",
+                             minihost::PortPicture(area), error);
+  }
   return wrong;
 }
 
