@@ -64,7 +64,15 @@ struct THost::Impl {
   // build, so that no port of the new document reuses the address of a port
   // the plug-in may still remember from the last call.
   std::vector<std::unique_ptr<TChannel>> retiredChannels;
-  std::vector<std::unique_ptr<TChannel>> plugInPorts;
+  // The plug-in's own ports, oldest first, with the number of their making
+  // and how often the plug-in read them.
+  struct TPlugInPort {
+    std::unique_ptr<TChannel> channel;
+    int32_t serial;
+    int32_t reads = 0;
+  };
+  std::vector<TPlugInPort> plugInPorts;
+  int32_t portsMade = 0;
 
   // Counts the call; non-zero when it is to fail.
   static int32_t Failing(ECallback which) {
@@ -80,6 +88,15 @@ struct THost::Impl {
     return p.code ? p.code : -1;
   }
   static TChannel* Port(host::PIChannelPort port) { return gCurrent->Channel(port); }
+  // A port read by the plug-in; counted when it is one of its own.
+  static TChannel* ReadPort(host::PIChannelPort port) {
+    for (TPlugInPort& p : gCurrent->fImpl->plugInPorts)
+      if (p.channel->Port() == port) {
+        ++p.reads;
+        return p.channel.get();
+      }
+    return Port(port);
+  }
   static void HostError(const char* what) {
     try {
       gCurrent->hostErrors.push_back(what);
@@ -387,7 +404,7 @@ struct THost::Impl {
   static host::SPErr HOSTAPI ReadPixels(host::PIChannelPort port, int32_t level, host::HVRect* rect,
                                         const host::PixelMemoryDesc* to) {
     if (int32_t e = Failing(ECallback::kPortRead)) return e;
-    TChannel* c = Port(port);
+    TChannel* c = ReadPort(port);
     if (!c || !rect || !to) return kSuiteParm;
     if (gCurrent->readLimit) {
       const host::HVRect& l = *gCurrent->readLimit;
@@ -409,7 +426,7 @@ struct THost::Impl {
                                         const host::PSScaling* scaling,
                                         const host::PixelMemoryDesc* to) {
     if (int32_t e = Failing(ECallback::kPortReadScaled)) return e;
-    TChannel* c = Port(port);
+    TChannel* c = ReadPort(port);
     if (!c || !rect || !scaling || !to) return kSuiteParm;
     return c->ReadScaled(*rect, *scaling, *to);
   }
@@ -433,8 +450,9 @@ struct THost::Impl {
       if (!port || !rect || (depth != 1 && depth != 8 && depth != 16)) return kSuiteParm;
       Impl& m = *gCurrent->fImpl;
       m.plugInPorts.push_back(
-          std::make_unique<TChannel>(*rect, depth, gCurrent->document.tileSize));
-      *port = m.plugInPorts.back()->Port();
+          {std::make_unique<TChannel>(*rect, depth, gCurrent->document.tileSize), m.portsMade + 1});
+      ++m.portsMade;
+      *port = m.plugInPorts.back().channel->Port();
       return host::kSPNoError;
     } catch (const std::bad_alloc&) {
       return host::kSPOutOfMemoryError;
@@ -447,7 +465,7 @@ struct THost::Impl {
     if (!port) return kSuiteParm;
     Impl& m = *gCurrent->fImpl;
     auto i = std::find_if(m.plugInPorts.begin(), m.plugInPorts.end(),
-                          [&](const std::unique_ptr<TChannel>& c) { return c->Port() == *port; });
+                          [&](const TPlugInPort& p) { return p.channel->Port() == *port; });
     if (i == m.plugInPorts.end()) return kSuiteParm;  // not ours to dispose, or gone already
     m.plugInPorts.erase(i);
     *port = nullptr;
@@ -545,13 +563,46 @@ TChannel& THost::NewChannel(const host::HVRect& bounds, int32_t depth, host::HVP
 
 TChannel* THost::Channel(host::PIChannelPort port) const {
   if (!port) return nullptr;
-  for (const auto* list : {&fImpl->documentChannels, &fImpl->plugInPorts})
-    for (const auto& c : *list)
-      if (c->Port() == port) return c.get();
+  for (const auto& c : fImpl->documentChannels)
+    if (c->Port() == port) return c.get();
+  for (const auto& p : fImpl->plugInPorts)
+    if (p.channel->Port() == port) return p.channel.get();
   return nullptr;
 }
 
 int32_t THost::LivePlugInPorts() const { return int32_t(fImpl->plugInPorts.size()); }
+
+uint16_t TPortCopy::Sample(int32_t v, int32_t h) const {
+  if (v < bounds.top || v >= bounds.bottom || h < bounds.left || h >= bounds.right ||
+      samples.empty())
+    return 0;
+  return samples[size_t(v - bounds.top) * size_t(bounds.right - bounds.left) + size_t(h - bounds.left)];
+}
+
+int64_t TPortCopy::CountSet() const {
+  return int64_t(std::count_if(samples.begin(), samples.end(), [](uint16_t s) { return s != 0; }));
+}
+
+std::vector<TPortCopy> THost::CopyPlugInPorts(int32_t depth, bool withSamples) const {
+  std::vector<TPortCopy> copies;
+  for (const auto& p : fImpl->plugInPorts) {
+    const TChannel& c = *p.channel;
+    if (depth && c.Depth() != depth) continue;
+    TPortCopy copy;
+    copy.serial = p.serial;
+    copy.depth = c.Depth();
+    copy.bounds = c.Bounds();
+    copy.reads = p.reads;
+    if (withSamples) {
+      const host::HVRect& b = copy.bounds;
+      copy.samples.reserve(size_t(std::max(0, b.bottom - b.top)) * size_t(std::max(0, b.right - b.left)));
+      for (int32_t v = b.top; v < b.bottom; ++v)
+        for (int32_t h = b.left; h < b.right; ++h) copy.samples.push_back(c.Sample(v, h));
+    }
+    copies.push_back(std::move(copy));
+  }
+  return copies;
+}
 
 int32_t ChannelsOfMode(int32_t mode) {
   static const int32_t kChannels[14] = {1, 1, 1, 3, 4, 3, 3, 1, 1, 3, 1, 3, 3, 4};

@@ -94,6 +94,20 @@ struct TDisplayCall {
   int32_t Height() const { return sourceRect.bottom - sourceRect.top; }
 };
 
+// One of the plug-in's own ports as it stood when copied: the number of its
+// making (the first port the plug-in made from this host is 1), its depth
+// and bounds, its samples row by row over the bounds, and how often the
+// plug-in had read it (plain and scaled reads alike).
+struct TPortCopy {
+  int32_t serial = 0;
+  int32_t depth = 0;
+  host::HVRect bounds{};
+  int32_t reads = 0;
+  std::vector<uint16_t> samples;
+  uint16_t Sample(int32_t v, int32_t h) const;  // 0 outside the bounds
+  int64_t CountSet() const;                     // samples that are not 0
+};
+
 // Which services the host gives the plug-in.
 struct THostServices {
   host::OSType signature = host::FourCC("8BIM");
@@ -247,6 +261,9 @@ class THost {
                        host::HVPoint tileSize = {64, 64}, uint16_t fill = 0);
   TChannel* Channel(host::PIChannelPort port) const;  // null for an unknown port
   int32_t LivePlugInPorts() const;
+  // The live plug-in ports of a depth (0: every depth), oldest first; only
+  // their numbers and reads without `samples`.
+  std::vector<TPortCopy> CopyPlugInPorts(int32_t depth, bool samples = true) const;
   // The new-selection channel of the selection record.
   TChannel& NewSelectionChannel() const;
   // The layers as the document descriptor lists them, bottom first.

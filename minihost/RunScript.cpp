@@ -88,9 +88,10 @@ bool ParseLine(const std::vector<std::string>& w, TScriptStep& s, std::string& w
       at += 3;
     }
     if (!rightFlag(at)) return why = "drag ends with its steps or \"right\"", false;
-  } else if (verb == "key") {
-    s.kind = EScriptStep::kKey;
-    if (n != 2) return why = "key takes one chord such as Ctrl+S", false;
+  } else if (verb == "key" || verb == "hold" || verb == "let-go") {
+    s.kind = verb == "key" ? EScriptStep::kKey : verb == "hold" ? EScriptStep::kHold : EScriptStep::kLetGo;
+    const std::string usage = verb + " takes one chord such as " + (verb == "key" ? "Ctrl+S" : "Ctrl+Alt");
+    if (n != 2) return why = usage, false;
     std::string chord = w[1];
     size_t start = 0;
     // "+" alone or at the end names the plus key itself.
@@ -100,7 +101,7 @@ bool ParseLine(const std::vector<std::string>& w, TScriptStep& s, std::string& w
       s.keys.push_back(chord.substr(start, plus - start));
       start = plus + 1;
     }
-    if (s.keys.empty()) return why = "key takes one chord such as Ctrl+S", false;
+    if (s.keys.empty()) return why = usage, false;
   } else if (verb == "menu") {
     s.kind = EScriptStep::kMenu;
     if (n != 2 || !Integer(w[1], s.value) || s.value <= 0 || s.value > 0xFFFF)
@@ -124,6 +125,10 @@ bool ParseLine(const std::vector<std::string>& w, TScriptStep& s, std::string& w
   } else if (verb == "screenshot") {
     s.kind = EScriptStep::kScreenshot;
     if (n != 2) return why = "screenshot takes a file name", false;
+    s.text = w[1];
+  } else if (verb == "ports") {
+    s.kind = EScriptStep::kPorts;
+    if (n != 2) return why = "ports takes a label", false;
     s.text = w[1];
   } else if (verb == "send-host") {
     s.kind = EScriptStep::kSendHost;

@@ -17,6 +17,14 @@
 //   expect box "part of the text"    or with this text in it
 //   screenshot after.png             the work window as a PNG file
 //   send-host 17                     a message to the host's main window
+//   hold Ctrl+Alt / let-go Ctrl+Alt  keys held down over the steps between
+//                                    (the run lets go of any still held)
+//   ports outline                    the plug-in's one-bit ports as they are
+//                                    now, kept in the run's record under the
+//                                    label, each marked whether the work
+//                                    view reads it while it redraws (with
+//                                    a shots folder each is also left there
+//                                    as outline-N.png, N its number)
 #pragma once
 
 #include <cstdint>
@@ -27,7 +35,7 @@ namespace minihost {
 
 enum class EScriptStep {
   kWait, kMove, kPress, kRelease, kClick, kDrag, kKey, kMenu, kAnswer, kExpectBox, kScreenshot,
-  kSendHost,
+  kSendHost, kHold, kLetGo, kPorts,
 };
 
 enum class EBoxAnswer { kOk, kYes, kNo, kCancel };
@@ -38,9 +46,9 @@ struct TScriptStep {
   double x = 0, y = 0, toX = 0, toY = 0;  // move, click, drag
   int32_t steps = 10;                      // drag
   bool right = false;                      // press, release, click
-  std::vector<std::string> keys;           // key: the chord's names, in order
+  std::vector<std::string> keys;           // key, hold, let-go: the chord's names, in order
   int32_t value = 0;  // wait: ms; menu: command; expect box: string id (0: by text); send-host
-  std::string text;   // expect box: the text; screenshot: the file
+  std::string text;   // expect box: the text; screenshot: the file; ports: the label
   EBoxAnswer answer = EBoxAnswer::kOk;
   std::string source;  // the line as written, for reports
 };

@@ -65,6 +65,78 @@ TRunScriptPlayer::TRunScriptPlayer(THost& host, TMessageBoxCapture& boxes,
     : fHost(host), fBoxes(boxes), fHostWindow(hostWindow), fModule(module),
       fFolder(std::move(screenshotFolder)) {}
 
+TRunScriptPlayer::~TRunScriptPlayer() {
+  for (auto it = fHeld.rbegin(); it != fHeld.rend(); ++it) KeyUp(*it);
+}
+
+TImageFile PortPicture(const TPortCopy& port) {
+  TImageFile picture;
+  picture.width = std::max(0, port.bounds.right - port.bounds.left);
+  picture.height = std::max(0, port.bounds.bottom - port.bounds.top);
+  picture.colourChannels = 1;
+  picture.colourModel = "GRAYSCALE";
+  picture.samples.resize(port.samples.size());
+  for (size_t i = 0; i < port.samples.size(); ++i) picture.samples[i] = port.samples[i] ? 255 : 0;
+  return picture;
+}
+
+std::vector<const TPortCopy*> TPortsRecord::Shown() const {
+  std::vector<const TPortCopy*> shown;
+  for (const TPort& p : ports)
+    if (p.shown) shown.push_back(&p.copy);
+  return shown;
+}
+
+const TPortsRecord& TRunScriptPlayer::Ports(const std::string& label) const {
+  for (const TPortsRecord& r : fPorts)
+    if (r.label == label) return r;
+  throw std::out_of_range("no ports were recorded as \"" + label + "\"");
+}
+
+void TRunScriptPlayer::Moved(const std::string& name) {
+  fDriver.Pause(40);
+  // Wine takes the modifier keys' state from the X server at each pointer
+  // move, which knows nothing of keys we pressed: held keys go down again
+  // (as a key's repeat would) before anything else happens.
+  fDriver.Do(name, [this] {
+    for (WORD k : fHeld) KeyDown(k);
+  });
+}
+
+void TRunScriptPlayer::RecordPorts(const TScriptStep& s) {
+  HWND view = FindWorkView(FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr));
+  if (!view) throw std::runtime_error("there is no work view");
+  const std::vector<TPortCopy> before = fHost.CopyPlugInPorts(1, false);
+  // A full repaint reads every area the view shows.
+  InvalidateRect(view, nullptr, FALSE);
+  UpdateWindow(view);
+  TPortsRecord record;
+  record.label = s.text;
+  record.line = s.line;
+  std::string note = "ports " + s.text + ":";
+  for (TPortCopy& copy : fHost.CopyPlugInPorts(1)) {
+    int32_t readsBefore = 0;
+    for (const TPortCopy& b : before)
+      if (b.serial == copy.serial) readsBefore = b.reads;
+    TPortsRecord::TPort port{std::move(copy), false};
+    port.shown = port.copy.reads > readsBefore;
+    note += " port " + std::to_string(port.copy.serial) + (port.shown ? " shown" : " not shown") + " with " +
+            std::to_string(port.copy.CountSet()) + " bits set";
+    if (!fFolder.empty()) {
+      const std::string path = fFolder + "/" + s.text + "-" + std::to_string(port.copy.serial) + ".png";
+      std::string error;
+      if (!WriteImageFile(path, PortPicture(port.copy), error)) throw std::runtime_error(error);
+      note += " (" + path + ")";
+    }
+    note += ";";
+    record.ports.push_back(std::move(port));
+  }
+  if (record.ports.empty()) note += " none";
+  else note.pop_back();
+  fPorts.push_back(std::move(record));
+  fNotes.push_back(note);
+}
+
 HWND TRunScriptPlayer::FindWorkWindow(HWND except) {
   TFindWork f{except};
   EnumThreadWindows(GetCurrentThreadId(), &FindWorkProc, reinterpret_cast<LPARAM>(&f));
@@ -131,7 +203,7 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
         POINT p = ScreenPoint(s.x, s.y);
         MovePointer(p.x, p.y);
       });
-      fDriver.Pause(40);
+      Moved(name);
       break;
     case EScriptStep::kPress:
     case EScriptStep::kRelease:
@@ -143,7 +215,7 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
         POINT p = ScreenPoint(s.x, s.y);
         MovePointer(p.x, p.y);
       });
-      fDriver.Pause(40);
+      Moved(name);
       fDriver.Do(name, [s] { PressButton(s.right, true); });
       fDriver.Pause(40);
       fDriver.Do(name, [s] { PressButton(s.right, false); });
@@ -154,7 +226,7 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
         POINT p = ScreenPoint(s.x, s.y);
         MovePointer(p.x, p.y);
       });
-      fDriver.Pause(40);
+      Moved(name);
       fDriver.Do(name, [s] { PressButton(s.right, true); });
       fDriver.Pause(60);
       for (int32_t i = 1; i <= s.steps; ++i) {
@@ -164,7 +236,7 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
           MovePointer(p.x, p.y);
         });
         // The mouse sampler takes a point every 25 ms.
-        fDriver.Pause(40);
+        Moved(name);
       }
       fDriver.Do(name, [s] { PressButton(s.right, false); });
       fDriver.Pause(100);
@@ -173,12 +245,43 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
     case EScriptStep::kKey:
       fDriver.Do(name, [this, s] {
         std::vector<WORD> keys;
-        for (const std::string& k : s.keys) keys.push_back(KeyOfName(k));
+        // A held key stays down through the chord.
+        for (const std::string& k : s.keys)
+          if (WORD key = KeyOfName(k); std::find(fHeld.begin(), fHeld.end(), key) == fHeld.end())
+            keys.push_back(key);
         for (WORD k : keys) KeyDown(k);
         for (auto it = keys.rbegin(); it != keys.rend(); ++it) KeyUp(*it);
         fMapped = false;  // a key may zoom or scroll
       });
       fDriver.Pause(100);
+      break;
+    case EScriptStep::kHold:
+      fDriver.Do(name, [this, s] {
+        std::vector<WORD> keys;
+        for (const std::string& k : s.keys) keys.push_back(KeyOfName(k));
+        for (WORD k : keys) {
+          if (std::find(fHeld.begin(), fHeld.end(), k) != fHeld.end()) continue;
+          KeyDown(k);
+          fHeld.push_back(k);
+        }
+      });
+      fDriver.Pause(60);
+      break;
+    case EScriptStep::kLetGo:
+      fDriver.Do(name, [this, s] {
+        std::vector<WORD> keys;
+        for (const std::string& k : s.keys) keys.push_back(KeyOfName(k));
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+          auto held = std::find(fHeld.begin(), fHeld.end(), *it);
+          if (held == fHeld.end()) throw std::runtime_error("that key is not held");
+          KeyUp(*it);
+          fHeld.erase(held);
+        }
+      });
+      fDriver.Pause(60);
+      break;
+    case EScriptStep::kPorts:
+      fDriver.Do(name, [this, s] { RecordPorts(s); });
       break;
     case EScriptStep::kMenu:
       fDriver.Do(name, [this, s] {

@@ -6,6 +6,7 @@
 // document's size, is the view's zoom.
 #pragma once
 
+#include "minihost/ImageFile.h"
 #include "minihost/MiniHost.h"
 #include "minihost/RunScript.h"
 #include "minihost/win/HostMainWindow.h"
@@ -20,14 +21,38 @@
 
 namespace minihost {
 
+// What a "ports" step saw: the plug-in's one-bit ports, oldest first, each
+// marked whether the work view read it while it redrew the whole view (the
+// areas the user sees, not a spare an undo step keeps).
+struct TPortsRecord {
+  struct TPort {
+    TPortCopy copy;
+    bool shown = false;
+  };
+  std::string label;
+  int32_t line = 0;
+  std::vector<TPort> ports;
+  // The shown ports, oldest first.
+  std::vector<const TPortCopy*> Shown() const;
+};
+
+// A port as a grey picture over its bounds: 255 where a sample is set.
+TImageFile PortPicture(const TPortCopy& port);
+
 class TRunScriptPlayer {
  public:
   // The host whose displays and document the steps read, the box capture
   // that answers boxes, the host's main window (none: send-host fails), the
   // plug-in module (for the texts of boxes by string id) and the folder
-  // that screenshot names are taken in ("" the current folder).
+  // that screenshot names are taken in ("" the current folder; only with a
+  // folder does a "ports" step also leave a picture of each port there).
   TRunScriptPlayer(THost& host, TMessageBoxCapture& boxes, THostMainWindow* hostWindow,
                    HMODULE module, std::string screenshotFolder);
+  // Lets go of the keys a script still holds, so that none stays down after
+  // a run that ended early.
+  ~TRunScriptPlayer();
+  TRunScriptPlayer(const TRunScriptPlayer&) = delete;
+  TRunScriptPlayer& operator=(const TRunScriptPlayer&) = delete;
 
   // Builds the driver's steps; call before the plug-in's run, then Start.
   void Load(const std::vector<TScriptStep>& steps);
@@ -37,6 +62,10 @@ class TRunScriptPlayer {
   const std::string& Failure() const { return fDriver.Failure(); }
   // Lines for the report: screenshots written, messages sent and answered.
   const std::vector<std::string>& Notes() const { return fNotes; }
+  // The "ports" steps' records, in the order they ran.
+  const std::vector<TPortsRecord>& Ports() const { return fPorts; }
+  // The record with the label; fails with std::out_of_range when none has it.
+  const TPortsRecord& Ports(const std::string& label) const;
 
   // The plug-in's work window and its view, or none.
   static HWND FindWorkWindow(HWND except);
@@ -48,6 +77,9 @@ class TRunScriptPlayer {
   POINT ScreenPoint(double x, double y);
   void Remap();
   void Add(const TScriptStep& step);
+  void RecordPorts(const TScriptStep& step);
+  // After a step moved the pointer.
+  void Moved(const std::string& name);
 
   THost& fHost;
   TMessageBoxCapture& fBoxes;
@@ -56,6 +88,8 @@ class TRunScriptPlayer {
   std::string fFolder;
   TLoopDriver fDriver;
   std::vector<std::string> fNotes;
+  std::vector<TPortsRecord> fPorts;
+  std::vector<WORD> fHeld;  // in the order they went down
   bool fMapped = false;
   RECT fImage{};  // the image in the view's client coordinates
 };

@@ -96,3 +96,51 @@ TEST(MiniHostOneBitPorts, NewPortsTakeTheDocumentGridAndTransferBitsAtAnyOffsetA
   EXPECT_EQ(port, nullptr);
   EXPECT_EQ(s.host.LivePlugInPorts(), 0);
 }
+
+TEST(MiniHostOneBitPorts, CopiesShowTheLivePortsBitsInTheOrderMadeWithTheirReads) {
+  TSuiteHost s;
+  host::PIChannelPort first = nullptr, eight = nullptr, second = nullptr, third = nullptr;
+  const host::HVRect bounds{2, 3, 12, 20};
+  ASSERT_EQ(s.ports->New(&first, &bounds, 1, 0), 0);
+  ASSERT_EQ(s.ports->New(&eight, &bounds, 8, 0), 0);
+  ASSERT_EQ(s.ports->New(&second, &bounds, 1, 0), 0);
+  // One row of set bits in the first port, at the bounds' corner.
+  std::vector<uint8_t> ones(8, 0xFF);
+  host::HVRect row{2, 3, 3, 20};
+  host::PixelMemoryDesc memory{ones.data(), 64, 1, 0, 1};
+  ASSERT_EQ(s.ports->WritePixelsToBaseLevel(first, &row, &memory), 0);
+  // A plain read and a scaled one of the second.
+  std::vector<uint8_t> out(512);
+  host::HVRect r = bounds;
+  host::PixelMemoryDesc bits{out.data(), 64, 1, 0, 1};
+  ASSERT_EQ(s.ports->ReadPixelsFromLevel(second, 0, &r, &bits), 0);
+  const host::PSScaling same{bounds, bounds};
+  host::PixelMemoryDesc bytes{out.data(), 17 * 8, 8, 0, 8};
+  r = bounds;
+  ASSERT_EQ(s.ports->ReadScaledPixels(second, &r, &same, &bytes), 0);
+
+  std::vector<minihost::TPortCopy> copies = s.host.CopyPlugInPorts(1);
+  ASSERT_EQ(copies.size(), 2u) << "the 8-bit port is not one of them";
+  EXPECT_EQ(copies[0].serial, 1);
+  EXPECT_EQ(copies[1].serial, 3);
+  EXPECT_EQ(copies[0].reads, 0);
+  EXPECT_EQ(copies[1].reads, 2);
+  EXPECT_EQ(copies[0].bounds.bottom, 12);
+  EXPECT_EQ(copies[0].CountSet(), 17);
+  EXPECT_EQ(copies[0].Sample(2, 3), 1);
+  EXPECT_EQ(copies[0].Sample(3, 3), 0);
+  EXPECT_EQ(copies[0].Sample(2, 2), 0) << "outside the bounds";
+  EXPECT_EQ(copies[1].CountSet(), 0);
+  EXPECT_EQ(s.host.CopyPlugInPorts(0).size(), 3u);
+
+  // A disposed port goes from the copies; a new one takes the next number.
+  ASSERT_EQ(s.ports->Dispose(&first), 0);
+  ASSERT_EQ(s.ports->New(&third, &bounds, 1, 0), 0);
+  copies = s.host.CopyPlugInPorts(1, false);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[0].serial, 3);
+  EXPECT_EQ(copies[1].serial, 4);
+  EXPECT_TRUE(copies[0].samples.empty());
+  EXPECT_EQ(copies[0].reads, 2);
+  for (host::PIChannelPort* p : {&eight, &second, &third}) EXPECT_EQ(s.ports->Dispose(p), 0);
+}

@@ -28,12 +28,15 @@ TEST(RunScript, ReadsEveryKindOfStepWithItsLineAndSkipsComments) {
       "expect box 25\n"
       "expect box \"could not # save\"\n"
       "screenshot after-stroke.png\n"
-      "send-host 1547\n";
+      "send-host 1547\n"
+      "hold Ctrl\n"
+      "let-go Ctrl\n"
+      "ports after-stroke\n";
   std::vector<TScriptStep> s;
   std::string error;
   ASSERT_TRUE(ParseRunScript(script, s, error)) << error;
-  ASSERT_EQ(s.size(), 15u);
-  EXPECT_EQ(s.back().line, 17);
+  ASSERT_EQ(s.size(), 18u);
+  EXPECT_EQ(s.back().line, 20);
 }
 
 TEST(RunScript, StepsCarryTheirValues) {
@@ -51,11 +54,14 @@ TEST(RunScript, StepsCarryTheirValues) {
       "expect box 25\n"
       "expect box \"could not # save\"\n"
       "screenshot after.png\n"
-      "send-host 1547\n";
+      "send-host 1547\n"
+      "hold Ctrl+Alt\n"
+      "let-go Alt\n"
+      "ports \"fill done\"\n";
   std::vector<TScriptStep> s;
   std::string error;
   ASSERT_TRUE(ParseRunScript(script, s, error)) << error;
-  ASSERT_EQ(s.size(), 14u);
+  ASSERT_EQ(s.size(), 17u);
   EXPECT_EQ(s[0].kind, EScriptStep::kWait);
   EXPECT_EQ(s[0].value, 300);
   EXPECT_EQ(s[1].kind, EScriptStep::kMove);
@@ -82,6 +88,12 @@ TEST(RunScript, StepsCarryTheirValues) {
   EXPECT_EQ(s[12].text, "after.png");
   EXPECT_EQ(s[13].kind, EScriptStep::kSendHost);
   EXPECT_EQ(s[13].value, 1547);
+  EXPECT_EQ(s[14].kind, EScriptStep::kHold);
+  EXPECT_EQ(s[14].keys, (std::vector<std::string>{"Ctrl", "Alt"}));
+  EXPECT_EQ(s[15].kind, EScriptStep::kLetGo);
+  EXPECT_EQ(s[15].keys, (std::vector<std::string>{"Alt"}));
+  EXPECT_EQ(s[16].kind, EScriptStep::kPorts);
+  EXPECT_EQ(s[16].text, "fill done");
 }
 
 TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
@@ -102,6 +114,9 @@ TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
       {"expect box \"open\n", "line 1: a quote is not closed"},
       {"expect nothing 3\n", "line 1: expect box takes a string id or a quoted text"},
       {"screenshot two words.png\n", "line 1: screenshot takes a file name"},
+      {"hold\n", "line 1: hold takes one chord such as Ctrl+Alt"},
+      {"let-go Ctrl Alt\n", "line 1: let-go takes one chord such as Ctrl+Alt"},
+      {"ports\n", "line 1: ports takes a label"},
   };
   for (const auto& c : cases) {
     std::vector<TScriptStep> steps(1);

@@ -16,10 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using minihost::THost;
@@ -212,6 +215,238 @@ TEST_F(WorkWindowModule, TheSavedPreferencesListTheWorkWindowThenTheStaticObject
     EXPECT_NE(std::find(rest.begin(), rest.end(), key), rest.end()) << key;
   for (uint32_t unsaved : {uint32_t('EyAA'), uint32_t('HilS')})
     EXPECT_EQ(std::find(keys.begin(), keys.end(), unsaved), keys.end()) << unsaved;
+}
+
+// The highlighters over a 300 x 200 document: an outline of the rectangle
+// (60, 50)-(240, 150) in one stroke with the keep highlighter's pen of 50
+// pixels, whose inside a fill click can then take.
+void HighlighterDocument(THost& h) {
+  h.document.width = 300;
+  h.document.height = 200;
+  h.geometry.filterRect = {0, 0, 200, 300};
+  h.geometry.wholeSize = {200, 300};
+  h.Build();
+}
+const char* const kOutlineStroke =
+    "key K\n"
+    "wait 100\n"
+    "move 60 50\n"
+    "press\n"
+    "move 240 50\n"
+    "move 240 150\n"
+    "move 60 150\n"
+    "move 60 50\n"
+    "release\n"
+    "wait 100\n";
+constexpr double kPenRadius = 25;  // the highlighter size's default is 50
+// Pixel centres this close to the pen's edge may fall either way: the
+// pointer lands on whole screen pixels.
+constexpr double kPenSlack = 2;
+
+struct TDocPoint {
+  double x, y;
+};
+const TDocPoint kOutline[] = {{60, 50}, {240, 50}, {240, 150}, {60, 150}};
+
+// From a pixel's centre to the pen's path from a to b through pixel centres.
+double DistanceToPath(int32_t v, int32_t x, TDocPoint a, TDocPoint b) {
+  const double px = x + 0.5 - (a.x + 0.5), py = v + 0.5 - (a.y + 0.5);
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
+  return std::hypot(px - t * dx, py - t * dy);
+}
+double DistanceToOutline(int32_t v, int32_t x) {
+  double d = 1e9;
+  for (size_t i = 0; i < 4; ++i) d = std::min(d, DistanceToPath(v, x, kOutline[i], kOutline[(i + 1) % 4]));
+  return d;
+}
+
+// Pixels whose bit differs from the pen's: set well inside it (or inside the
+// outline when filled), clear well outside. Where any is off, the area is
+// left as a picture beside the log.
+int32_t PixelsOffTheOutline(const minihost::TPortCopy& area, bool filled) {
+  int32_t wrong = 0;
+  for (int32_t v = 0; v < 200; ++v)
+    for (int32_t x = 0; x < 300; ++x) {
+      const double d = DistanceToOutline(v, x);
+      const bool inside = x > 60 && x < 240 && v > 50 && v < 150;
+      const bool set = area.Sample(v, x) != 0;
+      if ((d < kPenRadius - kPenSlack || (filled && inside)) && !set) ++wrong;
+      if (d > kPenRadius + kPenSlack && !(filled && inside) && set) ++wrong;
+    }
+  if (wrong) {
+    std::string error;
+    minihost::WriteImageFile(filled ? "highlighter-filled.png" : "highlighter-outline.png",
+                             minihost::PortPicture(area), error);
+  }
+  return wrong;
+}
+
+// The areas the view showed at a "ports" step: the one that holds bits and
+// the other one, which must stay empty. Fails the test when they are not
+// two, or when both hold bits.
+struct TShownAreas {
+  const minihost::TPortCopy* painted = nullptr;
+  const minihost::TPortCopy* other = nullptr;
+};
+TShownAreas ShownAreas(const minihost::TPortsRecord& record, int32_t paintedSerial = 0) {
+  TShownAreas a;
+  const std::vector<const minihost::TPortCopy*> shown = record.Shown();
+  EXPECT_EQ(shown.size(), 2u) << record.label;
+  if (shown.size() != 2) return a;
+  const bool firstPainted = paintedSerial ? shown[0]->serial == paintedSerial : shown[0]->CountSet() > 0;
+  a.painted = shown[firstPainted ? 0 : 1];
+  a.other = shown[firstPainted ? 1 : 0];
+  EXPECT_EQ(a.other->CountSet(), 0) << record.label;
+  return a;
+}
+
+TEST_F(WorkWindowModule, AKeepOutlineAndAFillInsideHighlightTheRegionAndUndoStrokeTakesTheWholeStrokeBack) {
+  THost h;
+  HighlighterDocument(h);
+  auto player = Player(h, std::string(kOutlineStroke) +
+                              "ports outline\n"
+                              "hold Ctrl\n"
+                              "click 150 100\n"
+                              "let-go Ctrl\n"
+                              "wait 100\n"
+                              "ports filled\n"
+                              "key Ctrl+Z\n"
+                              "ports fill-undone\n"
+                              "key Ctrl+Z\n"
+                              "ports step-undone\n"
+                              "menu 32793\n"  // Undo Stroke
+                              "ports stroke-undone\n"
+                              "menu 32794\n"  // Redo Stroke
+                              "ports stroke-redone\n"
+                              "key Ctrl+Q\n");
+  // Highlighting is no change to the mask: Exit asks nothing.
+  EXPECT_EQ(RunFilter(h, *player), 1110);
+  EXPECT_TRUE(capture.Boxes().empty());
+  ASSERT_EQ(player->Ports().size(), 6u);
+
+  const TShownAreas outline = ShownAreas(player->Ports("outline"));
+  ASSERT_NE(outline.painted, nullptr);
+  EXPECT_EQ(PixelsOffTheOutline(*outline.painted, false), 0);
+  const int32_t keep = outline.painted->serial;
+
+  const TShownAreas filled = ShownAreas(player->Ports("filled"), keep);
+  ASSERT_NE(filled.painted, nullptr);
+  EXPECT_EQ(PixelsOffTheOutline(*filled.painted, true), 0);
+
+  // One Undo takes back the fill, the next only the stroke's last step: the
+  // way back up the left side.
+  const TShownAreas fillUndone = ShownAreas(player->Ports("fill-undone"), keep);
+  ASSERT_NE(fillUndone.painted, nullptr);
+  EXPECT_EQ(fillUndone.painted->samples, outline.painted->samples);
+  const TShownAreas stepUndone = ShownAreas(player->Ports("step-undone"), keep);
+  ASSERT_NE(stepUndone.painted, nullptr);
+  EXPECT_EQ(stepUndone.painted->Sample(100, 60), 0) << "the left side's middle";
+  EXPECT_EQ(stepUndone.painted->Sample(50, 150), 1) << "the top side's middle";
+  EXPECT_EQ(stepUndone.painted->Sample(100, 240), 1) << "the right side's middle";
+
+  const TShownAreas strokeUndone = ShownAreas(player->Ports("stroke-undone"), keep);
+  ASSERT_NE(strokeUndone.painted, nullptr);
+  EXPECT_EQ(strokeUndone.painted->CountSet(), 0);
+  const TShownAreas strokeRedone = ShownAreas(player->Ports("stroke-redone"), keep);
+  ASSERT_NE(strokeRedone.painted, nullptr);
+  EXPECT_EQ(strokeRedone.painted->samples, outline.painted->samples);
+  EXPECT_EQ(strokeRedone.other->serial, outline.other->serial);
+}
+
+TEST_F(WorkWindowModule, ExitAsksAboutAMagicBrushStrokeButNotAboutAHighlighterStroke) {
+  const struct {
+    const char* tool;
+    bool asks;
+  } cases[] = {{"K", false}, {"L", false}, {"M", true}};
+  for (const auto& c : cases) {
+    capture.Clear();
+    THost h;
+    TwoColourDocument(h);
+    auto player = Player(h, std::string("key ") + c.tool +
+                                "\n"
+                                "wait 100\n"
+                                "drag 40 20 to 40 100 in 6 steps\n" +
+                                (c.asks ? "answer no\n" : "") + "key Ctrl+Q\n");
+    EXPECT_EQ(RunFilter(h, *player), 1110) << c.tool;
+    ASSERT_EQ(capture.Boxes().size(), c.asks ? 1u : 0u) << c.tool;
+    if (c.asks) {
+      EXPECT_EQ(capture.Boxes()[0].text, ModuleString(25));
+    }
+  }
+}
+
+TEST_F(WorkWindowModule, AltWithTheDoubleChoiceEmptiesTheAreaInOneUndoStepWithoutAsking) {
+  THost h;
+  HighlighterDocument(h);
+  auto player = Player(h, std::string(kOutlineStroke) +
+                              "ports painted\n"
+                              "hold Alt\n"
+                              "menu 32796\n"  // the current tool's double choice
+                              "let-go Alt\n"
+                              "wait 100\n"
+                              "ports reset\n"
+                              "key Ctrl+Z\n"
+                              "ports undone\n"
+                              "key Ctrl+Q\n");
+  EXPECT_EQ(RunFilter(h, *player), 1110);
+  EXPECT_TRUE(capture.Boxes().empty());
+  EXPECT_TRUE(h.pickerPrompts.empty());
+
+  const TShownAreas painted = ShownAreas(player->Ports("painted"));
+  ASSERT_NE(painted.painted, nullptr);
+  EXPECT_EQ(PixelsOffTheOutline(*painted.painted, false), 0);
+  // The view now shows a fresh, empty keep area; the painted one is the
+  // undo step's to keep.
+  const std::vector<const minihost::TPortCopy*> reset = player->Ports("reset").Shown();
+  ASSERT_EQ(reset.size(), 2u);
+  for (const minihost::TPortCopy* area : reset) {
+    EXPECT_NE(area->serial, painted.painted->serial);
+    EXPECT_EQ(area->CountSet(), 0);
+  }
+  const TShownAreas undone = ShownAreas(player->Ports("undone"), painted.painted->serial);
+  ASSERT_NE(undone.painted, nullptr);
+  EXPECT_EQ(undone.painted->serial, painted.painted->serial);
+  EXPECT_EQ(undone.painted->samples, painted.painted->samples);
+  EXPECT_EQ(undone.other->serial, painted.other->serial);
+}
+
+// A record's 32-bit value in the saved preferences, or none.
+std::optional<int32_t> SavedValue(const std::string& path, uint32_t key) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (size_t at = 0; at + 12 <= bytes.size(); at += 12 + GetRecordU32(&bytes[at + 8]))
+    if (GetRecordU32(&bytes[at + 4]) == key && GetRecordU32(&bytes[at + 8]) == 4 && at + 16 <= bytes.size())
+      return int32_t(GetRecordU32(&bytes[at + 12]));
+  return std::nullopt;
+}
+
+TEST_F(WorkWindowModule, TheDoubleChoiceWithoutAltAsksTheHostForTheHighlightColour) {
+  const struct {
+    const char* tool;
+    std::optional<std::array<int16_t, 4>> answer;
+    UINT prompt;
+    uint32_t key;
+    int32_t saved;  // a colour reference: red in the low byte
+  } cases[] = {
+      {"K", std::array<int16_t, 4>{0, 0, 255, 0}, 1052, 'KepC', 0xFF0000},
+      {"L", std::array<int16_t, 4>{255, 255, 0, 0}, 1053, 'DrpC', 0x00FFFF},
+      {"K", std::nullopt, 1052, 'KepC', 0x00FF00},  // cancelled: the colour stays
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(PreferencesPath());
+    THost h;
+    HighlighterDocument(h);
+    h.pickerAnswers.push_back(c.answer);
+    auto player = Player(h, std::string("move 150 100\n"
+                                        "key ") + c.tool + "\nkey " + c.tool + "\nwait 100\nkey Ctrl+Q\n");
+    EXPECT_EQ(RunFilter(h, *player), 1110) << c.tool;
+    EXPECT_TRUE(capture.Boxes().empty());
+    ASSERT_EQ(h.pickerPrompts.size(), 1u) << c.tool;
+    EXPECT_EQ(h.pickerPrompts[0], ModuleString(c.prompt));
+    EXPECT_EQ(SavedValue(PreferencesPath(), c.key), c.saved) << c.tool;
+  }
 }
 
 }  // namespace
