@@ -2,9 +2,9 @@
 # Builds the plug-in module and runs it in our mini host under Wine, as a user
 # would: lists the plug-ins from the module's property lists, then opens the
 # filter's work window on samples/coffee.pam, plays the run script
-# samples/demo-filter.run in it (a magic-brush stroke across the background,
-# then Save and Apply) and writes the resulting mask; then the selection plug-in with
-# samples/demo-select.run. Screenshots of the work window and the mask land in
+# samples/demo-filter.run in it (keep and drop highlighters, the magic brush
+# over the whole image, then Save and Apply) and writes the resulting mask;
+# then the selection plug-in with samples/demo-select.run. Screenshots of the work window and the mask land in
 # build/win/demo-out. Message boxes the plug-in shows are printed and closed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
