@@ -1,6 +1,8 @@
 // Stamping brush dabs into a stroke mask, as a ratio to memcpy over the same
-// bytes (the dabs' own area) in the same run, at 8 and 16 bits. The dabs are
-// cached, so this is the screen blend over locked tile pieces.
+// bytes (the dabs' own boxes) in the same run, at 8 and 16 bits. The dabs are
+// cached, so this is the screen blend over locked tile pieces. Two shapes: a
+// firm brush about 80 pixels across, where the per-row costs weigh most, and
+// the brush tools' default pair (128, 144), soft and about 295 across.
 #include "bench/ThroughputReporter.h"
 #include "core/host/PlugIn.h"
 #include "minihost/MiniHost.h"
@@ -15,7 +17,10 @@
 
 namespace {
 
-constexpr int32_t kSize = 120, kEdge = 30;  // a brush about 40 pixels across
+struct TShape {
+  int32_t size, edge;
+};
+constexpr TShape kFirm{120, 30}, kSoft{128, 144};
 constexpr int32_t kStamps = 64;
 
 struct TBenchHost {
@@ -38,22 +43,25 @@ size_t DabBytes(const Dab& dab, size_t sample) {
   return size_t(dab.bounds.Width()) * size_t(dab.bounds.Height()) * sample;
 }
 
+size_t StampBytes(TShape shape, bool deep) {
+  if (deep) {
+    PrepareSDabCache(shape.size, shape.edge);
+    return DabBytes(MakeSDab(0, 0), 2);
+  }
+  PrepareDabCache(shape.size, shape.edge);
+  return DabBytes(MakeDab(0, 0), 1);
+}
+
+// Dabs along a slightly wavy line, crossing tile edges at every kind of place.
 template <class Image>
-void Stamps(benchmark::State& state) {
+void Stamps(benchmark::State& state, TShape shape) {
   Host();
   constexpr bool k16 = sizeof(typename Image::Sample) == 2;
-  size_t bytes;
-  if (k16) {
-    PrepareSDabCache(kSize, kEdge);
-    bytes = DabBytes(MakeSDab(0, 0), 2);
-  } else {
-    PrepareDabCache(kSize, kEdge);
-    bytes = DabBytes(MakeDab(0, 0), 1);
-  }
-  Image mask(1, 1, VRect{0, 0, 512, 2048}, 128, 128);
+  const size_t bytes = StampBytes(shape, k16);
+  Image mask(1, 1, VRect{0, 0, 512, 2304}, 128, 128);
   for (auto _ : state) {
     for (int32_t i = 0; i < kStamps; ++i) {
-      const double x = 64 + i * 29.37, y = 256 + (i % 7) * 3.3;
+      const double x = 160 + i * 29.37, y = 246 + (i % 7) * 3.3;
       if constexpr (k16) StampSDab(mask, x, y); else StampDab(mask, x, y);
     }
     benchmark::ClobberMemory();
@@ -77,27 +85,30 @@ void CopyBaseline(benchmark::State& state, size_t bytes) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
-void Memcpy(benchmark::State& state) {
-  PrepareDabCache(kSize, kEdge);
-  CopyBaseline(state, DabBytes(MakeDab(0, 0), 1) * kStamps);
+void Memcpy(benchmark::State& state, TShape shape, bool deep) {
+  CopyBaseline(state, StampBytes(shape, deep) * kStamps);
 }
-
-void Memcpy16(benchmark::State& state) {
-  PrepareSDabCache(kSize, kEdge);
-  CopyBaseline(state, DabBytes(MakeSDab(0, 0), 2) * kStamps);
-}
+void Stamps8(benchmark::State& state, TShape shape) { Stamps<TBufferImage>(state, shape); }
+void Stamps16(benchmark::State& state, TShape shape) { Stamps<TSBufferImage>(state, shape); }
 
 }  // namespace
 
-BENCHMARK(Memcpy);
-BENCHMARK(Memcpy16);
-BENCHMARK_TEMPLATE(Stamps, TBufferImage);
-BENCHMARK_TEMPLATE(Stamps, TSBufferImage);
+BENCHMARK_CAPTURE(Memcpy, firm8, kFirm, false);
+BENCHMARK_CAPTURE(Memcpy, firm16, kFirm, true);
+BENCHMARK_CAPTURE(Memcpy, soft8, kSoft, false);
+BENCHMARK_CAPTURE(Memcpy, soft16, kSoft, true);
+BENCHMARK_CAPTURE(Stamps8, firm, kFirm);
+BENCHMARK_CAPTURE(Stamps16, firm, kFirm);
+BENCHMARK_CAPTURE(Stamps8, soft, kSoft);
+BENCHMARK_CAPTURE(Stamps16, soft, kSoft);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   static const std::map<std::string, std::string> baselines = {
-      {"Stamps<TBufferImage>", "Memcpy"}, {"Stamps<TSBufferImage>", "Memcpy16"}};
+      {"Stamps8/firm", "Memcpy/firm8"},
+      {"Stamps16/firm", "Memcpy/firm16"},
+      {"Stamps8/soft", "Memcpy/soft8"},
+      {"Stamps16/soft", "Memcpy/soft16"}};
   TThroughputReporter reporter(baselines);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
