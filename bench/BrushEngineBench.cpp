@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -22,6 +23,7 @@ struct TShape {
 };
 constexpr TShape kFirm{120, 30}, kSoft{128, 144};
 constexpr int32_t kStamps = 64;
+constexpr int32_t kMaskHeight = 512, kMaskWidth = 2304;
 
 struct TBenchHost {
   minihost::THost host;
@@ -58,7 +60,7 @@ void Stamps(benchmark::State& state, TShape shape) {
   Host();
   constexpr bool k16 = sizeof(typename Image::Sample) == 2;
   const size_t bytes = StampBytes(shape, k16);
-  Image mask(1, 1, VRect{0, 0, 512, 2304}, 128, 128);
+  Image mask(1, 1, VRect{0, 0, kMaskHeight, kMaskWidth}, 128, 128);
   for (auto _ : state) {
     for (int32_t i = 0; i < kStamps; ++i) {
       const double x = 160 + i * 29.37, y = 246 + (i % 7) * 3.3;
@@ -73,20 +75,23 @@ void Stamps(benchmark::State& state, TShape shape) {
 // apart: two separate large allocations both start just past a page boundary,
 // and a copy between addresses that agree in their low 12 bits stalls on
 // false store-to-load dependencies, which made the baseline several times slower.
-void CopyBaseline(benchmark::State& state, size_t bytes) {
-  const size_t distance = (bytes / 4096 + 1) * 4096 + 2048;
-  std::vector<uint8_t> block(distance + bytes, 3);
+// The copy goes round a block no larger than the mask the stamps land in, so
+// neither side works from a bigger share of memory than the other.
+void CopyBaseline(benchmark::State& state, size_t bytes, size_t reach) {
+  const size_t span = std::min(bytes, reach);
+  const size_t distance = (span / 4096 + 1) * 4096 + 2048;
+  std::vector<uint8_t> block(distance + span, 3);
   uint8_t* a = block.data();
   uint8_t* b = block.data() + distance;
   for (auto _ : state) {
-    std::memcpy(b, a, bytes);
+    for (size_t done = 0; done < bytes; done += span) std::memcpy(b, a, std::min(span, bytes - done));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
 void Memcpy(benchmark::State& state, TShape shape, bool deep) {
-  CopyBaseline(state, StampBytes(shape, deep) * kStamps);
+  CopyBaseline(state, StampBytes(shape, deep) * kStamps, size_t(kMaskHeight) * kMaskWidth * (deep ? 2 : 1));
 }
 void Stamps8(benchmark::State& state, TShape shape) { Stamps<TBufferImage>(state, shape); }
 void Stamps16(benchmark::State& state, TShape shape) { Stamps<TSBufferImage>(state, shape); }
