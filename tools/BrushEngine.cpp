@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/framework/RunTime.h"
+#include "core/image/AreaIterator.h"
 #include "core/image/RasterRows.h"
 
 const uint8_t kDabDither[256] = {
@@ -144,22 +145,28 @@ TDabOf<Sample> Make(const TDabCache<Sample>& c, int32_t fv, int32_t fh) {
       dab.inked = ink;
     anyInk = true;
   }
+  const size_t paddedStep = size_t(width) + 2 * kDabMargin;
+  dab.padded.assign(paddedStep * size_t(height), Sample(0));
+  for (int32_t r = 0; r < height; ++r)
+    std::copy_n(dab.samples.data() + size_t(r) * size_t(width), width,
+                dab.padded.data() + size_t(r) * paddedStep + kDabMargin);
   ++gDabsMade;
   return dab;
 }
 
-// Each row of the piece screens only its span of non-zero samples.
-void ScreenPiece(const VPixelLock& lock, const XRect& piece, const TDab& dab, const XRect& placed) {
-  const size_t r = size_t(piece.top - placed.top), offset = size_t(piece.left - placed.left);
-  ScreenSpans8(RowsOf(lock), piece.Height(), piece.Width(),
-               VRasterRows{const_cast<uint8_t*>(dab.samples.data()) + r * size_t(dab.rowStep) + offset, dab.rowStep},
-               dab.spans.data() + r, int32_t(offset));
-}
-void ScreenPiece(const VPixelLock& lock, const XRect& piece, const TSDab& dab, const XRect& placed) {
-  const size_t r = size_t(piece.top - placed.top), offset = size_t(piece.left - placed.left);
-  ScreenSpans16(RowsOf(lock), piece.Height(), piece.Width(),
-                VRasterRows{const_cast<uint16_t*>(dab.samples.data()) + r * size_t(dab.rowStep) + offset, dab.rowStep},
-                dab.spans.data() + r, int32_t(offset));
+// Screens the dab's rows over the columns `columns` of one tile, the
+// piece's rows of them locked as area. Those columns reach up to kDabMargin
+// past the dab on either side, where its padded rows hold zeros.
+template <class Sample>
+void ScreenPiece(const VPixelLock& area, int32_t top, int32_t rows, const XRect& columns, const TDabOf<Sample>& dab,
+                 const XRect& placed) {
+  const int32_t step = dab.rowStep + 2 * kDabMargin, offset = columns.left - placed.left;
+  const size_t r = size_t(top - placed.top);
+  Sample* from = const_cast<Sample*>(dab.padded.data()) + r * size_t(step) + size_t(kDabMargin + offset);
+  if constexpr (sizeof(Sample) == 1)
+    ScreenSpans8(RowsOf(area), rows, columns.Width(), VRasterRows{from, step}, dab.spans.data() + r, offset);
+  else
+    ScreenSpans16(RowsOf(area), rows, columns.Width(), VRasterRows{from, step}, dab.spans.data() + r, offset);
 }
 
 template <class Image>
@@ -177,16 +184,21 @@ void Stamp(Image& mask, double x, double y) {
   const XRect clipped = IntersectRects(
       XRect(dab.inked.top + at.v, dab.inked.left + at.h, dab.inked.bottom + at.v, dab.inked.right + at.h), mask);
   if (clipped.IsEmpty()) return;
-  std::unique_ptr<IAreaIterator> pieces = mask.NewRectIterator(clipped);
-  while (pieces->Next()) {
+  // Each piece is worked over its tile's columns as far as the padded dab
+  // reaches, so a piece a few columns wide still fills whole vector blocks.
+  const int32_t reachLeft = placed.left - kDabMargin, reachRight = placed.right + kDabMargin;
+  ITileRectIterator pieces(clipped, mask.TileSize());
+  while (pieces.Next()) {
     for (;;) {
       try {
-        const XRect piece(*pieces);
-        std::conditional_t<sizeof(Sample) == 1, TPixelLock, TSPixelLock> lock(mask, piece, true);
-        ScreenPiece(lock.Lock(), piece, dab, placed);
+        const XRect piece(pieces);
+        const XRect tile = mask.Grid().TileRectAt(piece.top, piece.left);
+        const XRect columns(piece.top, std::max(tile.left, reachLeft), piece.bottom, std::min(tile.right, reachRight));
+        std::conditional_t<sizeof(Sample) == 1, TPixelLock, TSPixelLock> lock(mask, columns, true);
+        ScreenPiece(lock.Lock(), piece.top, piece.Height(), columns, dab, placed);
         break;
       } catch (const std::bad_alloc&) {
-        if (!pieces->Split()) throw;
+        if (!pieces.Split()) throw;
       }
     }
   }

@@ -54,7 +54,12 @@ struct TDabOf {
   // coordinates of bounds (empty when the dab is all zero).
   std::vector<VSampleSpan> spans;
   XRect inked;
+  // The samples again with kDabMargin zeros before and after each row
+  // (rowStep + 2 x kDabMargin apart): a stamp may widen a short span into
+  // them, so a dab's narrow piece of a tile still takes whole vector blocks.
+  std::vector<Sample> padded;
 };
+constexpr int32_t kDabMargin = 32;
 using TDab = TDabOf<uint8_t>;
 using TSDab = TDabOf<uint16_t>;
 

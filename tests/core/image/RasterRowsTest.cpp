@@ -228,11 +228,14 @@ void SpansTakeTheFormulaAndNothingElse() {
       {100, 80, 130}, {100, 50, 50}, {64, 0, 64},   {65, 1, 64},  {97, 0, 97},   {40, 5, 30},
       {33, 30, 33},  {31, 2, 29},   {20, 3, 5},    {16, 0, 16},  {15, 0, 15},   {3, 1, 2},
   };
-  constexpr int32_t kGuard = 40, kOffset = 7, kRows = 2;
+  constexpr int32_t kGuard = 40, kRows = 2;
   std::mt19937 random(7);
   const uint32_t top = sizeof(T) == 1 ? 256 : 32769;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.columns << " columns, span " << c.begin << ".." << c.end);
+    // Stamps give a negative offset where the area starts left of the spans' origin.
+    const int32_t kOffset = (&c - cases) % 2 ? -9 : 7;
+    SCOPED_TRACE(testing::Message() << c.columns << " columns, span " << c.begin << ".." << c.end << " offset "
+                                    << kOffset);
     const int32_t step = c.columns + 2 * kGuard;
     std::vector<T> d(size_t(step) * kRows), s(d.size());
     for (T& x : d) x = T(random() % top);
