@@ -164,7 +164,8 @@ LRESULT CStaticWithCustomFont::HandleMessage(UINT message, WPARAM wParam, LPARAM
   const int length = GetWindowTextW(Handle(), text, int(std::size(text)));
   const LONG style = GetWindowLongW(Handle(), GWL_STYLE) & SS_TYPEMASK;
   const UINT align = style == SS_CENTER ? DT_CENTER : style == SS_RIGHT ? DT_RIGHT : DT_LEFT;
-  DrawTextW(dc, text, length, &client, align | DT_WORDBREAK | DT_NOPREFIX);
+  // As a dialog label: "&" marks the mnemonic, and the text keeps its lines.
+  DrawTextW(dc, text, length, &client, align);
   RestoreDC(dc, saved);
   if (font) DeleteObject(font);
   EndPaint(Handle(), &ps);

@@ -69,12 +69,20 @@ HMENU LoadMenuInto(int32_t id) { return LoadMenuW(Module(), MAKEINTRESOURCEW(id)
 TWorkWindow::TWorkWindow() = default;
 
 TWorkWindow::~TWorkWindow() {
+  if (auto* app = dynamic_cast<TTessaryApplication*>(TheApplication); app && app->workViewFocus == this)
+    app->workViewFocus = nullptr;
   // The system window goes first, with its children; the view and the bars
   // then have nothing left to destroy.
   DestroyBound();
   if (fOwnAccelerators) DestroyAcceleratorTable(fOwnAccelerators);
   fOwnAccelerators = nullptr;
   accelerators = nullptr;
+}
+
+void TWorkWindow::FocusWorkView() {
+  if (!TheApplication || TheApplication->MainWindow() != Handle()) return;
+  const HWND view = fView.Window().Handle();
+  if (view && GetFocus() != view) SetFocus(view);
 }
 
 LRESULT TWorkWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -335,6 +343,8 @@ TWorkWindow* CreateWorkWindow() {
     auto window = std::make_unique<TWorkWindow>();
     if (window->Create()) {
       TheApplication->SetMainWindow(window->Handle());
+      if (auto* app = dynamic_cast<TTessaryApplication*>(TheApplication))
+        app->workViewFocus = window.get();
       window.release();  // owned by the run from here on, through GetWorkWindow
     }
   }

@@ -5,6 +5,7 @@
 // preference record.
 #pragma once
 
+#include "core/framework/Application.h"
 #include "core/framework/Preferences.h"
 #include "core/framework/WorkWindowRules.h"
 #include "core/framework/win/FrameWindow.h"
@@ -29,10 +30,13 @@ constexpr UINT_PTR kMenuCursorTimer = 524;
 // The tablet's packet message at the default message base.
 constexpr UINT kTabletPacketMessage = 0x7FF0;
 
-class TWorkWindow : public FWindow, public FPreference {
+class TWorkWindow : public FWindow, public FPreference, public IWorkViewFocus {
  public:
   TWorkWindow();
   ~TWorkWindow() override;
+
+  // Alt alone: the work view gets the keyboard focus when it has not.
+  void FocusWorkView() override;
 
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -176,7 +176,8 @@ bool OpacityChecks(uint32_t id, int32_t opacity) {
 
 std::optional<int32_t> ChannelMaskOfCommand(uint32_t id, int32_t imageMode) {
   if (id < kCmdAllChannels || id > kCmdBlackChannel) return std::nullopt;
-  if (id == kCmdBlackChannel && imageMode != 4) return std::nullopt;
+  // CMYK of either depth (4, 13): both show the Black item and button.
+  if (id == kCmdBlackChannel && imageMode != 4 && imageMode != 13) return std::nullopt;
   return 1 << (id - kCmdAllChannels);
 }
 

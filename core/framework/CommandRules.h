@@ -152,7 +152,7 @@ int32_t HighlighterToggle(int32_t opacity, int32_t& remembered);
 int32_t OpacityOfCommand(uint32_t id);
 // The item whose percentage opacity x 100 / 255 gives, by integer division.
 bool OpacityChecks(uint32_t id, int32_t opacity);
-// The channel mask of 32951 to 32955; Black only in CMYK (mode 4): none else.
+// The channel mask of 32951 to 32955; Black only in CMYK (modes 4 and 13): none else.
 std::optional<int32_t> ChannelMaskOfCommand(uint32_t id, int32_t imageMode);
 
 // The Exit question's answers, with the system's values.

@@ -260,6 +260,17 @@ TEST_F(ApplicationCommands, BlackChannelOnlyInCmyk) {
   DocumentImageMode = 4;
   Do(32955);
   EXPECT_EQ(work.mask.value, 16);
+  // Either depth: the menu and the right bar offer black on both.
+  const struct {
+    int32_t mode;
+    int32_t mask;
+  } cases[] = {{3, 4}, {11, 4}, {9, 4}, {4, 16}, {13, 16}};
+  for (const auto& c : cases) {
+    work.mask.SetValue(4);
+    DocumentImageMode = c.mode;
+    Do(32955);
+    EXPECT_EQ(work.mask.value, c.mask) << "mode " << c.mode;
+  }
 }
 
 TEST_F(ApplicationCommands, ViewCommandsWithoutAViewDoNothing) {

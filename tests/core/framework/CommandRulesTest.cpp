@@ -243,6 +243,8 @@ TEST(CommandRules, OpacityItemsAndChannelMasks) {
   EXPECT_EQ(ChannelMaskOfCommand(32951, 3), 1);
   EXPECT_EQ(ChannelMaskOfCommand(32954, 3), 8);
   EXPECT_EQ(ChannelMaskOfCommand(32955, 4), 16);
+  EXPECT_EQ(ChannelMaskOfCommand(32955, 13), 16);  // CMYK64
+  EXPECT_FALSE(ChannelMaskOfCommand(32955, 11).has_value());  // RGB48
   EXPECT_FALSE(ChannelMaskOfCommand(32955, 3).has_value());  // Ctrl+4 on RGB
   EXPECT_FALSE(ChannelMaskOfCommand(32956, 4).has_value());
 }

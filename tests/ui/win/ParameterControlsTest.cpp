@@ -1,8 +1,12 @@
 #include "core/framework/SettingsParameters.h"
 #include "core/host/DocumentChannels.h"
 #include "keepdrop/KeepDropColourLists.h"
+#include "tests/support/win/WindowPixels.h"
 #include "tests/ui/win/UiFixture.h"
 #include "ui/ParameterControls.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 using namespace uitest;
@@ -120,6 +124,52 @@ TEST_F(ParameterControls, DecontaminateBoxTableThroughTheTestSeam) {
     EXPECT_EQ(Decontaminate->value, c.deco) << "the stored setting stays";
   }
   SetDecontaminationTestForTests(nullptr);
+}
+
+// The dark pixels' extent in a window's client area: the rightmost column
+// and the lowest row holding ink, -1 when there is none.
+struct TInk {
+  int right = -1, bottom = -1;
+};
+TInk InkOf(HWND window, int width, int height) {
+  const std::vector<uint32_t> pixels = ClientPixels(window, width, height);
+  TInk ink;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96) {
+        ink.right = std::max(ink.right, x);
+        ink.bottom = std::max(ink.bottom, y);
+      }
+    }
+  return ink;
+}
+
+TEST_F(ParameterControls, CustomFontTextShowsOnOneLineWithAmpersandsAsALabelTakesThem) {
+  CStaticWithCustomFont prefixed(L"", 0), longer(L"", 0);
+  ASSERT_TRUE(prefixed.Create(parent->Handle(), 305, {10, 10, 250, 40}, L"&&&&&&&&"));
+  ASSERT_TRUE(longer.Create(parent->Handle(), 306, {10, 60, 70, 160}, L"ww ww ww ww ww ww ww"));
+  UpdateWindow(prefixed.Handle());
+  UpdateWindow(longer.Handle());
+  // The text's font, measured on the screen.
+  const LOGFONTW description = prefixed.PaintFont();
+  HFONT font = CreateFontIndirectW(&description);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, font);
+  SIZE four{}, three{};
+  GetTextExtentPoint32W(screen, L"&&&&", 4, &four);
+  GetTextExtentPoint32W(screen, L"&&&", 3, &three);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(screen, &metrics);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(font);
+  const TInk amp = InkOf(prefixed.Handle(), 240, 30);
+  EXPECT_GT(amp.right, three.cx - 2) << "four ampersands are drawn";
+  EXPECT_LE(amp.right, four.cx + 1) << "each pair of ampersands is one ampersand";
+  const TInk words = InkOf(longer.Handle(), 60, 100);
+  EXPECT_GE(words.bottom, 0);
+  EXPECT_LT(words.bottom, metrics.tmHeight) << "a long text is not wrapped onto a second line";
 }
 
 TEST_F(ParameterControls, CustomFontKeepsTheDefaultFaceInAnyLetterCase) {

@@ -417,6 +417,30 @@ TEST_F(WorkWindowRun, AcceleratorsAnswerRealKeysAlsoWithAPaletteActive) {
   }
 }
 
+TEST_F(WorkWindowRun, AltAloneGivesTheWorkViewTheKeyboardFocus) {
+  HWND before = nullptr, after = nullptr, view = nullptr;
+  THost h;
+  Driver()
+      .Do("focus on the right bar",
+          [&] {
+            view = GetWorkWindow()->View().Window().Handle();
+            SetFocus(GetDlgItem(Work(), kRightBarId));
+            before = GetFocus();
+          })
+      .Do("Alt alone", [&] {
+        minihost::KeyDown(VK_MENU);
+        minihost::KeyUp(VK_MENU);
+      })
+      .Pause(200)
+      .Do("look at the focus", [&] { after = GetFocus(); })
+      .Do("Exit", [&] { Post(32771); });
+  EXPECT_EQ(RunFilter(h), 1110);
+  ASSERT_NE(view, nullptr);
+  EXPECT_NE(before, view) << "the focus did not leave the view";
+  EXPECT_EQ(after, view);
+  EXPECT_TRUE(boxes.Take().empty());
+}
+
 TEST_F(WorkWindowRun, ExitOnAChangedDocumentAsksAndEndsAsAnswered) {
   struct Case {
     const char* what;
