@@ -1,6 +1,7 @@
 #include "tools/Toolbox.h"
 
 #include "core/framework/Tool.h"
+#include "core/framework/ToolboxTool.h"
 
 TStatic<TToolbox> Toolbox;
 
@@ -9,6 +10,10 @@ void ConstructToolbox() {
   // last run's tool and mode whenever no preferences file sets them.
   ToolboxState = TToolboxState{};
   Toolbox.Construct();
+  // The tools' activation reaches the toolbox only through this hook: without
+  // it no choice of tool is recorded, saved in 'TBox' or given dual mode.
+  ToolboxSelectTool = [](int32_t id) { TToolbox::SelectTool(uint32_t(id)); };
+  TRunTime::AtStop([] { ToolboxSelectTool = nullptr; });
 }
 
 namespace {

@@ -174,4 +174,44 @@ TEST_F(Toolbox, UnknownToolKeepsTheToolButAppliesTheModeAndOtherLengthsAreIgnore
   EXPECT_EQ(GetEraseRestoreMode(), kEraseMode);
 }
 
+// The run's own tools, with no stand-ins ahead of them in the registry.
+class ToolboxRunTools : public testing::Test, TFreshRun {
+ protected:
+  void TearDown() override {
+    FTool::PopToTool(nullptr);
+    TRunTime::Stop();
+    ToolboxState = TToolboxState();
+  }
+};
+
+TEST_F(ToolboxRunTools, ChoosingAToolMakesItTheToolboxToolAndTheRecordBringsItBack) {
+  for (uint32_t id : {3220u, 3240u, 3300u, 3340u, 3350u, kMagicBrushToolId}) {
+    FTool* tool = FindTool(int32_t(id));
+    ASSERT_NE(tool, nullptr) << id;
+    FTool::PopToTool(nullptr);
+    FTool::Select(tool);
+    EXPECT_EQ(ToolboxState.currentTool, id);
+  }
+  // The magic brush chosen by its activation cycles through dual.
+  TToolbox::SetMode(kEraseMode);
+  TToolbox::ToggleMode(true);
+  EXPECT_EQ(GetEraseRestoreMode(), kDualMode);
+
+  const std::string folder = TestFileFolder("tessary-toolbox-run");
+  FTool::PopToTool(nullptr);
+  FTool::Select(FindTool(3300));
+  {
+    FFile file(folder, "saved", true);
+    ASSERT_EQ(SavePreferences(kSignature, file), 0);
+  }
+  FTool::PopToTool(nullptr);
+  FTool::Select(FindTool(3220));
+  {
+    FFile file(folder, "saved");
+    ASSERT_EQ(LoadPreferences(file, kSignature, false), 0);
+  }
+  EXPECT_EQ(FTool::sCurrent, FindTool(3300));
+  EXPECT_EQ(ToolboxState.currentTool, 3300u);
+}
+
 }  // namespace
