@@ -2,6 +2,7 @@
 
 #include "core/framework/Application.h"
 #include "core/framework/File.h"
+#include "core/framework/FileReplace.h"
 #include "core/framework/Messages.h"
 #include "core/framework/MouseSampler.h"
 #include "core/framework/Preferences.h"
@@ -85,11 +86,26 @@ int32_t LoadPreferencesFile(const std::string& signature) {
 
 constexpr uint32_t kResetWorkspace = 32777;
 
+// The name a damaged or another version's preferences file is kept under.
+std::string SetAsidePreferencesPath() { return GetUserDataFolder() + GetPreferencesFileName() + ".old"; }
+
+// The run's save would write the reset settings over a file it could not
+// read; moved aside first, its settings are not lost for good (another
+// version may still want it, and a damaged one can be looked into). Only
+// the last such file is kept; a failed move leaves it where it is.
+void SetAsideUnreadPreferencesFile() {
+  try {
+    ReplaceSystemFile(SetAsidePreferencesPath(), GetUserDataFolder() + GetPreferencesFileName());
+  } catch (...) {
+  }
+}
+
 void AfterPreferencesLoad(int32_t r) {
   if (r == kPrefsLoaded) return;
   if (r == kPrefsNoSignature) {
     for (FPreference* p = FPreference::sFirst; p; p = p->Next()) p->FirstRun();
   } else {
+    SetAsideUnreadPreferencesFile();
     ShowMessageText(r == kPrefsOtherSignature ? 1103 : 1101, kMessageWarning);
   }
   if (TheApplication) TheApplication->DoCommand(kResetWorkspace);

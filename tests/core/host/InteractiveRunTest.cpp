@@ -78,7 +78,10 @@ class InteractiveRun : public testing::Test {
     std::filesystem::remove_all(fPath);
     gCalls.clear();
   }
-  void TearDown() override { std::filesystem::remove_all(fPath); }
+  void TearDown() override {
+    std::filesystem::remove_all(fPath);
+    std::filesystem::remove_all(fPath + ".old");
+  }
 
   std::string Signature() const { return LoadResString(1034, 0); }
   void WriteSignedFile(const std::string& signature, uint32_t value) {
@@ -132,7 +135,7 @@ TEST_F(InteractiveRun, PreferencesOutcomesGiveTheirBoxAndResetTheWorkspace) {
     // before it reads an opened file, the run resets the workspace after a
     // load that did not succeed.
     std::vector<std::string> load;
-    int32_t box;                    // 0 none
+    int32_t box;                    // 0 none; else the file is kept aside unchanged
   };
   const std::vector<Case> cases = {
       {"first run: no file", [] {}, {"first run", "reset"}, 0},
@@ -145,11 +148,15 @@ TEST_F(InteractiveRun, PreferencesOutcomesGiveTheirBoxAndResetTheWorkspace) {
       {"a setting that fails to read", [&] { setting.throwOnRead = true; WriteSignedFile(Signature(), 9); },
        {"reset", "reset"}, 1101},
   };
+  const std::string asidePath = fPath + ".old";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(fPath);
+    std::filesystem::remove_all(asidePath);
     setting.throwOnRead = false;
     c.prepare();
+    const std::vector<uint8_t> unread =
+        std::filesystem::exists(fPath) ? ReadTestFile(fPath) : std::vector<uint8_t>{};
     gCalls.clear();
     EXPECT_EQ(RunInteractiveSession(windows), 0);
     EXPECT_EQ(Calls(), Then(Then({"display", "work window", "palettes"}, c.load),
@@ -161,6 +168,13 @@ TEST_F(InteractiveRun, PreferencesOutcomesGiveTheirBoxAndResetTheWorkspace) {
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_EQ(shown[0].text, LoadResString(c.box, 0));
       EXPECT_EQ(shown[0].kind, kMessageWarning);
+    }
+    // A file the run could not read is not lost to its save.
+    if (c.box == 0) {
+      EXPECT_FALSE(std::filesystem::exists(asidePath));
+    } else {
+      ASSERT_TRUE(std::filesystem::exists(asidePath));
+      EXPECT_EQ(ReadTestFile(asidePath), unread);
     }
     // Afterwards the file carries the current signature.
     setting.throwOnRead = false;
