@@ -7,6 +7,7 @@
 #include "core/framework/Tool.h"
 #include "core/host/PlugIn.h"
 #include "minihost/MiniHost.h"
+#include "tests/support/BoundRun.h"
 #include "tests/support/win/TestWindows.h"
 #include "ui/HostView.h"
 
@@ -29,37 +30,12 @@ class TTestView final : public THostView {
   int overlays = 0;
 };
 
-// The mini host bound as a filter call over a two-colour document (left red,
-// right blue) whose mask, its transparency, is erased in the bottom half; the
-// run time runs for the fixture's life, the view inside it.
-struct TBoundRun {
-  minihost::THost host;
-  TTessaryFilter filter;
-  TBoundRun() {
-    minihost::TDocument& d = host.document;
-    d.width = kDocWidth;
-    d.height = kDocHeight;
-    for (int32_t v = 0; v < kDocHeight; ++v)
-      for (int32_t h = 0; h < kDocWidth; ++h) {
-        const bool left = h < kDocWidth / 2;
-        d.colour.insert(d.colour.end(), {uint16_t(left ? 200 : 30), 30, uint16_t(left ? 30 : 200)});
-        d.transparency.push_back(v < kDocHeight / 2 ? 255 : 0);
-      }
-    host.geometry.filterRect = {0, 0, kDocHeight, kDocWidth};
-    host.geometry.wholeSize = {kDocHeight, kDocWidth};
-    host.Build();
-    filter.SetParameterBlock(&host.Filter());
-    DocumentImageMode = host::plugInModeRGBColor;
-    DocumentChannelCount = 3;
-    TRunTime::Start();
-  }
-  ~TBoundRun() {
-    TRunTime::Stop();
-    filter.SetParameterBlock(nullptr);
-    DocumentImageMode = 0;
-    DocumentChannelCount = 0;
-  }
-};
+// A two-colour document (left red, right blue) whose mask, its
+// transparency, is erased in the bottom half.
+TBoundRGBRun::TPixel TwoColours(int32_t v, int32_t h) {
+  const bool left = h < kDocWidth / 2;
+  return {{uint16_t(left ? 200 : 30), 30, uint16_t(left ? 30 : 200)}, uint16_t(v < kDocHeight / 2 ? 255 : 0)};
+}
 
 class HostView : public testing::Test {
  protected:
@@ -85,7 +61,7 @@ class HostView : public testing::Test {
   }
   bool UpdatePending() { return GetUpdateRect(view.Window().Handle(), nullptr, FALSE) != 0; }
 
-  TBoundRun run;
+  TBoundRGBRun run{kDocWidth, kDocHeight, TwoColours};
   TParent parent;
   TTestView view;
 };

@@ -10,6 +10,7 @@
 #include "core/host/PlugIn.h"
 #include "minihost/MiniHost.h"
 #include "minihost/win/LoopDriver.h"
+#include "tests/support/BoundRun.h"
 #include "tests/support/win/TestWindows.h"
 #include "tests/support/win/WindowPixels.h"
 #include "ui/MapView.h"
@@ -44,34 +45,8 @@ struct TMapTestParent : TTestParent {
       : TTestParent(L"TessaryMapViewTestParent", left, top, width, height) {}
 };
 
-// The mini host bound as a filter call over a one-colour, fully opaque
-// document, with the run time running for the fixture's life.
-struct TBoundRun {
-  minihost::THost host;
-  TTessaryFilter filter;
-  TBoundRun() {
-    minihost::TDocument& d = host.document;
-    d.width = kDocWidth;
-    d.height = kDocHeight;
-    for (int32_t i = 0; i < kDocWidth * kDocHeight; ++i) {
-      d.colour.insert(d.colour.end(), {200, 30, 30});
-      d.transparency.push_back(255);
-    }
-    host.geometry.filterRect = {0, 0, kDocHeight, kDocWidth};
-    host.geometry.wholeSize = {kDocHeight, kDocWidth};
-    host.Build();
-    filter.SetParameterBlock(&host.Filter());
-    DocumentImageMode = host::plugInModeRGBColor;
-    DocumentChannelCount = 3;
-    TRunTime::Start();
-  }
-  ~TBoundRun() {
-    TRunTime::Stop();
-    filter.SetParameterBlock(nullptr);
-    DocumentImageMode = 0;
-    DocumentChannelCount = 0;
-  }
-};
+// The document: one colour, fully opaque.
+TBoundRGBRun::TPixel OneColour(int32_t, int32_t) { return {{200, 30, 30}, 255}; }
 
 class MapView : public testing::Test {
  protected:
@@ -120,7 +95,7 @@ class MapView : public testing::Test {
     return wrong ? std::to_string(wrong) + " pixels wrong, first " + first : "";
   }
 
-  TBoundRun run;
+  TBoundRGBRun run{kDocWidth, kDocHeight, OneColour};
   TMapTestParent workParent{kWorkLeft, kWorkTop, kWorkWidth, kWorkHeight};
   TMapTestParent mapParent{kMapLeft, kMapTop, kMapSide, kMapSide};
   std::unique_ptr<TWorkView> work = std::make_unique<TWorkView>();
