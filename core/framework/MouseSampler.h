@@ -21,7 +21,9 @@
 // One sampled point in screen coordinates, each cut to 16 bits. h == -32768
 // marks the button going up; such a marker's v is 1 when the stroke after
 // it continues the previous one (Shift held as it began), else 0.
-struct TStrokePoint {
+// Aligned as a whole word, so every compiler loads and stores ring entries
+// inline (clang otherwise calls the atomic library for a 2-aligned type).
+struct alignas(4) TStrokePoint {
   int16_t v, h;
   friend bool operator==(const TStrokePoint&, const TStrokePoint&) = default;
 };
