@@ -55,7 +55,8 @@ void TWorkView::StoreVisibleRect() {
 }
 
 void TWorkView::Activate() {
-  THostView::Activate();
+  // The tools' view is left to the pointer: the window can be activated with
+  // the pointer elsewhere, and a cue drawn now would sit at a stale point.
   if (sActive == this) return;
   if (sActive) {
     DrawOtherViewOverlays(false);

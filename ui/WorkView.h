@@ -19,7 +19,8 @@ class TWorkView : public THostView, public IPathView {
   bool CreateIn(HWND parent);
 
   // Erases the frames and the path of the view that was active, publishes
-  // this view's visible part and draws them again for it.
+  // this view's visible part and draws them again for it. The tools' view
+  // and cue stay as they are: they follow the pointer.
   void Activate() override;
   // The navigators' frames follow the visible part; the title follows the zoom.
   void UpdateScrollBars() override;

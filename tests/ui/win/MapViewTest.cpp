@@ -167,6 +167,60 @@ TEST_F(MapView, DrawingTheFrameTwiceRestoresThePixelsAlsoWithTheDrawingOpenOnThe
   }
 }
 
+// Counts what the framework asks of the current tool's cue.
+class TCueCountingTool final : public FTool {
+ public:
+  TCueCountingTool() : FTool(9902) {}
+  void ShowCue() override {
+    ++shows;
+    FTool::sCueShown = true;
+  }
+  void HideCue() override {
+    ++hides;
+    FTool::sCueShown = false;
+  }
+  int shows = 0, hides = 0;
+};
+
+TEST_F(MapView, ActivatingAWorkViewMovesTheFrameButLeavesTheToolsViewAndCueToThePointer) {
+  TMapTestParent otherParent{kWorkLeft, kWorkTop + 80, kWorkWidth, kWorkHeight};
+  TWorkView other;
+  ASSERT_TRUE(other.CreateIn(otherParent.Handle()));
+  ASSERT_EQ(TWorkView::sActive, work.get()) << "a second work view does not take over";
+  other.ScrollToRect(VRect{0, 0, kWorkHeight, kWorkWidth}, false);
+  other.ScrollBy(VPoint{40, 60}, false);
+  Settle();
+  ASSERT_EQ(FrameMismatch(MapPixels(), VRect{2, 2, 30, 40}), "");
+
+  TCueCountingTool tool;
+  FTool::Push(&tool);
+  tool.shows = tool.hides = 0;
+  // The pointer was last over the map: the tools keep it as their view.
+  FTool::sView = FTool::sLastView = &map;
+  struct Step {
+    const char* what;
+    TWorkView* view;
+    VRect frame;  // the newly active view's visible part at the map's zoom 0.5
+  };
+  const Step steps[] = {
+      {"the second work view", &other, {20, 30, 50, 70}},
+      {"the first again", work.get(), {2, 2, 30, 40}},
+      {"the first once more", work.get(), {2, 2, 30, 40}},
+  };
+  for (const Step& s : steps) {
+    s.view->Activate();
+    Settle();
+    EXPECT_EQ(TWorkView::sActive, s.view) << s.what;
+    EXPECT_EQ(FrameMismatch(MapPixels(), s.frame), "") << s.what;
+    EXPECT_EQ(FTool::sView, &map) << s.what;
+    EXPECT_EQ(FTool::sLastView, &map) << s.what;
+    EXPECT_EQ(tool.hides, 0) << s.what;
+    EXPECT_EQ(tool.shows, 0) << s.what;
+  }
+  FTool::sView = FTool::sLastView = nullptr;
+  FTool::PopToTool(nullptr);
+}
+
 // A tool that counts its presses; the navigator's stand-in always counts as
 // used, as the navigator tool does, so ending it brings back the tool below.
 class TStandInTool final : public FTool {
