@@ -4,10 +4,8 @@
 #include <cmath>
 #include <new>
 #include <stdexcept>
-#include <type_traits>
 
 #include "core/framework/RunTime.h"
-#include "core/image/AreaIterator.h"
 #include "core/image/RasterRows.h"
 
 const uint8_t kDabDither[256] = {
@@ -186,20 +184,32 @@ void Stamp(Image& mask, double x, double y) {
   if (clipped.IsEmpty()) return;
   // Each piece is worked over its tile's columns as far as the padded dab
   // reaches, so a piece a few columns wide still fills whole vector blocks.
+  // The tiles are found by their grid numbers once per dab, and locked
+  // whole: the image's own lookups cost a stamp a good share of its time. A
+  // tile that cannot be allocated ends the stamp (a piece inside one tile
+  // has nothing smaller to retry), the tiles before it stamped whole.
   const int32_t reachLeft = placed.left - kDabMargin, reachRight = placed.right + kDabMargin;
-  ITileRectIterator pieces(clipped, mask.TileSize());
-  while (pieces.Next()) {
-    for (;;) {
-      try {
-        const XRect piece(pieces);
-        const XRect tile = mask.Grid().TileRectAt(piece.top, piece.left);
-        const XRect columns(piece.top, std::max(tile.left, reachLeft), piece.bottom, std::min(tile.right, reachRight));
-        std::conditional_t<sizeof(Sample) == 1, TPixelLock, TSPixelLock> lock(mask, columns, true);
-        ScreenPiece(lock.Lock(), piece.top, piece.Height(), columns, dab, placed);
-        break;
-      } catch (const std::bad_alloc&) {
-        if (!pieces.Split()) throw;
-      }
+  const VPoint size = mask.TileSize();
+  const TTileGrid& grid = mask.Grid();
+  const XRect bounds(mask);
+  const int32_t firstRow = clipped.top / size.v, lastRow = (clipped.bottom - 1) / size.v;
+  const int32_t firstColumn = clipped.left / size.h, lastColumn = (clipped.right - 1) / size.h;
+  for (int32_t tv = firstRow; tv <= lastRow; ++tv) {
+    for (int32_t th = firstColumn; th <= lastColumn; ++th) {
+      const XRect tile = IntersectRects(
+          XRect(tv * size.v, th * size.h, tv * size.v + size.v, th * size.h + size.h), bounds);
+      const XRect piece = IntersectRects(tile, clipped);
+      const XRect columns(piece.top, std::max(tile.left, reachLeft), piece.bottom, std::min(tile.right, reachRight));
+      const int32_t index = tv * grid.Across() + th - grid.OriginIndex();
+      const VPixelLock whole = mask.LockTileAt(index, tile, true);
+      struct TUnlock {
+        Image& mask;
+        int32_t index;
+        ~TUnlock() { mask.UnlockTileAt(index); }
+      } unlock{mask, index};
+      const VPixelLock area = sizeof(Sample) == 1 ? PixelAt8(whole, piece.top - tile.top, columns.left - tile.left)
+                                                  : PixelAt16(whole, piece.top - tile.top, columns.left - tile.left);
+      ScreenPiece(area, piece.top, piece.Height(), columns, dab, placed);
     }
   }
 }

@@ -84,8 +84,8 @@ void TBufferImageOf<Depth>::Unlock16(const VRect& rect) {
 }
 
 template <class Depth>
-VPixelLock TBufferImageOf<Depth>::LockTile(const XRect& tile, bool allocate) {
-  const size_t index = size_t(fGrid.IndexAt(tile.top, tile.left));
+VPixelLock TBufferImageOf<Depth>::LockTile(int32_t tileIndex, const XRect& tile, bool allocate) {
+  const size_t index = size_t(tileIndex);
   const VPixelLock shape{nullptr, channelCount, tile.Width() * channelCount};
   if (host::BufferID id = fBuffers[index])
     return {LockHostBuffer(id), shape.columnStep, shape.rowStep};
@@ -109,6 +109,17 @@ VPixelLock TBufferImageOf<Depth>::LockTile(const XRect& tile, bool allocate) {
   Depth::FillPixels(lock, fill, tile.Height(), tile.Width());
   fBuffers[index] = id;
   return lock;
+}
+
+template <class Depth>
+VPixelLock TBufferImageOf<Depth>::LockTileAt(int32_t index, const XRect& tile, bool allocate) {
+  if (fCross) throw XLock();
+  return LockTile(index, tile, allocate);
+}
+
+template <class Depth>
+void TBufferImageOf<Depth>::UnlockTileAt(int32_t index) noexcept {
+  UnlockHostBuffer(fBuffers[size_t(index)]);
 }
 
 template <class Depth>

@@ -63,6 +63,13 @@ class TBufferImageOf : public ITiledImage {
   // its first gives its storage back.
   void Compact(const VRect& rect);
 
+  // One whole tile straight, for work that goes over many small pieces of
+  // few tiles (brush dabs): tile is the grid's rectangle of the tile
+  // numbered index. It locks and unlocks as Lock8 / Lock16 and Unlock8 /
+  // Unlock16 of that rectangle, without looking the tile up again.
+  VPixelLock LockTileAt(int32_t index, const XRect& tile, bool allocate);
+  void UnlockTileAt(int32_t index) noexcept;
+
   // For tests and memory reports.
   int32_t MappedTiles() const;
   const TTileGrid& Grid() const { return fGrid; }
@@ -70,7 +77,10 @@ class TBufferImageOf : public ITiledImage {
  private:
   VPixelLock LockOwn(VRect& rect, bool allocate);
   void UnlockOwn(const VRect& rect);
-  VPixelLock LockTile(const XRect& tile, bool allocate);
+  VPixelLock LockTile(const XRect& tile, bool allocate) {
+    return LockTile(fGrid.IndexAt(tile.top, tile.left), tile, allocate);
+  }
+  VPixelLock LockTile(int32_t index, const XRect& tile, bool allocate);
   VPixelLock TileLock(int32_t index, void* data) const;
   const Sample* FillOf(int32_t index) const { return &fFills[size_t(index) * size_t(channelCount)]; }
   void ReadAcrossTiles(const XRect& rect, const VPixelLock& buffer, bool allocate);

@@ -324,6 +324,8 @@ __attribute__((target("avx2,fma"))) int32_t CompositeWide(uint8_t* d, const uint
 // inside the row, as screen with 0 keeps a sample. The last block, read
 // before any store, may overlap the one before it; both hold the same values
 // there. Areas narrower than a block go to narrow(area, ...) whole.
+// The rows' starts and steps are kept in locals: the byte stores could alias
+// the records they come from, which would reload them every row.
 #define TESSARY_SCREEN_SPANS(L, T, BLOCK, narrow) \
   using V = typename L::V; \
   constexpr int32_t kLanes = L::kBytes / int32_t(sizeof(T)); \
@@ -333,19 +335,19 @@ __attribute__((target("avx2,fma"))) int32_t CompositeWide(uint8_t* d, const uint
     narrow(area, rows, columns, source, spans, offset); \
     return; \
   } \
-  for (int32_t v = 0; v < rows; ++v) { \
+  uint8_t* to = area.Bytes(); \
+  const uint8_t* from = source.Bytes(); \
+  const intptr_t toStep = intptr_t(area.rowStep) * intptr_t(sizeof(T)); \
+  const intptr_t fromStep = intptr_t(source.rowStep) * intptr_t(sizeof(T)); \
+  for (int32_t v = 0; v < rows; ++v, to += toStep, from += fromStep) { \
     int32_t begin = 0, end = columns; \
     if (spans) begin = std::max(spans[v].begin - offset, 0), end = std::min(spans[v].end - offset, columns); \
     if (begin >= end) continue; \
-    T* row = RowAt<T>(area, v); \
-    const T* from = RowAt<const T>(source, v); \
-    int32_t n = end - begin; \
-    if (n < kLanes) { \
-      begin = std::min(begin, columns - kLanes); \
-      n = kLanes; \
-    } \
-    uint8_t* d = reinterpret_cast<uint8_t*>(row + begin); \
-    const uint8_t* s = reinterpret_cast<const uint8_t*>(from + begin); \
+    /* n is at least a block; a short span starts early enough to fit one */ \
+    const int32_t n = std::max(end - begin, kLanes); \
+    begin = std::min(begin, columns - n); \
+    uint8_t* d = to + intptr_t(begin) * intptr_t(sizeof(T)); \
+    const uint8_t* s = from + intptr_t(begin) * intptr_t(sizeof(T)); \
     const int32_t last = (n - kLanes) * int32_t(sizeof(T)); \
     V tail, block; \
     BLOCK(L, tail, L::Load(d + last), L::Load(s + last)); \

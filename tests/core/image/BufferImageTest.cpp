@@ -178,6 +178,31 @@ TEST_F(BufferImages, OpenCrossTileLockRefusesEveryFurtherLockUntilItsUnlock) {
   image.Unlock8(one);
 }
 
+// Dabs lock a whole tile by its number: the same storage a lock of the tile
+// gives, allocated with its fill value, and refused while a copy is open.
+TEST_F(BufferImages, WholeTileLockByNumberIsTheTilesOwnStorage) {
+  TBufferImage image(1, 1, VRect{0, 0, 64, 100}, 64, 64);
+  const uint8_t seven = 7;
+  image.UnmapTile(VPoint{0, 64}, &seven);
+  const XRect tile = image.Grid().TileRectAt(0, 64);
+  ASSERT_EQ(tile.Width(), 36);
+  const VPixelLock whole = image.LockTileAt(image.Grid().IndexAt(0, 64), tile, true);
+  EXPECT_EQ(whole.rowStep, 36);
+  EXPECT_EQ(PixelAt8(whole, 63, 35).Bytes()[0], 7);
+  PixelAt8(whole, 5, 3).Bytes()[0] = 90;
+  image.UnlockTileAt(image.Grid().IndexAt(0, 64));
+  EXPECT_EQ(image.MappedTiles(), 1);
+  {
+    TPixelLock l(image, VRect{5, 67, 6, 68}, false);
+    EXPECT_EQ(l.Bytes()[0], 90);
+  }
+  VPixelLock across{};
+  VRect a{0, 50, 10, 80};
+  image.Lock8(across, a, true);
+  EXPECT_THROW(image.LockTileAt(0, image.Grid().TileRectAt(0, 0), true), XLock);
+  image.Unlock8(a);
+}
+
 // A tile's area in 32 bits wraps (65537 x 65537 to 131073, 65536 x 65536 to
 // 0), which let a small buffer through the size check and the fill run past it.
 TEST_F(BufferImages, TileLargerThanAnyBufferIsRefusedBeforeTheHostIsAsked) {
