@@ -3,8 +3,10 @@
 // keep colours, 4 keep x 4 drop colours, and the decontaminating form, each
 // beside OpenCV's inRange over the same image in the same run (a per-pixel
 // colour-box test: the floor for any colour operator), in nanoseconds per
-// pixel and as a ratio. Before timing, each form's row drive is checked
-// against its pixel-by-pixel form.
+// pixel and as a ratio; and 4 x 4 colours with painted keep and drop areas
+// over an RGB document of the same pixels, where every cell takes local
+// colours from both areas' seeds. Before timing, each form's row drive is
+// checked against its pixel-by-pixel form.
 #include "core/framework/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolboxState.h"
@@ -55,10 +57,35 @@ void Sample(TKeepDropList& list, uint16_t r, uint16_t g, uint16_t b) {
   list.Selection()->AddPixel(value);
 }
 
-// One run of the run time with the lists of a case; areas over the whole image.
+// Strokes as a user paints them: keep over the middle of the image, drop
+// toward its edges, some crossing cell edges.
+void PaintAreas() {
+  std::mt19937 random(5);
+  for (int32_t i = 0; i < 12; ++i) {
+    const int32_t v = 1024 + int32_t(random() % 2000), h = 1024 + int32_t(random() % 2000);
+    const bool across = i % 2 == 0;
+    keepdroptest::PaintRect(GetKeepArea(), {v, h, v + (across ? 24 : 400), h + (across ? 400 : 24)}, true);
+  }
+  for (int32_t i = 0; i < 12; ++i) {
+    const int32_t v = 64 + int32_t(random() % 3500), h = i % 2 ? 64 + int32_t(random() % 500) : 3400 + int32_t(random() % 500);
+    const bool across = i % 3 == 0;
+    keepdroptest::PaintRect(GetDropArea(), {v, h, v + (across ? 24 : 500), h + (across ? 500 : 24)}, true);
+  }
+}
+
+// One run of the run time with the lists of a case; areas over the whole
+// image, painted or not.
 struct TCase {
-  keepdroptest::TAreaHost host{kSide, kSide, 8, host::plugInModeGrayScale, {kCell, kCell}};
-  TCase(int32_t keeps, int32_t drops) {
+  keepdroptest::TAreaHost host;
+  TCase(int32_t keeps, int32_t drops, bool painted = false)
+      : host(kSide, kSide, 8, painted ? host::plugInModeRGBColor : host::plugInModeGrayScale, {kCell, kCell}) {
+    if (painted) {
+      // The document holds the pixels the pass reads, so the seeds take their colours.
+      const std::vector<uint8_t>& pixels = SourcePixels();
+      host.host.document.colour.assign(pixels.begin(), pixels.end());
+      host.host.Build();
+      host.filter.SetParameterBlock(&host.host.Filter());
+    }
     TRunTime::Start();
     ToolboxState = {kMagicBrushToolId, false, false};  // erase
     const uint16_t ref[4] = {100, 120, 90, 0};
@@ -66,6 +93,7 @@ struct TCase {
     for (int32_t i = 0; i < keeps; ++i) Sample(*KeepColours, uint16_t(40 + 50 * i), uint16_t(200 - 30 * i), 60);
     for (int32_t i = 0; i < drops; ++i) Sample(*DropColours, 30, uint16_t(20 + 45 * i), uint16_t(220 - 40 * i));
     KeepDropChannelCount = 3;
+    if (painted) PaintAreas();
   }
   ~TCase() { TRunTime::Stop(); }
 };
@@ -112,8 +140,8 @@ bool RowsMatchPixels(TKeepDropImp& op, const std::vector<uint8_t>& rows, const s
 std::map<std::string, std::string> gChecks;
 
 void RunOp(benchmark::State& state, const char* name, EKeepDropOpKind kind, int32_t keeps, int32_t drops,
-           bool rows = true) {
-  TCase run(keeps, drops);
+           bool rows = true, bool painted = false) {
+  TCase run(keeps, drops, painted);
   const int32_t maskChannels = kind == EKeepDropOpKind::kKeepAndDropPresentDecontaminate ? 4 : 1;
   std::vector<uint8_t> current(size_t(kPixels) * size_t(maskChannels), 255);
   std::vector<uint8_t> output(current.size());
@@ -134,6 +162,12 @@ void BM_Keep4(benchmark::State& s) { RunOp(s, "BM_Keep4", EKeepDropOpKind::kKeep
 void BM_Keep4Drop4(benchmark::State& s) { RunOp(s, "BM_Keep4Drop4", EKeepDropOpKind::kKeepAndDropPresent, 4, 4); }
 void BM_CellsOnly4x4(benchmark::State& s) {
   RunOp(s, "BM_CellsOnly4x4", EKeepDropOpKind::kKeepAndDropPresent, 4, 4, false);
+}
+void BM_Painted4x4(benchmark::State& s) {
+  RunOp(s, "BM_Painted4x4", EKeepDropOpKind::kKeepAndDropPresent, 4, 4, true, true);
+}
+void BM_PaintedCellsOnly4x4(benchmark::State& s) {
+  RunOp(s, "BM_PaintedCellsOnly4x4", EKeepDropOpKind::kKeepAndDropPresent, 4, 4, false, true);
 }
 void BM_Decontaminate4x4(benchmark::State& s) {
   RunOp(s, "BM_Decontaminate4x4", EKeepDropOpKind::kKeepAndDropPresentDecontaminate, 4, 4);
@@ -158,6 +192,8 @@ BENCHMARK(BM_Keep4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keep4Drop4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decontaminate4x4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellsOnly4x4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Painted4x4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintedCellsOnly4x4)->Unit(benchmark::kMillisecond);
 
 // Prints every pass in ns per pixel beside inRange, with its target.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -173,11 +209,12 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     const std::map<std::string, double> targets = {{"BM_NoList", 3}, {"BM_Keep4Drop4", 15}};
     const double base = fNs.count("BM_InRange") ? fNs["BM_InRange"] : 0;
-    std::printf("\n%-22s %12s %14s %8s  %s\n", "pass", "ns/pixel", "x inRange", "target", "rows vs pixels");
-    for (const char* name : {"BM_InRange", "BM_NoList", "BM_Keep4", "BM_Keep4Drop4", "BM_Decontaminate4x4", "BM_CellsOnly4x4"}) {
+    std::printf("\n%-24s %12s %14s %8s  %s\n", "pass", "ns/pixel", "x inRange", "target", "rows vs pixels");
+    for (const char* name : {"BM_InRange", "BM_NoList", "BM_Keep4", "BM_Keep4Drop4", "BM_Decontaminate4x4", "BM_CellsOnly4x4",
+                             "BM_Painted4x4", "BM_PaintedCellsOnly4x4"}) {
       if (!fNs.count(name)) continue;
       const auto target = targets.find(name);
-      std::printf("%-22s %12.3f %14.2f %8s  %s\n", name, fNs[name], base > 0 ? fNs[name] / base : 0.0,
+      std::printf("%-24s %12.3f %14.2f %8s  %s\n", name, fNs[name], base > 0 ? fNs[name] / base : 0.0,
                   target != targets.end() ? ("<= " + std::to_string(int(target->second))).c_str() : "",
                   gChecks.count(name) ? gChecks[name].c_str() : "");
     }

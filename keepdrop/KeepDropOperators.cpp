@@ -316,6 +316,8 @@ typedef int32_t TLanes4 __attribute__((vector_size(16)));
 typedef uint32_t TULanes4 __attribute__((vector_size(16)));
 typedef int32_t TLanes8 __attribute__((vector_size(32)));
 typedef uint32_t TULanes8 __attribute__((vector_size(32)));
+typedef double TDoubles4 __attribute__((vector_size(32)));
+typedef double TDoubles8 __attribute__((vector_size(64)));
 constexpr size_t kMostLanes = 8;
 // Pixels a row drive takes the lanes' values of at one time.
 constexpr int32_t kLaneRun = 64;
@@ -583,8 +585,8 @@ struct TPairLanesInput {
   // A local slot's lanes, kLaneRun pixels a row: its colour (a row per
   // channel), then A, n and the inverse of its pairs (a row per pair, with
   // each colour of the other side in order). Null without the slot.
-  const int32_t* keepLocal;
-  const int32_t* dropLocal;
+  int32_t* keepLocal;
+  int32_t* dropLocal;
 };
 
 template <class I>
@@ -667,6 +669,64 @@ __attribute__((always_inline)) inline void PairLanes(const TPairLanesInput& in, 
 #undef TESSARY_LOCAL_LANES
 }
 
+// 0xFFFFFFFF / n for lanes of squared lengths (0 for 0), through doubles:
+// the rounded quotient of two exact doubles never crosses an integer when
+// n < 2^21, so its truncation is the integer quotient. n = 1 is the one
+// quotient past the signed range.
+template <class I, class F>
+__attribute__((always_inline)) inline I InverseLanes(I n) {
+  const I zero = I{};
+  const I safe = n < zero + 2 ? zero + 2 : n;
+  const F q = 4294967295.0 / __builtin_convertvector(safe, F);
+  const I t = __builtin_convertvector(q, I);
+  return n == zero + 1 ? zero - 1 : n == zero ? zero : t;
+}
+
+// A's, n's and inverses of one local slot's pairs in lanes, as MakePair
+// makes them (every slot of both colours).
+template <class I, class F>
+__attribute__((always_inline)) inline void PutPairLanes(int32_t* lanes, size_t q, int32_t at, const I* k,
+                                                        const I* d) {
+  I a = I{}, b = I{};
+  for (int32_t c = 0; c < 4; ++c) {
+    const I dc = k[c] - d[c];
+    a += dc * d[c];
+    b += dc * k[c];
+  }
+  const I n = b - a;
+  StoreLanes(lanes + (4 + 3 * q) * kLaneRun + size_t(at), a);
+  StoreLanes(lanes + (5 + 3 * q) * kLaneRun + size_t(at), n);
+  StoreLanes(lanes + (6 + 3 * q) * kLaneRun + size_t(at), InverseLanes<I, F>(n));
+}
+
+// The pairs of the local slots for the whole lanes records of `count`
+// pixels, their colours already in the lanes' first rows: the keep slot with
+// every drop colour (the drop slot's where it has one), the drop slot with
+// every keep colour (the keep slot's likewise).
+template <class I, class F>
+__attribute__((always_inline)) inline void LocalPairLanes(const TPairLanesInput& in, int32_t count) {
+  constexpr int32_t kW = int32_t(sizeof(I) / sizeof(int32_t));
+  int32_t* keepLocal = in.keepLocal;
+  int32_t* dropLocal = in.dropLocal;
+  for (int32_t at = 0; at + kW <= count; at += kW) {
+    I k0[4], d0[4], other[4];
+    for (size_t c = 0; c < 4; ++c) {
+      if (keepLocal) k0[c] = LoadLanes<I>(keepLocal + c * kLaneRun + size_t(at));
+      if (dropLocal) d0[c] = LoadLanes<I>(dropLocal + c * kLaneRun + size_t(at));
+    }
+    if (keepLocal)
+      for (size_t d = 0; d < in.dropCount; ++d) {
+        for (size_t c = 0; c < 4; ++c) other[c] = I{} + in.drops[d * 4 + c];
+        PutPairLanes<I, F>(keepLocal, d, at, k0, d == 0 && dropLocal ? d0 : other);
+      }
+    if (dropLocal)
+      for (size_t k = 0; k < in.keepCount; ++k) {
+        for (size_t c = 0; c < 4; ++c) other[c] = I{} + in.keeps[k * 4 + c];
+        PutPairLanes<I, F>(dropLocal, k, at, k == 0 && keepLocal ? k0 : other, d0);
+      }
+  }
+}
+
 // Ramp values for whole lanes records of `count` pixels; gives the pixels done.
 template <int32_t kC, bool kLocal>
 int32_t PairLanesNarrow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
@@ -706,6 +766,21 @@ int32_t PairLanesRow(const TPairLanesInput& in, const uint8_t* source, int32_t s
 #endif
   return local ? PairLanesNarrow<kC, true>(in, source, sourceStep, count, out)
                : PairLanesNarrow<kC, false>(in, source, sourceStep, count, out);
+}
+
+void LocalPairsNarrow(const TPairLanesInput& in, int32_t count) { LocalPairLanes<TLanes4, TDoubles4>(in, count); }
+#ifdef TESSARY_PAIR_LANES_WIDE
+__attribute__((target("avx2"))) void LocalPairsWide(const TPairLanesInput& in, int32_t count) {
+  LocalPairLanes<TLanes8, TDoubles8>(in, count);
+}
+#endif
+
+// The local slots' pairs at the lanes' width PairLanesRow takes.
+void LocalPairsRow(const TPairLanesInput& in, int32_t count) {
+#ifdef TESSARY_PAIR_LANES_WIDE
+  if (WidePairLanes()) return LocalPairsWide(in, count);
+#endif
+  LocalPairsNarrow(in, count);
 }
 
 // Some pixel of the `count` from the cursor on is highlighted, or a pixel
@@ -754,32 +829,21 @@ void TKeepAndDropPresentOpOf<D>::ApplyRow(Sample* output, int32_t outputStep, co
         while (count > 0) {
           const int32_t run = std::min(count, kLaneRun);
           if (keepLocal || dropLocal) {
-            // The local slots of the run's pixels, as Colours and
-            // RefreshLocalPairs make them at each pixel.
-            const auto& keeps = keep.Colours();
-            const auto& drops = drop.Colours();
-            auto slot = [&](const TKeepDropColourSourceOf<D>& side, const TKeepDropColourValue& at, int32_t j) {
-              TKeepDropColourValue colour = at;
-              if (side.HasLocalMap())
-                for (int32_t c = 0; c < KeepDropChannelCount; ++c) colour[size_t(c)] = side.LocalColourAt(j)[c];
-              return colour;
+            // The local slots' colours of the run's pixels, as Colours makes
+            // them at each pixel, then their pairs in lanes.
+            auto colours = [&](int32_t* lanes, const TKeepDropColourSourceOf<D>& side) {
+              const TKeepDropColourValue& at = side.Colours()[0];
+              for (int32_t c = 0; c < 4; ++c) {
+                int32_t* row = lanes + size_t(c) * kLaneRun;
+                if (side.HasLocalMap() && c < KeepDropChannelCount)
+                  for (int32_t j = 0; j < run; ++j) row[j] = side.LocalColourAt(j)[c];
+                else
+                  std::fill(row, row + run, int32_t(at[size_t(c)]));
+              }
             };
-            auto put = [&](int32_t* lanes, int32_t j, const TKeepDropColourValue& colour, size_t q,
-                           const TKeepDropPair& pair) {
-              if (q == 0)
-                for (size_t c = 0; c < 4; ++c) lanes[c * kLaneRun + size_t(j)] = colour[c];
-              lanes[(4 + 3 * q) * kLaneRun + size_t(j)] = pair.a;
-              lanes[(5 + 3 * q) * kLaneRun + size_t(j)] = pair.n;
-              lanes[(6 + 3 * q) * kLaneRun + size_t(j)] = int32_t(pair.inverse);
-            };
-            for (int32_t j = 0; j < run; ++j) {
-              const TKeepDropColourValue k0 = keepLocal ? slot(keep, keeps[0], j) : keeps[0];
-              const TKeepDropColourValue d0 = dropLocal ? slot(drop, drops[0], j) : drops[0];
-              if (keepLocal)
-                for (size_t d = 0; d < nd; ++d) put(keepLocal, j, k0, d, MakePair<D>(k0, d == 0 ? d0 : drops[d]));
-              if (dropLocal)
-                for (size_t k = 0; k < nk; ++k) put(dropLocal, j, d0, k, MakePair<D>(k == 0 ? k0 : keeps[k], d0));
-            }
+            if (keepLocal) colours(keepLocal, keep);
+            if (dropLocal) colours(dropLocal, drop);
+            LocalPairsRow(in, run);
           }
           const int32_t done = PairLanesRow<kC>(in, source, sourceStep, run, values);
           if (done == 0) break;
