@@ -682,6 +682,16 @@ __attribute__((always_inline)) inline I InverseLanes(I n) {
   return n == zero + 1 ? zero - 1 : n == zero ? zero : t;
 }
 
+template <class I>
+__attribute__((always_inline)) inline bool AllZero(I v) {
+  constexpr size_t kW = sizeof(I) / sizeof(int32_t);
+  int32_t lane[kW];
+  std::memcpy(lane, &v, sizeof v);
+  int32_t any = 0;
+  for (size_t j = 0; j < kW; ++j) any |= lane[j];
+  return any == 0;
+}
+
 // A's, n's and inverses of one local slot's pairs in lanes, as MakePair
 // makes them (every slot of both colours).
 template <class I, class F>
@@ -708,11 +718,28 @@ __attribute__((always_inline)) inline void LocalPairLanes(const TPairLanesInput&
   constexpr int32_t kW = int32_t(sizeof(I) / sizeof(int32_t));
   int32_t* keepLocal = in.keepLocal;
   int32_t* dropLocal = in.dropLocal;
+  const size_t keepRows = keepLocal ? 4 + 3 * in.dropCount : 0;
+  const size_t dropRows = dropLocal ? 4 + 3 * in.keepCount : 0;
   for (int32_t at = 0; at + kW <= count; at += kW) {
     I k0[4], d0[4], other[4];
+    // Pixels of the colours of the pixel before them take its pairs.
+    I changed = I{};
     for (size_t c = 0; c < 4; ++c) {
-      if (keepLocal) k0[c] = LoadLanes<I>(keepLocal + c * kLaneRun + size_t(at));
-      if (dropLocal) d0[c] = LoadLanes<I>(dropLocal + c * kLaneRun + size_t(at));
+      if (keepLocal) {
+        k0[c] = LoadLanes<I>(keepLocal + c * kLaneRun + size_t(at));
+        if (at > 0) changed |= k0[c] ^ keepLocal[c * kLaneRun + size_t(at) - 1];
+      }
+      if (dropLocal) {
+        d0[c] = LoadLanes<I>(dropLocal + c * kLaneRun + size_t(at));
+        if (at > 0) changed |= d0[c] ^ dropLocal[c * kLaneRun + size_t(at) - 1];
+      }
+    }
+    if (at > 0 && AllZero(changed)) {
+      for (size_t r = 4; r < keepRows; ++r)
+        StoreLanes(keepLocal + r * kLaneRun + size_t(at), I{} + keepLocal[r * kLaneRun + size_t(at) - 1]);
+      for (size_t r = 4; r < dropRows; ++r)
+        StoreLanes(dropLocal + r * kLaneRun + size_t(at), I{} + dropLocal[r * kLaneRun + size_t(at) - 1]);
+      continue;
     }
     if (keepLocal)
       for (size_t d = 0; d < in.dropCount; ++d) {
@@ -828,6 +855,7 @@ void TKeepAndDropPresentOpOf<D>::ApplyRow(Sample* output, int32_t outputStep, co
         int32_t values[kLaneRun];
         while (count > 0) {
           const int32_t run = std::min(count, kLaneRun);
+          TPairLanesInput lanesIn = in;
           if (keepLocal || dropLocal) {
             // The local slots' colours of the run's pixels, as Colours makes
             // them at each pixel, then their pairs in lanes.
@@ -843,9 +871,29 @@ void TKeepAndDropPresentOpOf<D>::ApplyRow(Sample* output, int32_t outputStep, co
             };
             if (keepLocal) colours(keepLocal, keep);
             if (dropLocal) colours(dropLocal, drop);
-            LocalPairsRow(in, run);
+            // Often a run's local colours are all its first pixel's: then its
+            // pairs are made once, and the lists' kernel takes the run.
+            auto uniform = [&](const int32_t* lanes) {
+              if (!lanes) return true;
+              for (size_t c = 0; c < 4; ++c) {
+                const int32_t* row = lanes + c * kLaneRun;
+                if (std::find_if(row + 1, row + run, [&](int32_t x) { return x != row[0]; }) != row + run)
+                  return false;
+              }
+              return true;
+            };
+            if (uniform(keepLocal) && uniform(dropLocal)) {
+              RefreshLocalPairs();
+              for (size_t c = 0; c < 4; ++c) {
+                if (keepLocal) fKeepColours[c] = keepLocal[c * kLaneRun];
+                if (dropLocal) fDropColours[c] = dropLocal[c * kLaneRun];
+              }
+              lanesIn.keepLocal = lanesIn.dropLocal = nullptr;
+            } else {
+              LocalPairsRow(in, run);
+            }
           }
-          const int32_t done = PairLanesRow<kC>(in, source, sourceStep, run, values);
+          const int32_t done = PairLanesRow<kC>(lanesIn, source, sourceStep, run, values);
           if (done == 0) break;
           // The cursors in locals, moved on once for the run: the stores of
           // the outputs could alias the operator's members.

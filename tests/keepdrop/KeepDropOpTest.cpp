@@ -393,14 +393,17 @@ void CheckRowsMatchPixels(int32_t depth, K kind, const char* name) {
 // both widths. Random lists of any size (some with a keep colour equal to a
 // drop colour), areas (none, whole, or a block whose seeds give a local
 // slot), thresholds, modes, channel counts, steps and row lengths, against
-// one Apply at a time.
+// one Apply at a time. The last trials paint single pixels: one seed gives
+// one local colour throughout, so whole runs, or one side of them, repeat
+// their first pixel's pairs.
 TEST(KeepDropOp, BothListsRowLanesGiveTheValuesOfApplyForAnyListsAreasAndRows) {
   std::mt19937 random(15);
   for (bool wide : {false, true}) {
     const bool before = AllowWideKeepDropLanes(wide);
-    for (int32_t trial = 0; trial < 80; ++trial) {
+    for (int32_t trial = 0; trial < 120; ++trial) {
       TOpRun run(8, host::plugInModeRGBColor, 40, 70, {64, 128});
-      const int32_t channels = std::array<int32_t, 3>{1, 3, 4}[random() % 3];
+      const bool dots = trial >= 80;
+      const int32_t channels = dots ? 3 : std::array<int32_t, 3>{1, 3, 4}[random() % 3];
       auto colour = [&] {
         std::vector<uint16_t> p(static_cast<size_t>(channels));
         for (uint16_t& s : p) s = uint16_t(random() % 256);
@@ -420,10 +423,11 @@ TEST(KeepDropOp, BothListsRowLanesGiveTheValuesOfApplyForAnyListsAreasAndRows) {
       // The local colours have the document's three channels.
       auto block = [&] {
         const int32_t v = int32_t(random() % 6), h = int32_t(random() % 60);
+        if (dots && random() % 3 != 0) return VRect{v, h, v + 1, h + 1};
         return VRect{v, h, v + 1 + int32_t(random() % 4), h + 1 + int32_t(random() % 10)};
       };
-      if (channels == 3 && trial % 3 == 1) PaintRect(GetKeepArea(), block(), true);
-      if (channels == 3 && trial % 4 == 2) PaintRect(GetDropArea(), block(), true);
+      if (channels == 3 && (dots || trial % 3 == 1)) PaintRect(GetKeepArea(), block(), true);
+      if (channels == 3 && (dots ? trial % 2 == 0 : trial % 4 == 2)) PaintRect(GetDropArea(), block(), true);
       KeepDropChannelCount = channels;
       std::unique_ptr<TKeepDropImp> byRow = BuildKeepDropOp(K::kKeepAndDropPresent);
       std::unique_ptr<TKeepDropImp> byPixel = BuildKeepDropOp(K::kKeepAndDropPresent);
