@@ -370,12 +370,17 @@ TKeepAndDropPresentOpOf<D>::TKeepAndDropPresentOpOf() : keep(true), drop(false) 
     // of its pairs with every colour of the other side.
     const size_t perSide = 4 + 3 * std::max(keepProjections.size(), dropProjections.size());
     fLocalLanes.resize(2 * perSide * kLaneRun);
+    // 16 bits: the pixel is projected on each pair's d, term by term.
+    if constexpr (D::kDeep)
+      for (const TKeepDropPair& pair : fPairs) fPairD.insert(fPairD.end(), pair.d, pair.d + 4);
   }
 }
 
 template <class D>
 bool TKeepAndDropPresentOpOf<D>::RowLanes() const {
-  return !D::kDeep && !keepProjections.empty() && !dropProjections.empty();
+  // The 16-bit lanes take the lists' colours alone.
+  if (D::kDeep && (keep.HasLocalSlot() || drop.HasLocalSlot())) return false;
+  return !keepProjections.empty() && !dropProjections.empty();
 }
 
 template <class D>
@@ -587,6 +592,8 @@ struct TPairLanesInput {
   // each colour of the other side in order). Null without the slot.
   int32_t* keepLocal;
   int32_t* dropLocal;
+  // 16 bits: each pair's d, four slots a pair.
+  const int32_t* pairD;
 };
 
 template <class I>
@@ -754,6 +761,47 @@ __attribute__((always_inline)) inline void LocalPairLanes(const TPairLanesInput&
   }
 }
 
+// The 16-bit form: each pair's projection term by term, each term divided
+// by 128 toward zero (adding 127 to the negative ones before the shift), then
+// the same positions, reductions and ramp as one Apply at a time.
+template <class I, class U, int32_t kC>
+__attribute__((always_inline)) inline void PairLanesDeep(const TPairLanesInput& in, const uint16_t* source,
+                                                         int32_t sourceStep, int32_t* out) {
+  constexpr size_t kW = sizeof(I) / sizeof(int32_t);
+  const I zero = I{};
+  I s[kC];
+  for (int32_t c = 0; c < kC; ++c) {
+    int32_t lane[kW];
+    for (size_t j = 0; j < kW; ++j) lane[j] = source[intptr_t(j) * sourceStep + c];
+    s[c] = LoadLanes<I>(lane);
+  }
+  int32_t* keepLeast = in.scratch;
+  for (size_t k = 0; k < in.keepCount; ++k) StoreLanes(keepLeast + k * kW, zero + 65536);
+  I least = zero + 65536;
+  for (size_t d = 0, i = 0; d < in.dropCount; ++d) {
+    I most = zero;
+    for (size_t k = 0; k < in.keepCount; ++k, ++i) {
+      I p = zero;
+      for (int32_t c = 0; c < kC; ++c) {
+        const I term = s[c] * in.pairD[i * 4 + size_t(c)];
+        p += (term + ((term >> 31) & 127)) >> 7;
+      }
+      const I t = PairPositionOf<I, U>(p, zero + in.a[i], zero + in.n[i], (U)zero + in.inverse[i]);
+      most = t > most ? t : most;
+      const I kept = LoadLanes<I>(keepLeast + k * kW);
+      StoreLanes(keepLeast + k * kW, t < kept ? t : kept);
+    }
+    least = most < least ? most : least;
+  }
+  I best = zero;
+  for (size_t k = 0; k < in.keepCount; ++k) {
+    const I kept = LoadLanes<I>(keepLeast + k * kW);
+    best = kept > best ? kept : best;
+  }
+  const I v = least < zero + 32768 ? best : least;
+  StoreLanes(out, v >= zero + in.hi ? zero + 32768 : Ramp8Of<I, U>(v, in.lo, in.hi, in.scale) * 128);
+}
+
 // Ramp values for whole lanes records of `count` pixels; gives the pixels done.
 template <int32_t kC, bool kLocal>
 int32_t PairLanesNarrow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
@@ -779,7 +827,34 @@ bool WidePairLanes() {
   static const bool available = __builtin_cpu_supports("avx2");
   return available && gWidePairLanesAllowed;
 }
+template <int32_t kC>
+__attribute__((target("avx2"))) int32_t PairLanesDeepWide(const TPairLanesInput& in, const uint16_t* source,
+                                                          int32_t sourceStep, int32_t count, int32_t* out) {
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    PairLanesDeep<TLanes8, TULanes8, kC>(in, source + intptr_t(i) * sourceStep, sourceStep, out + i);
+  return i;
+}
 #endif
+
+template <int32_t kC>
+int32_t PairLanesDeepNarrow(const TPairLanesInput& in, const uint16_t* source, int32_t sourceStep, int32_t count,
+                            int32_t* out) {
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4)
+    PairLanesDeep<TLanes4, TULanes4, kC>(in, source + intptr_t(i) * sourceStep, sourceStep, out + i);
+  return i;
+}
+
+// 16 bits: the lists alone.
+template <int32_t kC>
+int32_t PairLanesRow(const TPairLanesInput& in, const uint16_t* source, int32_t sourceStep, int32_t count,
+                     int32_t* out) {
+#ifdef TESSARY_PAIR_LANES_WIDE
+  if (WidePairLanes()) return PairLanesDeepWide<kC>(in, source, sourceStep, count, out);
+#endif
+  return PairLanesDeepNarrow<kC>(in, source, sourceStep, count, out);
+}
 
 template <int32_t kC>
 int32_t PairLanesRow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
@@ -843,14 +918,14 @@ void TKeepAndDropPresentOpOf<D>::ApplyRow(Sample* output, int32_t outputStep, co
                                           int32_t count) {
   WithChannels([&](auto c) {
     constexpr int32_t kC = decltype(c)::value;
-    if constexpr (!D::kDeep && kC != 0) {
+    if constexpr (kC != 0) {
       if (RowLanes()) {
         const size_t nk = keepProjections.size(), nd = dropProjections.size();
         int32_t* keepLocal = keep.HasLocalSlot() ? fLocalLanes.data() : nullptr;
         int32_t* dropLocal = drop.HasLocalSlot() ? fLocalLanes.data() + fLocalLanes.size() / 2 : nullptr;
         const TPairLanesInput in{fKeepColours.data(), fDropColours.data(), fPairA.data(), fPairN.data(),
                                  fPairInverse.data(), nk, nd, lo, hi, scale, fLaneScratch.data(),
-                                 keepLocal, dropLocal};
+                                 keepLocal, dropLocal, fPairD.data()};
         const int32_t mode = GetEraseRestoreMode();
         int32_t values[kLaneRun];
         while (count > 0) {
