@@ -370,9 +370,9 @@ TKeepAndDropPresentOpOf<D>::TKeepAndDropPresentOpOf() : keep(true), drop(false) 
     // of its pairs with every colour of the other side.
     const size_t perSide = 4 + 3 * std::max(keepProjections.size(), dropProjections.size());
     fLocalLanes.resize(2 * perSide * kLaneRun);
-    // 16 bits: the pixel is projected on each pair's d, term by term.
-    if constexpr (D::kDeep)
-      for (const TKeepDropPair& pair : fPairs) fPairD.insert(fPairD.end(), pair.d, pair.d + 4);
+    // 16 bits: the pixel is projected on each pair's d, term by term; the
+    // decontaminating form moves the colour along them.
+    for (const TKeepDropPair& pair : fPairs) fPairD.insert(fPairD.end(), pair.d, pair.d + 4);
   }
 }
 
@@ -592,7 +592,7 @@ struct TPairLanesInput {
   // each colour of the other side in order). Null without the slot.
   int32_t* keepLocal;
   int32_t* dropLocal;
-  // 16 bits: each pair's d, four slots a pair.
+  // Each pair's d, four slots a pair (16 bits, and the decontaminating form).
   const int32_t* pairD;
 };
 
@@ -885,6 +885,109 @@ void LocalPairsRow(const TPairLanesInput& in, int32_t count) {
   LocalPairsNarrow(in, count);
 }
 
+// The decontaminating form's values for as many pixels as there are lanes,
+// from the lists' colours: the opacity as PairLanes gives it, and each colour
+// sample moved along the drop-to-keep directions as Project gathers them.
+// With at most kDecontaminateLanesMost colours a side every sum fits 32 bits,
+// and each quotient is a mean of values within +-255 and 0..255 taken
+// through doubles: the rounding error stays far below 1 / divisor, so the
+// truncation is the integer division's.
+constexpr size_t kDecontaminateLanesMost = 128;
+
+template <class I, class F>
+__attribute__((always_inline)) inline I TruncatedQuotient(I a, I b) {
+  return __builtin_convertvector(__builtin_convertvector(a, F) / __builtin_convertvector(b, F), I);
+}
+
+template <class I, class U, class F, int32_t kC>
+__attribute__((always_inline)) inline void DecontaminateLanes(const TPairLanesInput& in, const uint8_t* source,
+                                                              int32_t sourceStep, int32_t* value,
+                                                              int32_t* colour) {
+  constexpr size_t kW = sizeof(I) / sizeof(int32_t);
+  const I zero = I{};
+  I s[kC];
+  for (int32_t c = 0; c < kC; ++c) {
+    int32_t lane[kW];
+    for (size_t j = 0; j < kW; ++j) lane[j] = source[intptr_t(j) * sourceStep + c];
+    s[c] = LoadLanes<I>(lane);
+  }
+  int32_t* keepDots = in.scratch;
+  int32_t* keepLeast = in.scratch + in.keepCount * kW;
+  for (size_t k = 0; k < in.keepCount; ++k) {
+    I dot = zero;
+    for (int32_t c = 0; c < kC; ++c) dot += s[c] * in.keeps[k * 4 + size_t(c)];
+    StoreLanes(keepDots + k * kW, dot);
+    StoreLanes(keepLeast + k * kW, zero + 65536);
+  }
+  I least = zero + 65536, weight = zero, total[kC];
+  for (int32_t c = 0; c < kC; ++c) total[c] = zero;
+  for (size_t d = 0, i0 = 0; d < in.dropCount; ++d, i0 += in.keepCount) {
+    I dot = zero;
+    for (int32_t c = 0; c < kC; ++c) dot += s[c] * in.drops[d * 4 + size_t(c)];
+    I most = zero, w = zero, acc[kC];
+    for (int32_t c = 0; c < kC; ++c) acc[c] = zero;
+    for (size_t k = 0, i = i0; k < in.keepCount; ++k, ++i) {
+      const I t = PairPositionOf<I, U>(LoadLanes<I>(keepDots + k * kW) - dot, zero + in.a[i], zero + in.n[i],
+                                       (U)zero + in.inverse[i]);
+      most = t > most ? t : most;
+      const I kept = LoadLanes<I>(keepLeast + k * kW);
+      StoreLanes(keepLeast + k * kW, t < kept ? t : kept);
+      for (int32_t c = 0; c < kC; ++c) acc[c] += (t + 1) * in.pairD[i * 4 + size_t(c)];
+      w += t + 1;
+    }
+    least = most < least ? most : least;
+    const I weightD = 65537 - most;
+    for (int32_t c = 0; c < kC; ++c) total[c] += TruncatedQuotient<I, F>(acc[c], w) * weightD;
+    weight += weightD;
+  }
+  I best = zero;
+  for (size_t k = 0; k < in.keepCount; ++k) {
+    const I kept = LoadLanes<I>(keepLeast + k * kW);
+    best = kept > best ? kept : best;
+  }
+  const I v = least < zero + 32768 ? best : least;
+  const I a = Ramp8Of<I, U>(v, in.lo, in.hi, in.scale);
+  StoreLanes(value, a);
+  for (int32_t c = 0; c < kC; ++c) {
+    // The shift rounds toward minus infinity.
+    const I moved = s[c] + ((TruncatedQuotient<I, F>(total[c], weight) * (65536 - v)) >> 16);
+    const I clamped = moved < zero ? zero : moved > zero + 255 ? zero + 255 : moved;
+    StoreLanes(colour + size_t(c) * kLaneRun, a == zero ? s[c] : clamped);
+  }
+}
+
+// The values of whole lanes records of `count` pixels (colours a row of
+// kLaneRun per channel); gives the pixels done.
+template <int32_t kC>
+int32_t DecontaminateNarrow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
+                            int32_t* value, int32_t* colour) {
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4)
+    DecontaminateLanes<TLanes4, TULanes4, TDoubles4, kC>(in, source + intptr_t(i) * sourceStep, sourceStep,
+                                                          value + i, colour + i);
+  return i;
+}
+#ifdef TESSARY_PAIR_LANES_WIDE
+template <int32_t kC>
+__attribute__((target("avx2"))) int32_t DecontaminateWide(const TPairLanesInput& in, const uint8_t* source,
+                                                          int32_t sourceStep, int32_t count, int32_t* value,
+                                                          int32_t* colour) {
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    DecontaminateLanes<TLanes8, TULanes8, TDoubles8, kC>(in, source + intptr_t(i) * sourceStep, sourceStep,
+                                                          value + i, colour + i);
+  return i;
+}
+#endif
+template <int32_t kC>
+int32_t DecontaminateRow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
+                         int32_t* value, int32_t* colour) {
+#ifdef TESSARY_PAIR_LANES_WIDE
+  if (WidePairLanes()) return DecontaminateWide<kC>(in, source, sourceStep, count, value, colour);
+#endif
+  return DecontaminateNarrow<kC>(in, source, sourceStep, count, value, colour);
+}
+
 // Some pixel of the `count` from the cursor on is highlighted, or a pixel
 // beside them in their words: a quick no for the common case of a run of no
 // area at all.
@@ -1042,7 +1145,60 @@ void TKeepAndDropPresentDecontaminateOpOf<D>::ApplyAt(Sample* output, const Samp
   output[channels] = Combined<D>(a, current[channels], mode);
 }
 
-TESSARY_APPLY_FORMS(TKeepAndDropPresentDecontaminateOpOf)
+template <class D>
+void TKeepAndDropPresentDecontaminateOpOf<D>::Apply(Sample* output, const Sample* current, const Sample* source) {
+  WithChannels([&](auto c) { this->template ApplyAt<decltype(c)::value>(output, current, source, GetEraseRestoreMode()); });
+}
+
+template <class D>
+void TKeepAndDropPresentDecontaminateOpOf<D>::ApplyRow(Sample* output, int32_t outputStep, const Sample* current,
+                                                       int32_t currentStep, const Sample* source,
+                                                       int32_t sourceStep, int32_t count) {
+  WithChannels([&](auto c) {
+    constexpr int32_t kC = decltype(c)::value;
+    // 8 bits, the lists' colours alone, few enough for 32-bit sums.
+    if constexpr (!D::kDeep && kC != 0) {
+      const size_t nk = this->keepProjections.size(), nd = this->dropProjections.size();
+      if (this->RowLanes() && !this->keep.HasLocalSlot() && !this->drop.HasLocalSlot() &&
+          nk <= kDecontaminateLanesMost && nd <= kDecontaminateLanesMost) {
+        const TPairLanesInput in{this->fKeepColours.data(), this->fDropColours.data(), this->fPairA.data(),
+                                 this->fPairN.data(), this->fPairInverse.data(), nk, nd, this->lo, this->hi,
+                                 this->scale, this->fLaneScratch.data(), nullptr, nullptr, this->fPairD.data()};
+        const int32_t mode = GetEraseRestoreMode();
+        int32_t values[kLaneRun];
+        int32_t colours[kC * kLaneRun];
+        while (count > 0) {
+          const int32_t run = std::min(count, kLaneRun);
+          const int32_t done = DecontaminateRow<kC>(in, source, sourceStep, run, values, colours);
+          if (done == 0) break;
+          VBitCursor keepBit = this->keep.BitCursor(), dropBit = this->drop.BitCursor();
+          for (int32_t i = 0; i < done; ++i) {
+            const bool keepHere = keepBit.Get();
+            if (keepHere || dropBit.Get()) {
+              // Highlighted pixels are written as they are, without the combination.
+              for (int32_t ch = 0; ch < kC; ++ch) output[ch] = source[ch];
+              output[kC] = keepHere ? Sample(D::kFull) : Sample(0);
+            } else {
+              for (int32_t ch = 0; ch < kC; ++ch) output[ch] = Sample(colours[ch * kLaneRun + i]);
+              output[kC] = Combined<D>(Sample(values[i]), current[kC], mode);
+            }
+            keepBit.Right();
+            dropBit.Right();
+            output = StepPointer(output, outputStep);
+            current = StepPointer(current, currentStep);
+            source = StepPointer(source, sourceStep);
+          }
+          for (TKeepDropColourSourceOf<D>* side : {&this->keep, &this->drop}) {
+            side->Advance({0, done - 1});
+            side->Next();
+          }
+          count -= done;
+        }
+      }
+    }
+    DriveRow<kC>(*this, output, outputStep, current, currentStep, source, sourceStep, count);
+  });
+}
 
 // ---------------------------------------------------------------------------
 // Colour restoration.
