@@ -4,7 +4,7 @@
 // beside OpenCV's inRange over the same image in the same run (a per-pixel
 // colour-box test: the floor for any colour operator), in nanoseconds per
 // pixel and as a ratio; 4 x 4 colours over the same image at 16 bits; and
-// 4 x 4 colours with painted keep and drop areas
+// 4 x 4 colours with painted keep and drop areas (at 8 and 16 bits)
 // over an RGB document of the same pixels, where every cell takes local
 // colours from both areas' seeds. Before timing, each form's row drive is
 // checked against its pixel-by-pixel form.
@@ -103,8 +103,12 @@ struct TCase {
     gScale = depth == 16 ? 128 : 1;
     if (painted) {
       // The document holds the pixels the pass reads, so the seeds take their colours.
-      const std::vector<uint8_t>& pixels = SourcePixels();
-      host.host.document.colour.assign(pixels.begin(), pixels.end());
+      if (depth == 16) {
+        host.host.document.colour = SourcePixels16();
+      } else {
+        const std::vector<uint8_t>& pixels = SourcePixels();
+        host.host.document.colour.assign(pixels.begin(), pixels.end());
+      }
       host.host.Build();
       host.filter.SetParameterBlock(&host.host.Filter());
     }
@@ -199,6 +203,9 @@ void BM_CellsOnly4x4(benchmark::State& s) {
 void BM_Painted4x4(benchmark::State& s) {
   RunOp(s, "BM_Painted4x4", EKeepDropOpKind::kKeepAndDropPresent, 4, 4, true, true);
 }
+void BM_Painted4x4Deep(benchmark::State& s) {
+  RunOp<TKeepDropDepth16>(s, "BM_Painted4x4Deep", EKeepDropOpKind::kKeepAndDropPresent, 4, 4, true, true);
+}
 void BM_PaintedCellsOnly4x4(benchmark::State& s) {
   RunOp(s, "BM_PaintedCellsOnly4x4", EKeepDropOpKind::kKeepAndDropPresent, 4, 4, false, true);
 }
@@ -228,6 +235,7 @@ BENCHMARK(BM_Decontaminate4x4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellsOnly4x4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Painted4x4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintedCellsOnly4x4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Painted4x4Deep)->Unit(benchmark::kMillisecond);
 
 // Prints every pass in ns per pixel beside inRange, with its target.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -245,7 +253,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     const double base = fNs.count("BM_InRange") ? fNs["BM_InRange"] : 0;
     std::printf("\n%-24s %12s %14s %8s  %s\n", "pass", "ns/pixel", "x inRange", "target", "rows vs pixels");
     for (const char* name : {"BM_InRange", "BM_NoList", "BM_Keep4", "BM_Keep4Drop4", "BM_Keep4Drop4Deep", "BM_Decontaminate4x4", "BM_CellsOnly4x4",
-                             "BM_Painted4x4", "BM_PaintedCellsOnly4x4"}) {
+                             "BM_Painted4x4", "BM_PaintedCellsOnly4x4", "BM_Painted4x4Deep"}) {
       if (!fNs.count(name)) continue;
       const auto target = targets.find(name);
       std::printf("%-24s %12.3f %14.2f %8s  %s\n", name, fNs[name], base > 0 ? fNs[name] / base : 0.0,

@@ -321,6 +321,9 @@ typedef double TDoubles8 __attribute__((vector_size(64)));
 constexpr size_t kMostLanes = 8;
 // Pixels a row drive takes the lanes' values of at one time.
 constexpr int32_t kLaneRun = 64;
+// Lanes rows of a local slot's pair: A, n and the inverse (16 bits: then d).
+template <bool kDeep>
+constexpr size_t kLocalPairRows = kDeep ? 7 : 3;
 
 template <class D>
 TKeepDropPair MakePair(const TKeepDropColourValue& k, const TKeepDropColourValue& d) {
@@ -367,8 +370,8 @@ TKeepAndDropPresentOpOf<D>::TKeepAndDropPresentOpOf() : keep(true), drop(false) 
     for (const TKeepDropColourValue& d : drop.Colours()) fDropColours.insert(fDropColours.end(), d.begin(), d.end());
     fLaneScratch.resize(2 * keepProjections.size() * kMostLanes);
     // Per pixel of a run: each local slot's colour, and A, n and the inverse
-    // of its pairs with every colour of the other side.
-    const size_t perSide = 4 + 3 * std::max(keepProjections.size(), dropProjections.size());
+    // of its pairs with every colour of the other side (16 bits: and d).
+    const size_t perSide = 4 + kLocalPairRows<D::kDeep> * std::max(keepProjections.size(), dropProjections.size());
     fLocalLanes.resize(2 * perSide * kLaneRun);
     // 16 bits: the pixel is projected on each pair's d, term by term; the
     // decontaminating form moves the colour along them.
@@ -378,8 +381,6 @@ TKeepAndDropPresentOpOf<D>::TKeepAndDropPresentOpOf() : keep(true), drop(false) 
 
 template <class D>
 bool TKeepAndDropPresentOpOf<D>::RowLanes() const {
-  // The 16-bit lanes take the lists' colours alone.
-  if (D::kDeep && (keep.HasLocalSlot() || drop.HasLocalSlot())) return false;
   return !keepProjections.empty() && !dropProjections.empty();
 }
 
@@ -420,6 +421,7 @@ void TKeepAndDropPresentOpOf<D>::SetPair(size_t i, const TKeepDropPair& pair) {
   fPairA[i] = pair.a;
   fPairN[i] = pair.n;
   fPairInverse[i] = pair.inverse;
+  if (fPairD.size() >= 4 * (i + 1)) std::copy(pair.d, pair.d + 4, fPairD.begin() + intptr_t(4 * i));
 }
 
 template <class D>
@@ -701,34 +703,39 @@ __attribute__((always_inline)) inline bool AllZero(I v) {
 
 // A's, n's and inverses of one local slot's pairs in lanes, as MakePair
 // makes them (every slot of both colours).
-template <class I, class F>
+template <class I, class F, bool kDeep>
 __attribute__((always_inline)) inline void PutPairLanes(int32_t* lanes, size_t q, int32_t at, const I* k,
                                                         const I* d) {
-  I a = I{}, b = I{};
+  I a = I{}, b = I{}, dc[4];
   for (int32_t c = 0; c < 4; ++c) {
-    const I dc = k[c] - d[c];
-    a += dc * d[c];
-    b += dc * k[c];
+    dc[c] = k[c] - d[c];
+    a += dc[c] * d[c];
+    b += dc[c] * k[c];
   }
   const I n = b - a;
-  StoreLanes(lanes + (4 + 3 * q) * kLaneRun + size_t(at), a);
-  StoreLanes(lanes + (5 + 3 * q) * kLaneRun + size_t(at), n);
-  StoreLanes(lanes + (6 + 3 * q) * kLaneRun + size_t(at), InverseLanes<I, F>(n));
+  int32_t* row = lanes + (4 + kLocalPairRows<kDeep> * q) * kLaneRun + size_t(at);
+  StoreLanes(row, a);
+  StoreLanes(row + kLaneRun, n);
+  StoreLanes(row + 2 * kLaneRun, InverseLanes<I, F>(n));
+  if (kDeep)
+    for (size_t c = 0; c < 4; ++c) StoreLanes(row + (3 + c) * kLaneRun, dc[c]);
 }
 
 // The pairs of the local slots for the whole lanes records of `count`
 // pixels, their colours already in the lanes' first rows: the keep slot with
 // every drop colour (the drop slot's where it has one), the drop slot with
 // every keep colour (the keep slot's likewise).
-template <class I, class F>
+template <class I, class F, bool kDeep>
 __attribute__((always_inline)) inline void LocalPairLanes(const TPairLanesInput& in, int32_t count) {
   constexpr int32_t kW = int32_t(sizeof(I) / sizeof(int32_t));
+  // 16 bits: both colours are reduced by >> 7, as MakePair reduces them.
+  constexpr int32_t kShift = kDeep ? 7 : 0;
   int32_t* keepLocal = in.keepLocal;
   int32_t* dropLocal = in.dropLocal;
-  const size_t keepRows = keepLocal ? 4 + 3 * in.dropCount : 0;
-  const size_t dropRows = dropLocal ? 4 + 3 * in.keepCount : 0;
+  const size_t keepRows = keepLocal ? 4 + kLocalPairRows<kDeep> * in.dropCount : 0;
+  const size_t dropRows = dropLocal ? 4 + kLocalPairRows<kDeep> * in.keepCount : 0;
   for (int32_t at = 0; at + kW <= count; at += kW) {
-    I k0[4], d0[4], other[4];
+    I k0[4] = {}, d0[4] = {}, other[4];
     // Pixels of the colours of the pixel before them take its pairs.
     I changed = I{};
     for (size_t c = 0; c < 4; ++c) {
@@ -748,15 +755,19 @@ __attribute__((always_inline)) inline void LocalPairLanes(const TPairLanesInput&
         StoreLanes(dropLocal + r * kLaneRun + size_t(at), I{} + dropLocal[r * kLaneRun + size_t(at) - 1]);
       continue;
     }
+    for (size_t c = 0; c < 4; ++c) {
+      k0[c] = k0[c] >> kShift;
+      d0[c] = d0[c] >> kShift;
+    }
     if (keepLocal)
       for (size_t d = 0; d < in.dropCount; ++d) {
-        for (size_t c = 0; c < 4; ++c) other[c] = I{} + in.drops[d * 4 + c];
-        PutPairLanes<I, F>(keepLocal, d, at, k0, d == 0 && dropLocal ? d0 : other);
+        for (size_t c = 0; c < 4; ++c) other[c] = I{} + (in.drops[d * 4 + c] >> kShift);
+        PutPairLanes<I, F, kDeep>(keepLocal, d, at, k0, d == 0 && dropLocal ? d0 : other);
       }
     if (dropLocal)
       for (size_t k = 0; k < in.keepCount; ++k) {
-        for (size_t c = 0; c < 4; ++c) other[c] = I{} + in.keeps[k * 4 + c];
-        PutPairLanes<I, F>(dropLocal, k, at, k == 0 && keepLocal ? k0 : other, d0);
+        for (size_t c = 0; c < 4; ++c) other[c] = I{} + (in.keeps[k * 4 + c] >> kShift);
+        PutPairLanes<I, F, kDeep>(dropLocal, k, at, k == 0 && keepLocal ? k0 : other, d0);
       }
   }
 }
@@ -764,9 +775,9 @@ __attribute__((always_inline)) inline void LocalPairLanes(const TPairLanesInput&
 // The 16-bit form: each pair's projection term by term, each term divided
 // by 128 toward zero (adding 127 to the negative ones before the shift), then
 // the same positions, reductions and ramp as one Apply at a time.
-template <class I, class U, int32_t kC>
+template <class I, class U, int32_t kC, bool kLocal>
 __attribute__((always_inline)) inline void PairLanesDeep(const TPairLanesInput& in, const uint16_t* source,
-                                                         int32_t sourceStep, int32_t* out) {
+                                                         int32_t sourceStep, int32_t at, int32_t* out) {
   constexpr size_t kW = sizeof(I) / sizeof(int32_t);
   const I zero = I{};
   I s[kC];
@@ -781,12 +792,22 @@ __attribute__((always_inline)) inline void PairLanesDeep(const TPairLanesInput& 
   for (size_t d = 0, i = 0; d < in.dropCount; ++d) {
     I most = zero;
     for (size_t k = 0; k < in.keepCount; ++k, ++i) {
+      // A local slot's pair, d included, from its lanes rows.
+      const int32_t* local = nullptr;
+      if (kLocal && k == 0 && in.keepLocal)
+        local = in.keepLocal + (4 + kLocalPairRows<true> * d) * kLaneRun + size_t(at);
+      else if (kLocal && d == 0 && in.dropLocal)
+        local = in.dropLocal + (4 + kLocalPairRows<true> * k) * kLaneRun + size_t(at);
       I p = zero;
       for (int32_t c = 0; c < kC; ++c) {
-        const I term = s[c] * in.pairD[i * 4 + size_t(c)];
+        const I dc = kLocal && local ? LoadLanes<I>(local + (3 + size_t(c)) * kLaneRun)
+                                     : zero + in.pairD[i * 4 + size_t(c)];
+        const I term = s[c] * dc;
         p += (term + ((term >> 31) & 127)) >> 7;
       }
-      const I t = PairPositionOf<I, U>(p, zero + in.a[i], zero + in.n[i], (U)zero + in.inverse[i]);
+      const I t = kLocal && local ? PairPositionOf<I, U>(p, LoadLanes<I>(local), LoadLanes<I>(local + kLaneRun),
+                                                         (U)LoadLanes<I>(local + 2 * kLaneRun))
+                                  : PairPositionOf<I, U>(p, zero + in.a[i], zero + in.n[i], (U)zero + in.inverse[i]);
       most = t > most ? t : most;
       const I kept = LoadLanes<I>(keepLeast + k * kW);
       StoreLanes(keepLeast + k * kW, t < kept ? t : kept);
@@ -827,33 +848,36 @@ bool WidePairLanes() {
   static const bool available = __builtin_cpu_supports("avx2");
   return available && gWidePairLanesAllowed;
 }
-template <int32_t kC>
+template <int32_t kC, bool kLocal>
 __attribute__((target("avx2"))) int32_t PairLanesDeepWide(const TPairLanesInput& in, const uint16_t* source,
                                                           int32_t sourceStep, int32_t count, int32_t* out) {
   int32_t i = 0;
   for (; i + 8 <= count; i += 8)
-    PairLanesDeep<TLanes8, TULanes8, kC>(in, source + intptr_t(i) * sourceStep, sourceStep, out + i);
+    PairLanesDeep<TLanes8, TULanes8, kC, kLocal>(in, source + intptr_t(i) * sourceStep, sourceStep, i, out + i);
   return i;
 }
 #endif
 
-template <int32_t kC>
+template <int32_t kC, bool kLocal>
 int32_t PairLanesDeepNarrow(const TPairLanesInput& in, const uint16_t* source, int32_t sourceStep, int32_t count,
                             int32_t* out) {
   int32_t i = 0;
   for (; i + 4 <= count; i += 4)
-    PairLanesDeep<TLanes4, TULanes4, kC>(in, source + intptr_t(i) * sourceStep, sourceStep, out + i);
+    PairLanesDeep<TLanes4, TULanes4, kC, kLocal>(in, source + intptr_t(i) * sourceStep, sourceStep, i, out + i);
   return i;
 }
 
-// 16 bits: the lists alone.
 template <int32_t kC>
 int32_t PairLanesRow(const TPairLanesInput& in, const uint16_t* source, int32_t sourceStep, int32_t count,
                      int32_t* out) {
+  const bool local = in.keepLocal || in.dropLocal;
 #ifdef TESSARY_PAIR_LANES_WIDE
-  if (WidePairLanes()) return PairLanesDeepWide<kC>(in, source, sourceStep, count, out);
+  if (WidePairLanes())
+    return local ? PairLanesDeepWide<kC, true>(in, source, sourceStep, count, out)
+                 : PairLanesDeepWide<kC, false>(in, source, sourceStep, count, out);
 #endif
-  return PairLanesDeepNarrow<kC>(in, source, sourceStep, count, out);
+  return local ? PairLanesDeepNarrow<kC, true>(in, source, sourceStep, count, out)
+               : PairLanesDeepNarrow<kC, false>(in, source, sourceStep, count, out);
 }
 
 template <int32_t kC>
@@ -870,19 +894,24 @@ int32_t PairLanesRow(const TPairLanesInput& in, const uint8_t* source, int32_t s
                : PairLanesNarrow<kC, false>(in, source, sourceStep, count, out);
 }
 
-void LocalPairsNarrow(const TPairLanesInput& in, int32_t count) { LocalPairLanes<TLanes4, TDoubles4>(in, count); }
+template <bool kDeep>
+void LocalPairsNarrow(const TPairLanesInput& in, int32_t count) {
+  LocalPairLanes<TLanes4, TDoubles4, kDeep>(in, count);
+}
 #ifdef TESSARY_PAIR_LANES_WIDE
+template <bool kDeep>
 __attribute__((target("avx2"))) void LocalPairsWide(const TPairLanesInput& in, int32_t count) {
-  LocalPairLanes<TLanes8, TDoubles8>(in, count);
+  LocalPairLanes<TLanes8, TDoubles8, kDeep>(in, count);
 }
 #endif
 
 // The local slots' pairs at the lanes' width PairLanesRow takes.
+template <bool kDeep>
 void LocalPairsRow(const TPairLanesInput& in, int32_t count) {
 #ifdef TESSARY_PAIR_LANES_WIDE
-  if (WidePairLanes()) return LocalPairsWide(in, count);
+  if (WidePairLanes()) return LocalPairsWide<kDeep>(in, count);
 #endif
-  LocalPairsNarrow(in, count);
+  LocalPairsNarrow<kDeep>(in, count);
 }
 
 // The decontaminating form's values for as many pixels as there are lanes,
@@ -1068,7 +1097,7 @@ void TKeepAndDropPresentOpOf<D>::ApplyRow(Sample* output, int32_t outputStep, co
               }
               lanesIn.keepLocal = lanesIn.dropLocal = nullptr;
             } else {
-              LocalPairsRow(in, run);
+              LocalPairsRow<D::kDeep>(in, run);
             }
           }
           const int32_t done = PairLanesRow<kC>(lanesIn, source, sourceStep, run, values);

@@ -190,10 +190,9 @@ class TKeepAndDropPresentOpOf : public TKeepDropImpOf<D> {
   std::vector<int32_t> fPairA, fPairN, fPositions;
   std::vector<uint32_t> fPairInverse;
   std::vector<int32_t> fKeepDots, fDropDots;  // 8 bits: each colour's dot product with the pixel
-  // The row drive takes the positions of several pixels at once (16 bits:
-  // only without local slots). The colours as 32-bit values, four slots
-  // each (a local slot's is made again for each pixel, with its pairs), and
-  // the lanes' working space.
+  // The row drive takes the positions of several pixels at once. The
+  // colours as 32-bit values, four slots each (a local slot's is made again
+  // for each pixel, with its pairs), and the lanes' working space.
   bool RowLanes() const;
   std::vector<int32_t> fKeepColours, fDropColours;
   std::vector<int32_t> fLaneScratch;

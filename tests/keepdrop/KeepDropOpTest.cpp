@@ -465,19 +465,20 @@ TEST(KeepDropOp, BothListsRowLanesGiveTheValuesOfApplyForAnyListsAreasAndRows) {
   }
 }
 
-// The 16-bit row drive of both lists takes several pixels at a time from
-// the lists' colours (areas with seeds keep the pixel-by-pixel form): random
+// The 16-bit row drive of both lists takes several pixels at a time: random
 // lists, full-scale samples (32768 among them), thresholds, modes, channel
-// counts, steps, row lengths and areas, in lanes of both widths, against one
+// counts, steps, row lengths and areas (none, whole, a block or a single
+// pixel whose seeds give a local slot), in lanes of both widths, against one
 // Apply at a time. Each projection term is divided toward zero, so pixels
 // are often a little below a colour, where the products are negative.
 TEST(KeepDropOp, SixteenBitBothListsRowLanesGiveTheValuesOfApply) {
   std::mt19937 random(16);
   for (bool wide : {false, true}) {
     const bool before = AllowWideKeepDropLanes(wide);
-    for (int32_t trial = 0; trial < 80; ++trial) {
+    for (int32_t trial = 0; trial < 120; ++trial) {
       TOpRun run(16, host::plugInModeRGBColor, 40, 70, {64, 128});
-      const int32_t channels = std::array<int32_t, 3>{1, 3, 4}[random() % 3];
+      // Local colours come in the document's three channels.
+      const int32_t channels = trial % 2 ? 3 : std::array<int32_t, 3>{1, 3, 4}[random() % 3];
       auto sample = [&] { return uint16_t(random() % 8 == 0 ? 32768 : random() % 32769); };
       auto colour = [&] {
         std::vector<uint16_t> p(static_cast<size_t>(channels));
@@ -494,7 +495,13 @@ TEST(KeepDropOp, SixteenBitBothListsRowLanesGiveTheValuesOfApply) {
       SetThresholds(low, low + int32_t(random() % (256 - low)));
       if (trial % 10 == 3) PaintRect(GetKeepArea(), {0, 0, 40, 70}, true);
       if (trial % 10 == 7) PaintRect(GetDropArea(), {0, 0, 40, 70}, true);
-      if (channels == 3 && trial % 9 == 5) PaintRect(GetKeepArea(), {2, 10, 5, 30}, true);
+      auto block = [&] {
+        const int32_t v = int32_t(random() % 6), h = int32_t(random() % 60);
+        if (random() % 2) return VRect{v, h, v + 1, h + 1};
+        return VRect{v, h, v + 1 + int32_t(random() % 4), h + 1 + int32_t(random() % 10)};
+      };
+      if (channels == 3 && trial % 3 == 1) PaintRect(GetKeepArea(), block(), true);
+      if (channels == 3 && trial % 4 == 2) PaintRect(GetDropArea(), block(), true);
       KeepDropChannelCount = channels;
       std::unique_ptr<TSKeepDropImp> byRow = BuildSKeepDropOp(K::kKeepAndDropPresent);
       std::unique_ptr<TSKeepDropImp> byPixel = BuildSKeepDropOp(K::kKeepAndDropPresent);
