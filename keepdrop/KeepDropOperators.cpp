@@ -918,7 +918,7 @@ void LocalPairsRow(const TPairLanesInput& in, int32_t count) {
 // from the lists' colours: the opacity as PairLanes gives it, and each colour
 // sample moved along the drop-to-keep directions as Project gathers them.
 // With at most kDecontaminateLanesMost colours a side every sum fits 32 bits,
-// and each quotient is a mean of values within +-255 and 0..255 taken
+// and each quotient, a weighted mean of values within +-255, is taken
 // through doubles: the rounding error stays far below 1 / divisor, so the
 // truncation is the integer division's.
 constexpr size_t kDecontaminateLanesMost = 128;
