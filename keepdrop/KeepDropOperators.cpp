@@ -316,9 +316,14 @@ typedef int32_t TLanes4 __attribute__((vector_size(16)));
 typedef uint32_t TULanes4 __attribute__((vector_size(16)));
 typedef int32_t TLanes8 __attribute__((vector_size(32)));
 typedef uint32_t TULanes8 __attribute__((vector_size(32)));
+typedef double TDoubles4 __attribute__((vector_size(32)));
+typedef double TDoubles8 __attribute__((vector_size(64)));
 constexpr size_t kMostLanes = 8;
 // Pixels a row drive takes the lanes' values of at one time.
 constexpr int32_t kLaneRun = 64;
+// Lanes rows of a local slot's pair: A, n and the inverse (16 bits: then d).
+template <bool kDeep>
+constexpr size_t kLocalPairRows = kDeep ? 7 : 3;
 
 template <class D>
 TKeepDropPair MakePair(const TKeepDropColourValue& k, const TKeepDropColourValue& d) {
@@ -365,15 +370,18 @@ TKeepAndDropPresentOpOf<D>::TKeepAndDropPresentOpOf() : keep(true), drop(false) 
     for (const TKeepDropColourValue& d : drop.Colours()) fDropColours.insert(fDropColours.end(), d.begin(), d.end());
     fLaneScratch.resize(2 * keepProjections.size() * kMostLanes);
     // Per pixel of a run: each local slot's colour, and A, n and the inverse
-    // of its pairs with every colour of the other side.
-    const size_t perSide = 4 + 3 * std::max(keepProjections.size(), dropProjections.size());
+    // of its pairs with every colour of the other side (16 bits: and d).
+    const size_t perSide = 4 + kLocalPairRows<D::kDeep> * std::max(keepProjections.size(), dropProjections.size());
     fLocalLanes.resize(2 * perSide * kLaneRun);
+    // 16 bits: the pixel is projected on each pair's d, term by term; the
+    // decontaminating form moves the colour along them.
+    for (const TKeepDropPair& pair : fPairs) fPairD.insert(fPairD.end(), pair.d, pair.d + 4);
   }
 }
 
 template <class D>
 bool TKeepAndDropPresentOpOf<D>::RowLanes() const {
-  return !D::kDeep && !keepProjections.empty() && !dropProjections.empty();
+  return !keepProjections.empty() && !dropProjections.empty();
 }
 
 template <class D>
@@ -413,6 +421,7 @@ void TKeepAndDropPresentOpOf<D>::SetPair(size_t i, const TKeepDropPair& pair) {
   fPairA[i] = pair.a;
   fPairN[i] = pair.n;
   fPairInverse[i] = pair.inverse;
+  if (fPairD.size() >= 4 * (i + 1)) std::copy(pair.d, pair.d + 4, fPairD.begin() + intptr_t(4 * i));
 }
 
 template <class D>
@@ -583,8 +592,10 @@ struct TPairLanesInput {
   // A local slot's lanes, kLaneRun pixels a row: its colour (a row per
   // channel), then A, n and the inverse of its pairs (a row per pair, with
   // each colour of the other side in order). Null without the slot.
-  const int32_t* keepLocal;
-  const int32_t* dropLocal;
+  int32_t* keepLocal;
+  int32_t* dropLocal;
+  // Each pair's d, four slots a pair (16 bits, and the decontaminating form).
+  const int32_t* pairD;
 };
 
 template <class I>
@@ -667,6 +678,151 @@ __attribute__((always_inline)) inline void PairLanes(const TPairLanesInput& in, 
 #undef TESSARY_LOCAL_LANES
 }
 
+// 0xFFFFFFFF / n for lanes of squared lengths (0 for 0), through doubles:
+// the rounded quotient of two exact doubles never crosses an integer when
+// n < 2^21, so its truncation is the integer quotient. n = 1 is the one
+// quotient past the signed range.
+template <class I, class F>
+__attribute__((always_inline)) inline I InverseLanes(I n) {
+  const I zero = I{};
+  const I safe = n < zero + 2 ? zero + 2 : n;
+  const F q = 4294967295.0 / __builtin_convertvector(safe, F);
+  const I t = __builtin_convertvector(q, I);
+  return n == zero + 1 ? zero - 1 : n == zero ? zero : t;
+}
+
+template <class I>
+__attribute__((always_inline)) inline bool AllZero(I v) {
+  constexpr size_t kW = sizeof(I) / sizeof(int32_t);
+  int32_t lane[kW];
+  std::memcpy(lane, &v, sizeof v);
+  int32_t any = 0;
+  for (size_t j = 0; j < kW; ++j) any |= lane[j];
+  return any == 0;
+}
+
+// A's, n's and inverses of one local slot's pairs in lanes, as MakePair
+// makes them (every slot of both colours).
+template <class I, class F, bool kDeep>
+__attribute__((always_inline)) inline void PutPairLanes(int32_t* lanes, size_t q, int32_t at, const I* k,
+                                                        const I* d) {
+  I a = I{}, b = I{}, dc[4];
+  for (int32_t c = 0; c < 4; ++c) {
+    dc[c] = k[c] - d[c];
+    a += dc[c] * d[c];
+    b += dc[c] * k[c];
+  }
+  const I n = b - a;
+  int32_t* row = lanes + (4 + kLocalPairRows<kDeep> * q) * kLaneRun + size_t(at);
+  StoreLanes(row, a);
+  StoreLanes(row + kLaneRun, n);
+  StoreLanes(row + 2 * kLaneRun, InverseLanes<I, F>(n));
+  if (kDeep)
+    for (size_t c = 0; c < 4; ++c) StoreLanes(row + (3 + c) * kLaneRun, dc[c]);
+}
+
+// The pairs of the local slots for the whole lanes records of `count`
+// pixels, their colours already in the lanes' first rows: the keep slot with
+// every drop colour (the drop slot's where it has one), the drop slot with
+// every keep colour (the keep slot's likewise).
+template <class I, class F, bool kDeep>
+__attribute__((always_inline)) inline void LocalPairLanes(const TPairLanesInput& in, int32_t count) {
+  constexpr int32_t kW = int32_t(sizeof(I) / sizeof(int32_t));
+  // 16 bits: both colours are reduced by >> 7, as MakePair reduces them.
+  constexpr int32_t kShift = kDeep ? 7 : 0;
+  int32_t* keepLocal = in.keepLocal;
+  int32_t* dropLocal = in.dropLocal;
+  const size_t keepRows = keepLocal ? 4 + kLocalPairRows<kDeep> * in.dropCount : 0;
+  const size_t dropRows = dropLocal ? 4 + kLocalPairRows<kDeep> * in.keepCount : 0;
+  for (int32_t at = 0; at + kW <= count; at += kW) {
+    I k0[4] = {}, d0[4] = {}, other[4];
+    // Pixels of the colours of the pixel before them take its pairs.
+    I changed = I{};
+    for (size_t c = 0; c < 4; ++c) {
+      if (keepLocal) {
+        k0[c] = LoadLanes<I>(keepLocal + c * kLaneRun + size_t(at));
+        if (at > 0) changed |= k0[c] ^ keepLocal[c * kLaneRun + size_t(at) - 1];
+      }
+      if (dropLocal) {
+        d0[c] = LoadLanes<I>(dropLocal + c * kLaneRun + size_t(at));
+        if (at > 0) changed |= d0[c] ^ dropLocal[c * kLaneRun + size_t(at) - 1];
+      }
+    }
+    if (at > 0 && AllZero(changed)) {
+      for (size_t r = 4; r < keepRows; ++r)
+        StoreLanes(keepLocal + r * kLaneRun + size_t(at), I{} + keepLocal[r * kLaneRun + size_t(at) - 1]);
+      for (size_t r = 4; r < dropRows; ++r)
+        StoreLanes(dropLocal + r * kLaneRun + size_t(at), I{} + dropLocal[r * kLaneRun + size_t(at) - 1]);
+      continue;
+    }
+    for (size_t c = 0; c < 4; ++c) {
+      k0[c] = k0[c] >> kShift;
+      d0[c] = d0[c] >> kShift;
+    }
+    if (keepLocal)
+      for (size_t d = 0; d < in.dropCount; ++d) {
+        for (size_t c = 0; c < 4; ++c) other[c] = I{} + (in.drops[d * 4 + c] >> kShift);
+        PutPairLanes<I, F, kDeep>(keepLocal, d, at, k0, d == 0 && dropLocal ? d0 : other);
+      }
+    if (dropLocal)
+      for (size_t k = 0; k < in.keepCount; ++k) {
+        for (size_t c = 0; c < 4; ++c) other[c] = I{} + (in.keeps[k * 4 + c] >> kShift);
+        PutPairLanes<I, F, kDeep>(dropLocal, k, at, k == 0 && keepLocal ? k0 : other, d0);
+      }
+  }
+}
+
+// The 16-bit form: each pair's projection term by term, each term divided
+// by 128 toward zero (adding 127 to the negative ones before the shift), then
+// the same positions, reductions and ramp as one Apply at a time.
+template <class I, class U, int32_t kC, bool kLocal>
+__attribute__((always_inline)) inline void PairLanesDeep(const TPairLanesInput& in, const uint16_t* source,
+                                                         int32_t sourceStep, int32_t at, int32_t* out) {
+  constexpr size_t kW = sizeof(I) / sizeof(int32_t);
+  const I zero = I{};
+  I s[kC];
+  for (int32_t c = 0; c < kC; ++c) {
+    int32_t lane[kW];
+    for (size_t j = 0; j < kW; ++j) lane[j] = source[intptr_t(j) * sourceStep + c];
+    s[c] = LoadLanes<I>(lane);
+  }
+  int32_t* keepLeast = in.scratch;
+  for (size_t k = 0; k < in.keepCount; ++k) StoreLanes(keepLeast + k * kW, zero + 65536);
+  I least = zero + 65536;
+  for (size_t d = 0, i = 0; d < in.dropCount; ++d) {
+    I most = zero;
+    for (size_t k = 0; k < in.keepCount; ++k, ++i) {
+      // A local slot's pair, d included, from its lanes rows.
+      const int32_t* local = nullptr;
+      if (kLocal && k == 0 && in.keepLocal)
+        local = in.keepLocal + (4 + kLocalPairRows<true> * d) * kLaneRun + size_t(at);
+      else if (kLocal && d == 0 && in.dropLocal)
+        local = in.dropLocal + (4 + kLocalPairRows<true> * k) * kLaneRun + size_t(at);
+      I p = zero;
+      for (int32_t c = 0; c < kC; ++c) {
+        const I dc = kLocal && local ? LoadLanes<I>(local + (3 + size_t(c)) * kLaneRun)
+                                     : zero + in.pairD[i * 4 + size_t(c)];
+        const I term = s[c] * dc;
+        p += (term + ((term >> 31) & 127)) >> 7;
+      }
+      const I t = kLocal && local ? PairPositionOf<I, U>(p, LoadLanes<I>(local), LoadLanes<I>(local + kLaneRun),
+                                                         (U)LoadLanes<I>(local + 2 * kLaneRun))
+                                  : PairPositionOf<I, U>(p, zero + in.a[i], zero + in.n[i], (U)zero + in.inverse[i]);
+      most = t > most ? t : most;
+      const I kept = LoadLanes<I>(keepLeast + k * kW);
+      StoreLanes(keepLeast + k * kW, t < kept ? t : kept);
+    }
+    least = most < least ? most : least;
+  }
+  I best = zero;
+  for (size_t k = 0; k < in.keepCount; ++k) {
+    const I kept = LoadLanes<I>(keepLeast + k * kW);
+    best = kept > best ? kept : best;
+  }
+  const I v = least < zero + 32768 ? best : least;
+  StoreLanes(out, v >= zero + in.hi ? zero + 32768 : Ramp8Of<I, U>(v, in.lo, in.hi, in.scale) * 128);
+}
+
 // Ramp values for whole lanes records of `count` pixels; gives the pixels done.
 template <int32_t kC, bool kLocal>
 int32_t PairLanesNarrow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
@@ -692,7 +848,37 @@ bool WidePairLanes() {
   static const bool available = __builtin_cpu_supports("avx2");
   return available && gWidePairLanesAllowed;
 }
+template <int32_t kC, bool kLocal>
+__attribute__((target("avx2"))) int32_t PairLanesDeepWide(const TPairLanesInput& in, const uint16_t* source,
+                                                          int32_t sourceStep, int32_t count, int32_t* out) {
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    PairLanesDeep<TLanes8, TULanes8, kC, kLocal>(in, source + intptr_t(i) * sourceStep, sourceStep, i, out + i);
+  return i;
+}
 #endif
+
+template <int32_t kC, bool kLocal>
+int32_t PairLanesDeepNarrow(const TPairLanesInput& in, const uint16_t* source, int32_t sourceStep, int32_t count,
+                            int32_t* out) {
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4)
+    PairLanesDeep<TLanes4, TULanes4, kC, kLocal>(in, source + intptr_t(i) * sourceStep, sourceStep, i, out + i);
+  return i;
+}
+
+template <int32_t kC>
+int32_t PairLanesRow(const TPairLanesInput& in, const uint16_t* source, int32_t sourceStep, int32_t count,
+                     int32_t* out) {
+  const bool local = in.keepLocal || in.dropLocal;
+#ifdef TESSARY_PAIR_LANES_WIDE
+  if (WidePairLanes())
+    return local ? PairLanesDeepWide<kC, true>(in, source, sourceStep, count, out)
+                 : PairLanesDeepWide<kC, false>(in, source, sourceStep, count, out);
+#endif
+  return local ? PairLanesDeepNarrow<kC, true>(in, source, sourceStep, count, out)
+               : PairLanesDeepNarrow<kC, false>(in, source, sourceStep, count, out);
+}
 
 template <int32_t kC>
 int32_t PairLanesRow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
@@ -706,6 +892,129 @@ int32_t PairLanesRow(const TPairLanesInput& in, const uint8_t* source, int32_t s
 #endif
   return local ? PairLanesNarrow<kC, true>(in, source, sourceStep, count, out)
                : PairLanesNarrow<kC, false>(in, source, sourceStep, count, out);
+}
+
+template <bool kDeep>
+void LocalPairsNarrow(const TPairLanesInput& in, int32_t count) {
+  LocalPairLanes<TLanes4, TDoubles4, kDeep>(in, count);
+}
+#ifdef TESSARY_PAIR_LANES_WIDE
+template <bool kDeep>
+__attribute__((target("avx2"))) void LocalPairsWide(const TPairLanesInput& in, int32_t count) {
+  LocalPairLanes<TLanes8, TDoubles8, kDeep>(in, count);
+}
+#endif
+
+// The local slots' pairs at the lanes' width PairLanesRow takes.
+template <bool kDeep>
+void LocalPairsRow(const TPairLanesInput& in, int32_t count) {
+#ifdef TESSARY_PAIR_LANES_WIDE
+  if (WidePairLanes()) return LocalPairsWide<kDeep>(in, count);
+#endif
+  LocalPairsNarrow<kDeep>(in, count);
+}
+
+// The decontaminating form's values for as many pixels as there are lanes,
+// from the lists' colours: the opacity as PairLanes gives it, and each colour
+// sample moved along the drop-to-keep directions as Project gathers them.
+// With at most kDecontaminateLanesMost colours a side every sum fits 32 bits,
+// and each quotient, a weighted mean of values within +-255, is taken
+// through doubles: the rounding error stays far below 1 / divisor, so the
+// truncation is the integer division's.
+constexpr size_t kDecontaminateLanesMost = 128;
+
+template <class I, class F>
+__attribute__((always_inline)) inline I TruncatedQuotient(I a, I b) {
+  return __builtin_convertvector(__builtin_convertvector(a, F) / __builtin_convertvector(b, F), I);
+}
+
+template <class I, class U, class F, int32_t kC>
+__attribute__((always_inline)) inline void DecontaminateLanes(const TPairLanesInput& in, const uint8_t* source,
+                                                              int32_t sourceStep, int32_t* value,
+                                                              int32_t* colour) {
+  constexpr size_t kW = sizeof(I) / sizeof(int32_t);
+  const I zero = I{};
+  I s[kC];
+  for (int32_t c = 0; c < kC; ++c) {
+    int32_t lane[kW];
+    for (size_t j = 0; j < kW; ++j) lane[j] = source[intptr_t(j) * sourceStep + c];
+    s[c] = LoadLanes<I>(lane);
+  }
+  int32_t* keepDots = in.scratch;
+  int32_t* keepLeast = in.scratch + in.keepCount * kW;
+  for (size_t k = 0; k < in.keepCount; ++k) {
+    I dot = zero;
+    for (int32_t c = 0; c < kC; ++c) dot += s[c] * in.keeps[k * 4 + size_t(c)];
+    StoreLanes(keepDots + k * kW, dot);
+    StoreLanes(keepLeast + k * kW, zero + 65536);
+  }
+  I least = zero + 65536, weight = zero, total[kC];
+  for (int32_t c = 0; c < kC; ++c) total[c] = zero;
+  for (size_t d = 0, i0 = 0; d < in.dropCount; ++d, i0 += in.keepCount) {
+    I dot = zero;
+    for (int32_t c = 0; c < kC; ++c) dot += s[c] * in.drops[d * 4 + size_t(c)];
+    I most = zero, w = zero, acc[kC];
+    for (int32_t c = 0; c < kC; ++c) acc[c] = zero;
+    for (size_t k = 0, i = i0; k < in.keepCount; ++k, ++i) {
+      const I t = PairPositionOf<I, U>(LoadLanes<I>(keepDots + k * kW) - dot, zero + in.a[i], zero + in.n[i],
+                                       (U)zero + in.inverse[i]);
+      most = t > most ? t : most;
+      const I kept = LoadLanes<I>(keepLeast + k * kW);
+      StoreLanes(keepLeast + k * kW, t < kept ? t : kept);
+      for (int32_t c = 0; c < kC; ++c) acc[c] += (t + 1) * in.pairD[i * 4 + size_t(c)];
+      w += t + 1;
+    }
+    least = most < least ? most : least;
+    const I weightD = 65537 - most;
+    for (int32_t c = 0; c < kC; ++c) total[c] += TruncatedQuotient<I, F>(acc[c], w) * weightD;
+    weight += weightD;
+  }
+  I best = zero;
+  for (size_t k = 0; k < in.keepCount; ++k) {
+    const I kept = LoadLanes<I>(keepLeast + k * kW);
+    best = kept > best ? kept : best;
+  }
+  const I v = least < zero + 32768 ? best : least;
+  const I a = Ramp8Of<I, U>(v, in.lo, in.hi, in.scale);
+  StoreLanes(value, a);
+  for (int32_t c = 0; c < kC; ++c) {
+    // The shift rounds toward minus infinity.
+    const I moved = s[c] + ((TruncatedQuotient<I, F>(total[c], weight) * (65536 - v)) >> 16);
+    const I clamped = moved < zero ? zero : moved > zero + 255 ? zero + 255 : moved;
+    StoreLanes(colour + size_t(c) * kLaneRun, a == zero ? s[c] : clamped);
+  }
+}
+
+// The values of whole lanes records of `count` pixels (colours a row of
+// kLaneRun per channel); gives the pixels done.
+template <int32_t kC>
+int32_t DecontaminateNarrow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
+                            int32_t* value, int32_t* colour) {
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4)
+    DecontaminateLanes<TLanes4, TULanes4, TDoubles4, kC>(in, source + intptr_t(i) * sourceStep, sourceStep,
+                                                          value + i, colour + i);
+  return i;
+}
+#ifdef TESSARY_PAIR_LANES_WIDE
+template <int32_t kC>
+__attribute__((target("avx2"))) int32_t DecontaminateWide(const TPairLanesInput& in, const uint8_t* source,
+                                                          int32_t sourceStep, int32_t count, int32_t* value,
+                                                          int32_t* colour) {
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    DecontaminateLanes<TLanes8, TULanes8, TDoubles8, kC>(in, source + intptr_t(i) * sourceStep, sourceStep,
+                                                          value + i, colour + i);
+  return i;
+}
+#endif
+template <int32_t kC>
+int32_t DecontaminateRow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
+                         int32_t* value, int32_t* colour) {
+#ifdef TESSARY_PAIR_LANES_WIDE
+  if (WidePairLanes()) return DecontaminateWide<kC>(in, source, sourceStep, count, value, colour);
+#endif
+  return DecontaminateNarrow<kC>(in, source, sourceStep, count, value, colour);
 }
 
 // Some pixel of the `count` from the cursor on is highlighted, or a pixel
@@ -741,47 +1050,57 @@ void TKeepAndDropPresentOpOf<D>::ApplyRow(Sample* output, int32_t outputStep, co
                                           int32_t count) {
   WithChannels([&](auto c) {
     constexpr int32_t kC = decltype(c)::value;
-    if constexpr (!D::kDeep && kC != 0) {
+    if constexpr (kC != 0) {
       if (RowLanes()) {
         const size_t nk = keepProjections.size(), nd = dropProjections.size();
         int32_t* keepLocal = keep.HasLocalSlot() ? fLocalLanes.data() : nullptr;
         int32_t* dropLocal = drop.HasLocalSlot() ? fLocalLanes.data() + fLocalLanes.size() / 2 : nullptr;
         const TPairLanesInput in{fKeepColours.data(), fDropColours.data(), fPairA.data(), fPairN.data(),
                                  fPairInverse.data(), nk, nd, lo, hi, scale, fLaneScratch.data(),
-                                 keepLocal, dropLocal};
+                                 keepLocal, dropLocal, fPairD.data()};
         const int32_t mode = GetEraseRestoreMode();
         int32_t values[kLaneRun];
         while (count > 0) {
           const int32_t run = std::min(count, kLaneRun);
+          TPairLanesInput lanesIn = in;
           if (keepLocal || dropLocal) {
-            // The local slots of the run's pixels, as Colours and
-            // RefreshLocalPairs make them at each pixel.
-            const auto& keeps = keep.Colours();
-            const auto& drops = drop.Colours();
-            auto slot = [&](const TKeepDropColourSourceOf<D>& side, const TKeepDropColourValue& at, int32_t j) {
-              TKeepDropColourValue colour = at;
-              if (side.HasLocalMap())
-                for (int32_t c = 0; c < KeepDropChannelCount; ++c) colour[size_t(c)] = side.LocalColourAt(j)[c];
-              return colour;
+            // The local slots' colours of the run's pixels, as Colours makes
+            // them at each pixel, then their pairs in lanes.
+            auto colours = [&](int32_t* lanes, const TKeepDropColourSourceOf<D>& side) {
+              const TKeepDropColourValue& at = side.Colours()[0];
+              for (int32_t c = 0; c < 4; ++c) {
+                int32_t* row = lanes + size_t(c) * kLaneRun;
+                if (side.HasLocalMap() && c < KeepDropChannelCount)
+                  for (int32_t j = 0; j < run; ++j) row[j] = side.LocalColourAt(j)[c];
+                else
+                  std::fill(row, row + run, int32_t(at[size_t(c)]));
+              }
             };
-            auto put = [&](int32_t* lanes, int32_t j, const TKeepDropColourValue& colour, size_t q,
-                           const TKeepDropPair& pair) {
-              if (q == 0)
-                for (size_t c = 0; c < 4; ++c) lanes[c * kLaneRun + size_t(j)] = colour[c];
-              lanes[(4 + 3 * q) * kLaneRun + size_t(j)] = pair.a;
-              lanes[(5 + 3 * q) * kLaneRun + size_t(j)] = pair.n;
-              lanes[(6 + 3 * q) * kLaneRun + size_t(j)] = int32_t(pair.inverse);
+            if (keepLocal) colours(keepLocal, keep);
+            if (dropLocal) colours(dropLocal, drop);
+            // Often a run's local colours are all its first pixel's: then its
+            // pairs are made once, and the lists' kernel takes the run.
+            auto uniform = [&](const int32_t* lanes) {
+              if (!lanes) return true;
+              for (size_t c = 0; c < 4; ++c) {
+                const int32_t* row = lanes + c * kLaneRun;
+                if (std::find_if(row + 1, row + run, [&](int32_t x) { return x != row[0]; }) != row + run)
+                  return false;
+              }
+              return true;
             };
-            for (int32_t j = 0; j < run; ++j) {
-              const TKeepDropColourValue k0 = keepLocal ? slot(keep, keeps[0], j) : keeps[0];
-              const TKeepDropColourValue d0 = dropLocal ? slot(drop, drops[0], j) : drops[0];
-              if (keepLocal)
-                for (size_t d = 0; d < nd; ++d) put(keepLocal, j, k0, d, MakePair<D>(k0, d == 0 ? d0 : drops[d]));
-              if (dropLocal)
-                for (size_t k = 0; k < nk; ++k) put(dropLocal, j, d0, k, MakePair<D>(k == 0 ? k0 : keeps[k], d0));
+            if (uniform(keepLocal) && uniform(dropLocal)) {
+              RefreshLocalPairs();
+              for (size_t c = 0; c < 4; ++c) {
+                if (keepLocal) fKeepColours[c] = keepLocal[c * kLaneRun];
+                if (dropLocal) fDropColours[c] = dropLocal[c * kLaneRun];
+              }
+              lanesIn.keepLocal = lanesIn.dropLocal = nullptr;
+            } else {
+              LocalPairsRow<D::kDeep>(in, run);
             }
           }
-          const int32_t done = PairLanesRow<kC>(in, source, sourceStep, run, values);
+          const int32_t done = PairLanesRow<kC>(lanesIn, source, sourceStep, run, values);
           if (done == 0) break;
           // The cursors in locals, moved on once for the run: the stores of
           // the outputs could alias the operator's members.
@@ -855,7 +1174,60 @@ void TKeepAndDropPresentDecontaminateOpOf<D>::ApplyAt(Sample* output, const Samp
   output[channels] = Combined<D>(a, current[channels], mode);
 }
 
-TESSARY_APPLY_FORMS(TKeepAndDropPresentDecontaminateOpOf)
+template <class D>
+void TKeepAndDropPresentDecontaminateOpOf<D>::Apply(Sample* output, const Sample* current, const Sample* source) {
+  WithChannels([&](auto c) { this->template ApplyAt<decltype(c)::value>(output, current, source, GetEraseRestoreMode()); });
+}
+
+template <class D>
+void TKeepAndDropPresentDecontaminateOpOf<D>::ApplyRow(Sample* output, int32_t outputStep, const Sample* current,
+                                                       int32_t currentStep, const Sample* source,
+                                                       int32_t sourceStep, int32_t count) {
+  WithChannels([&](auto c) {
+    constexpr int32_t kC = decltype(c)::value;
+    // 8 bits, the lists' colours alone, few enough for 32-bit sums.
+    if constexpr (!D::kDeep && kC != 0) {
+      const size_t nk = this->keepProjections.size(), nd = this->dropProjections.size();
+      if (this->RowLanes() && !this->keep.HasLocalSlot() && !this->drop.HasLocalSlot() &&
+          nk <= kDecontaminateLanesMost && nd <= kDecontaminateLanesMost) {
+        const TPairLanesInput in{this->fKeepColours.data(), this->fDropColours.data(), this->fPairA.data(),
+                                 this->fPairN.data(), this->fPairInverse.data(), nk, nd, this->lo, this->hi,
+                                 this->scale, this->fLaneScratch.data(), nullptr, nullptr, this->fPairD.data()};
+        const int32_t mode = GetEraseRestoreMode();
+        int32_t values[kLaneRun];
+        int32_t colours[kC * kLaneRun];
+        while (count > 0) {
+          const int32_t run = std::min(count, kLaneRun);
+          const int32_t done = DecontaminateRow<kC>(in, source, sourceStep, run, values, colours);
+          if (done == 0) break;
+          VBitCursor keepBit = this->keep.BitCursor(), dropBit = this->drop.BitCursor();
+          for (int32_t i = 0; i < done; ++i) {
+            const bool keepHere = keepBit.Get();
+            if (keepHere || dropBit.Get()) {
+              // Highlighted pixels are written as they are, without the combination.
+              for (int32_t ch = 0; ch < kC; ++ch) output[ch] = source[ch];
+              output[kC] = keepHere ? Sample(D::kFull) : Sample(0);
+            } else {
+              for (int32_t ch = 0; ch < kC; ++ch) output[ch] = Sample(colours[ch * kLaneRun + i]);
+              output[kC] = Combined<D>(Sample(values[i]), current[kC], mode);
+            }
+            keepBit.Right();
+            dropBit.Right();
+            output = StepPointer(output, outputStep);
+            current = StepPointer(current, currentStep);
+            source = StepPointer(source, sourceStep);
+          }
+          for (TKeepDropColourSourceOf<D>* side : {&this->keep, &this->drop}) {
+            side->Advance({0, done - 1});
+            side->Next();
+          }
+          count -= done;
+        }
+      }
+    }
+    DriveRow<kC>(*this, output, outputStep, current, currentStep, source, sourceStep, count);
+  });
+}
 
 // ---------------------------------------------------------------------------
 // Colour restoration.

@@ -190,13 +190,14 @@ class TKeepAndDropPresentOpOf : public TKeepDropImpOf<D> {
   std::vector<int32_t> fPairA, fPairN, fPositions;
   std::vector<uint32_t> fPairInverse;
   std::vector<int32_t> fKeepDots, fDropDots;  // 8 bits: each colour's dot product with the pixel
-  // 8 bits: the row drive takes the positions of several pixels at once. The
+  // The row drive takes the positions of several pixels at once. The
   // colours as 32-bit values, four slots each (a local slot's is made again
   // for each pixel, with its pairs), and the lanes' working space.
   bool RowLanes() const;
   std::vector<int32_t> fKeepColours, fDropColours;
   std::vector<int32_t> fLaneScratch;
   std::vector<int32_t> fLocalLanes;
+  std::vector<int32_t> fPairD;  // 16 bits: each pair's d, four slots a pair
 };
 
 // Both sides, with the pixel's colour moved away from the drop colours by as

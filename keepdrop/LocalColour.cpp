@@ -33,20 +33,6 @@ void TakeSeed(TNearestSeedCell& cell, const TKeepDropSeed& s, int32_t v, int32_t
   std::memcpy(cell.colour, s.colour, sizeof cell.colour);
 }
 
-// A neighbour's seed seen from the cell, its vector moved by (ddv, ddh); it
-// replaces the cell's only when strictly nearer.
-inline void Consider(TNearestSeedCell& p, const TNearestSeedCell& n, int32_t ddv, int32_t ddh) {
-  if (n.d2 == kNoSeed) return;
-  const int32_t dv = n.dv + ddv, dh = n.dh + ddh;
-  const int64_t d2 = Squared(dv) + Squared(dh);
-  if (d2 < p.d2) {
-    p.dv = dv;
-    p.dh = dh;
-    p.d2 = d2;
-    std::memcpy(p.colour, n.colour, sizeof p.colour);
-  }
-}
-
 // Of the seeds that share a row (for a column line; a column for a row line)
 // only the one nearest the line can be nearest for any position of it, the
 // later one among equals, as the envelope itself would keep it. The envelope
@@ -100,30 +86,88 @@ void PlaceSeedsInside(const TKeepDropSeeds& seeds, TNearestSeedGrid& grid) {
     if (g.top <= s->v && s->v < g.bottom) TakeSeed(grid.At(s->v, s->h), *s, s->v, s->h);
 }
 
+// A sweep step: a neighbour's seed, its vector moved by one pixel, replaces
+// the cell's only when strictly nearer. The moved squared distance is the
+// neighbour's plus 2 d + 1, and the running cell of a run stays in
+// registers. Every neighbour a step reads already has a seed (the border
+// lines all have one once the area has any), so the test for none falls away.
+struct TRunCell {
+  int64_t d2;
+  int32_t dv, dh;
+  uint64_t colour;
+};
+
+inline TRunCell Load(const TNearestSeedCell& c) {
+  TRunCell r{c.d2, c.dv, c.dh, 0};
+  std::memcpy(&r.colour, c.colour, sizeof r.colour);
+  return r;
+}
+
+inline void Store(TNearestSeedCell& c, const TRunCell& r) {
+  c.dv = r.dv;
+  c.dh = r.dh;
+  c.d2 = r.d2;
+  std::memcpy(c.colour, &r.colour, sizeof r.colour);
+}
+
+// Left to right with the row above or below (`other` cells away, its vector
+// moved by ddv): the left neighbour is considered first, then the other row.
+// Its pick against the cell's own seed does not depend on the run, and the
+// left one wins only when strictly nearer than the cell's own and not
+// farther than the other row's.
+void LeftToRight(TNearestSeedCell* r, int32_t inner, intptr_t other, int32_t ddv) {
+  TRunCell prev = Load(r[0]);
+  for (int32_t i = 1; i <= inner; ++i) {
+    TNearestSeedCell& c = r[i];
+    const TNearestSeedCell& o = r[i + other];
+    const int64_t own = c.d2;
+    const int64_t d2O = o.d2 + 2 * int64_t(ddv) * o.dv + 1;
+    const bool fromOther = d2O < own;
+    uint64_t ownColour, otherColour;
+    std::memcpy(&ownColour, c.colour, sizeof ownColour);
+    std::memcpy(&otherColour, o.colour, sizeof otherColour);
+    const int64_t most = std::min(own - 1, d2O);
+    const int64_t d2L = prev.d2 - 2 * int64_t(prev.dh) + 1;
+    const bool fromLeft = d2L <= most;
+    prev.d2 = fromLeft ? d2L : fromOther ? d2O : own;
+    prev.dh = fromLeft ? prev.dh - 1 : fromOther ? o.dh : c.dh;
+    prev.dv = fromLeft ? prev.dv : fromOther ? o.dv + ddv : c.dv;
+    prev.colour = fromLeft ? prev.colour : fromOther ? otherColour : ownColour;
+    Store(c, prev);
+  }
+}
+
+void RightToLeft(TNearestSeedCell* r, int32_t inner) {
+  TRunCell prev = Load(r[inner + 1]);
+  for (int32_t i = inner; i >= 1; --i) {
+    TNearestSeedCell& c = r[i];
+    const int64_t d2R = prev.d2 + 2 * int64_t(prev.dh) + 1;
+    const bool fromRight = d2R < c.d2;
+    uint64_t ownColour;
+    std::memcpy(&ownColour, c.colour, sizeof ownColour);
+    prev.d2 = fromRight ? d2R : c.d2;
+    prev.dh = fromRight ? prev.dh + 1 : c.dh;
+    prev.dv = fromRight ? prev.dv : c.dv;
+    prev.colour = fromRight ? prev.colour : ownColour;
+    Store(c, prev);
+  }
+}
+
 void Sweep(TNearestSeedGrid& grid) {
   const XRect& g = grid.bounds;
   if (g.Width() < 3 || g.Height() < 3) return;
+  // Without a seed on the border lines the area has none: nothing to spread.
+  if (grid.cells.front().d2 == kNoSeed) return;
   const intptr_t w = g.Width();
   const int32_t inner = g.Width() - 2;
   auto row = [&](int32_t v) { return grid.cells.data() + intptr_t(v - g.top) * w; };
-  auto leftToRight = [&](TNearestSeedCell* r, intptr_t other, int32_t ddv) {
-    for (int32_t i = 1; i <= inner; ++i) {
-      Consider(r[i], r[i - 1], 0, -1);
-      Consider(r[i], r[i + other], ddv, 0);
-    }
-  };
-  auto rightToLeft = [&](TNearestSeedCell* r) {
-    for (int32_t i = inner; i >= 1; --i) Consider(r[i], r[i + 1], 0, 1);
-  };
   for (int32_t v = g.top + 1; v <= g.bottom - 2; ++v) {
-    TNearestSeedCell* r = row(v);
-    leftToRight(r, -w, -1);
-    rightToLeft(r);
+    LeftToRight(row(v), inner, -w, -1);
+    RightToLeft(row(v), inner);
   }
   for (int32_t v = g.bottom - 2; v >= g.top + 1; --v) {
-    TNearestSeedCell* r = row(v);
-    leftToRight(r, w, 1);
-    rightToLeft(r);
+    LeftToRight(row(v), inner, w, 1);
+    RightToLeft(row(v), inner);
   }
 }
 
@@ -198,12 +242,13 @@ int32_t TargetRadius(int64_t d2) {
 template <class Sample>
 using TSum = std::conditional_t<sizeof(Sample) == 1, int32_t, int64_t>;
 
-// The running window over cells one `step` apart; `emit` gets each output
-// position and its sums.
-template <class Sample, class Emit>
-void RunWindow(const TNearestSeedCell* first, int32_t n, intptr_t step, int32_t channels, Emit emit) {
+// The running window over cells one `step` apart, for kC channels (0: the
+// count given); `emit` gets each output position, its sums and radius.
+template <class Sample, int32_t kC, class Emit>
+void RunWindow(const TNearestSeedCell* first, int32_t n, intptr_t step, int32_t count, Emit emit) {
   using Sum = TSum<Sample>;
   if (n <= 0) return;
+  const int32_t channels = kC ? kC : count;
   auto cell = [&](intptr_t i) -> const TNearestSeedCell& { return first[i * step]; };
   Sum sums[4] = {0, 0, 0, 0};
   auto add = [&](intptr_t i) {
@@ -233,10 +278,32 @@ void RunWindow(const TNearestSeedCell* first, int32_t n, intptr_t step, int32_t 
   }
 }
 
+// floor(x / (2r + 1)) as (x m_r) >> 32 with m_r = floor(2^32 / (2r + 1)) + 1:
+// the error stays below x / 2^32, so under 1 / (2r + 1) while x < 2^32 / 129,
+// far above any window sum plus r (at most 129 samples of 32768, plus 64).
+struct TWindowDivisors {
+  uint64_t m[kMaxBoxRadius + 1];
+  constexpr TWindowDivisors() : m() {
+    for (int32_t r = 0; r <= kMaxBoxRadius; ++r) m[r] = (uint64_t(1) << 32) / uint64_t(2 * r + 1) + 1;
+  }
+};
+constexpr TWindowDivisors kWindowDivisors;
+
 // (sum + r) / (2r + 1): the window's mean, rounded to nearest.
 template <class Sum>
 Sum WindowMean(Sum sum, int32_t r) {
-  return (sum + r) / (2 * r + 1);
+  return Sum((uint64_t(sum + r) * kWindowDivisors.m[r]) >> 32);
+}
+
+// f with the channel count as a constant for the common counts.
+template <class F>
+void WithWindowChannels(int32_t channels, F&& f) {
+  switch (channels) {
+    case 1: f(std::integral_constant<int32_t, 1>()); return;
+    case 3: f(std::integral_constant<int32_t, 3>()); return;
+    case 4: f(std::integral_constant<int32_t, 4>()); return;
+    default: f(std::integral_constant<int32_t, 0>()); return;
+  }
 }
 
 }  // namespace
@@ -246,20 +313,32 @@ void BoxAverageRows(TNearestSeedCell* first, int32_t n, int32_t channels) {
   if (n <= 0) return;
   channels = std::clamp(channels, 0, 4);
   // Every window reads the colours as they were: outputs go in afterwards.
-  std::vector<uint16_t> out(size_t(n) * 4);
-  RunWindow<Sample>(first, n, 1, channels, [&](intptr_t i, const TSum<Sample>* sums, int32_t r) {
-    for (int32_t c = 0; c < channels; ++c) out[size_t(i) * 4 + size_t(c)] = uint16_t(WindowMean(sums[c], r));
+  // Rows of tiles fit the buffer on the stack.
+  constexpr int32_t kOnStack = 512;
+  uint64_t onStack[kOnStack];
+  std::vector<uint64_t> onHeap(n > kOnStack ? size_t(n) : 0);
+  uint64_t* out = n > kOnStack ? onHeap.data() : onStack;
+  WithWindowChannels(channels, [&](auto c) {
+    constexpr int32_t kC = decltype(c)::value;
+    RunWindow<Sample, kC>(first, n, 1, channels, [&](intptr_t i, const TSum<Sample>* sums, int32_t r) {
+      uint16_t mean[4];
+      std::memcpy(mean, first[i].colour, sizeof mean);
+      for (int32_t k = 0; k < (kC ? kC : channels); ++k) mean[k] = uint16_t(WindowMean(sums[k], r));
+      std::memcpy(&out[i], mean, sizeof mean);
+    });
   });
-  for (int32_t i = 0; i < n; ++i)
-    for (int32_t c = 0; c < channels; ++c) first[i].colour[c] = out[size_t(i) * 4 + size_t(c)];
+  for (int32_t i = 0; i < n; ++i) std::memcpy(first[i].colour, &out[i], sizeof first[i].colour);
 }
 
 template <class Sample>
 void BoxAverageColumns(const TNearestSeedCell* first, int32_t n, intptr_t step, Sample* out,
                        intptr_t outStep, int32_t channels) {
   channels = std::clamp(channels, 0, 4);
-  RunWindow<Sample>(first, n, step, channels, [&](intptr_t i, const TSum<Sample>* sums, int32_t r) {
-    for (int32_t c = 0; c < channels; ++c) out[i * outStep + c] = Sample(WindowMean(sums[c], r));
+  WithWindowChannels(channels, [&](auto c) {
+    constexpr int32_t kC = decltype(c)::value;
+    RunWindow<Sample, kC>(first, n, step, channels, [&](intptr_t i, const TSum<Sample>* sums, int32_t r) {
+      for (int32_t k = 0; k < (kC ? kC : channels); ++k) out[i * outStep + k] = Sample(WindowMean(sums[k], r));
+    });
   });
 }
 

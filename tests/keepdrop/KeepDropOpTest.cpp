@@ -393,14 +393,17 @@ void CheckRowsMatchPixels(int32_t depth, K kind, const char* name) {
 // both widths. Random lists of any size (some with a keep colour equal to a
 // drop colour), areas (none, whole, or a block whose seeds give a local
 // slot), thresholds, modes, channel counts, steps and row lengths, against
-// one Apply at a time.
+// one Apply at a time. The last trials paint single pixels: one seed gives
+// one local colour throughout, so whole runs, or one side of them, repeat
+// their first pixel's pairs.
 TEST(KeepDropOp, BothListsRowLanesGiveTheValuesOfApplyForAnyListsAreasAndRows) {
   std::mt19937 random(15);
   for (bool wide : {false, true}) {
     const bool before = AllowWideKeepDropLanes(wide);
-    for (int32_t trial = 0; trial < 80; ++trial) {
+    for (int32_t trial = 0; trial < 120; ++trial) {
       TOpRun run(8, host::plugInModeRGBColor, 40, 70, {64, 128});
-      const int32_t channels = std::array<int32_t, 3>{1, 3, 4}[random() % 3];
+      const bool dots = trial >= 80;
+      const int32_t channels = dots ? 3 : std::array<int32_t, 3>{1, 3, 4}[random() % 3];
       auto colour = [&] {
         std::vector<uint16_t> p(static_cast<size_t>(channels));
         for (uint16_t& s : p) s = uint16_t(random() % 256);
@@ -420,10 +423,11 @@ TEST(KeepDropOp, BothListsRowLanesGiveTheValuesOfApplyForAnyListsAreasAndRows) {
       // The local colours have the document's three channels.
       auto block = [&] {
         const int32_t v = int32_t(random() % 6), h = int32_t(random() % 60);
+        if (dots && random() % 3 != 0) return VRect{v, h, v + 1, h + 1};
         return VRect{v, h, v + 1 + int32_t(random() % 4), h + 1 + int32_t(random() % 10)};
       };
-      if (channels == 3 && trial % 3 == 1) PaintRect(GetKeepArea(), block(), true);
-      if (channels == 3 && trial % 4 == 2) PaintRect(GetDropArea(), block(), true);
+      if (channels == 3 && (dots || trial % 3 == 1)) PaintRect(GetKeepArea(), block(), true);
+      if (channels == 3 && (dots ? trial % 2 == 0 : trial % 4 == 2)) PaintRect(GetDropArea(), block(), true);
       KeepDropChannelCount = channels;
       std::unique_ptr<TKeepDropImp> byRow = BuildKeepDropOp(K::kKeepAndDropPresent);
       std::unique_ptr<TKeepDropImp> byPixel = BuildKeepDropOp(K::kKeepAndDropPresent);
@@ -448,6 +452,143 @@ TEST(KeepDropOp, BothListsRowLanesGiveTheValuesOfApplyForAnyListsAreasAndRows) {
         byRow->ApplyRow(outRow.data(), maskStep, cur.data(), maskStep, src.data(), sourceStep, width);
         for (int32_t h = 0; h < width; ++h) {
           byPixel->Apply(&outPixel[size_t(h * maskStep)], &cur[size_t(h * maskStep)], &src[size_t(h * sourceStep)]);
+          byPixel->Next();
+        }
+        ASSERT_EQ(outRow, outPixel) << "trial " << trial << " wide " << wide << " row " << v;
+        byRow->Advance({1, -width});
+        byPixel->Advance({1, -width});
+      }
+      byRow->End(rect);
+      byPixel->End(rect);
+    }
+    AllowWideKeepDropLanes(before);
+  }
+}
+
+// The 16-bit row drive of both lists takes several pixels at a time: random
+// lists, full-scale samples (32768 among them), thresholds, modes, channel
+// counts, steps, row lengths and areas (none, whole, a block or a single
+// pixel whose seeds give a local slot), in lanes of both widths, against one
+// Apply at a time. Each projection term is divided toward zero, so pixels
+// are often a little below a colour, where the products are negative.
+TEST(KeepDropOp, SixteenBitBothListsRowLanesGiveTheValuesOfApply) {
+  std::mt19937 random(16);
+  for (bool wide : {false, true}) {
+    const bool before = AllowWideKeepDropLanes(wide);
+    for (int32_t trial = 0; trial < 120; ++trial) {
+      TOpRun run(16, host::plugInModeRGBColor, 40, 70, {64, 128});
+      // Local colours come in the document's three channels.
+      const int32_t channels = trial % 2 ? 3 : std::array<int32_t, 3>{1, 3, 4}[random() % 3];
+      auto sample = [&] { return uint16_t(random() % 8 == 0 ? 32768 : random() % 32769); };
+      auto colour = [&] {
+        std::vector<uint16_t> p(static_cast<size_t>(channels));
+        for (uint16_t& s : p) s = sample();
+        return p;
+      };
+      std::vector<std::vector<uint16_t>> keeps, drops;
+      for (int32_t i = 1 + int32_t(random() % 5); i > 0; --i) keeps.push_back(colour());
+      for (int32_t i = 1 + int32_t(random() % 5); i > 0; --i) drops.push_back(colour());
+      if (trial % 4 == 0) drops[0] = keeps[0];
+      for (const auto& k : keeps) AddColourOf(*KeepColours, k);
+      for (const auto& d : drops) AddColourOf(*DropColours, d);
+      const int32_t low = int32_t(random() % 256);
+      SetThresholds(low, low + int32_t(random() % (256 - low)));
+      if (trial % 10 == 3) PaintRect(GetKeepArea(), {0, 0, 40, 70}, true);
+      if (trial % 10 == 7) PaintRect(GetDropArea(), {0, 0, 40, 70}, true);
+      auto block = [&] {
+        const int32_t v = int32_t(random() % 6), h = int32_t(random() % 60);
+        if (random() % 2) return VRect{v, h, v + 1, h + 1};
+        return VRect{v, h, v + 1 + int32_t(random() % 4), h + 1 + int32_t(random() % 10)};
+      };
+      if (channels == 3 && trial % 3 == 1) PaintRect(GetKeepArea(), block(), true);
+      if (channels == 3 && trial % 4 == 2) PaintRect(GetDropArea(), block(), true);
+      KeepDropChannelCount = channels;
+      std::unique_ptr<TSKeepDropImp> byRow = BuildSKeepDropOp(K::kKeepAndDropPresent);
+      std::unique_ptr<TSKeepDropImp> byPixel = BuildSKeepDropOp(K::kKeepAndDropPresent);
+      const int32_t width = 1 + int32_t(random() % 70);
+      const int32_t sourceStep = channels + int32_t(random() % 2), maskStep = 1 + int32_t(random() % 2);
+      std::vector<uint16_t> src(size_t(width * sourceStep)), cur(size_t(width * maskStep));
+      std::vector<uint16_t> outRow(cur.size(), 7), outPixel(cur.size(), 7);
+      const VRect rect{0, 0, 4, width};
+      byRow->Begin(rect);
+      byPixel->Begin(rect);
+      for (int32_t v = 0; v < 4; ++v) {
+        SetToolMode(int32_t(random() % 3));
+        for (int32_t h = 0; h < width; ++h) {
+          const auto& near = random() % 2 ? keeps[random() % keeps.size()] : drops[random() % drops.size()];
+          for (int32_t c = 0; c < channels; ++c)
+            src[size_t(h * sourceStep + c)] =
+                random() % 2 ? uint16_t(std::clamp(int32_t(near[size_t(c)]) + int32_t(random() % 5121) - 2560, 0, 32768))
+                             : sample();
+          cur[size_t(h * maskStep)] = sample();
+        }
+        byRow->ApplyRow(outRow.data(), maskStep, cur.data(), maskStep, src.data(), sourceStep, width);
+        for (int32_t h = 0; h < width; ++h) {
+          byPixel->Apply(&outPixel[size_t(h * maskStep)], &cur[size_t(h * maskStep)], &src[size_t(h * sourceStep)]);
+          byPixel->Next();
+        }
+        ASSERT_EQ(outRow, outPixel) << "trial " << trial << " wide " << wide << " row " << v;
+        byRow->Advance({1, -width});
+        byPixel->Advance({1, -width});
+      }
+      byRow->End(rect);
+      byPixel->End(rect);
+    }
+    AllowWideKeepDropLanes(before);
+  }
+}
+
+// The decontaminating form's 8-bit row drive takes several pixels at a time
+// from the lists' colours (areas with seeds keep the pixel-by-pixel form):
+// random lists, thresholds, modes, channel counts, steps, row lengths and
+// areas, in lanes of both widths, colour and mask against one Apply at a time.
+TEST(KeepDropOp, DecontaminatingRowLanesGiveTheValuesOfApply) {
+  std::mt19937 random(17);
+  for (bool wide : {false, true}) {
+    const bool before = AllowWideKeepDropLanes(wide);
+    for (int32_t trial = 0; trial < 80; ++trial) {
+      TOpRun run(8, host::plugInModeRGBColor, 40, 70, {64, 128});
+      const int32_t channels = std::array<int32_t, 3>{1, 3, 4}[random() % 3];
+      auto colour = [&] {
+        std::vector<uint16_t> p(static_cast<size_t>(channels));
+        for (uint16_t& s : p) s = uint16_t(random() % 256);
+        return p;
+      };
+      std::vector<std::vector<uint16_t>> keeps, drops;
+      for (int32_t i = 1 + int32_t(random() % 5); i > 0; --i) keeps.push_back(colour());
+      for (int32_t i = 1 + int32_t(random() % 5); i > 0; --i) drops.push_back(colour());
+      if (trial % 4 == 0) drops[0] = keeps[0];
+      for (const auto& k : keeps) AddColourOf(*KeepColours, k);
+      for (const auto& d : drops) AddColourOf(*DropColours, d);
+      const int32_t low = int32_t(random() % 256);
+      SetThresholds(low, low + int32_t(random() % (256 - low)));
+      if (trial % 10 == 3) PaintRect(GetKeepArea(), {0, 0, 40, 70}, true);
+      if (trial % 10 == 7) PaintRect(GetDropArea(), {0, 0, 40, 70}, true);
+      if (channels == 3 && trial % 9 == 5) PaintRect(GetDropArea(), {1, 20, 3, 45}, true);
+      KeepDropChannelCount = channels;
+      std::unique_ptr<TKeepDropImp> byRow = BuildKeepDropOp(K::kKeepAndDropPresentDecontaminate);
+      std::unique_ptr<TKeepDropImp> byPixel = BuildKeepDropOp(K::kKeepAndDropPresentDecontaminate);
+      const int32_t width = 1 + int32_t(random() % 70);
+      const int32_t sourceStep = channels + int32_t(random() % 2);
+      const int32_t outStep = channels + 1 + int32_t(random() % 2);
+      std::vector<uint8_t> src(size_t(width * sourceStep)), cur(size_t(width * outStep));
+      std::vector<uint8_t> outRow(cur.size(), 7), outPixel(cur.size(), 7);
+      const VRect rect{0, 0, 4, width};
+      byRow->Begin(rect);
+      byPixel->Begin(rect);
+      for (int32_t v = 0; v < 4; ++v) {
+        SetToolMode(int32_t(random() % 3));
+        for (int32_t h = 0; h < width; ++h) {
+          const auto& near = random() % 2 ? keeps[random() % keeps.size()] : drops[random() % drops.size()];
+          for (int32_t c = 0; c < channels; ++c)
+            src[size_t(h * sourceStep + c)] =
+                random() % 2 ? uint8_t(std::clamp(int32_t(near[size_t(c)]) + int32_t(random() % 41) - 20, 0, 255))
+                             : uint8_t(random() % 256);
+          for (int32_t c = 0; c <= channels; ++c) cur[size_t(h * outStep + c)] = uint8_t(random() % 256);
+        }
+        byRow->ApplyRow(outRow.data(), outStep, cur.data(), outStep, src.data(), sourceStep, width);
+        for (int32_t h = 0; h < width; ++h) {
+          byPixel->Apply(&outPixel[size_t(h * outStep)], &cur[size_t(h * outStep)], &src[size_t(h * sourceStep)]);
           byPixel->Next();
         }
         ASSERT_EQ(outRow, outPixel) << "trial " << trial << " wide " << wide << " row " << v;

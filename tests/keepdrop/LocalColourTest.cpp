@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -260,6 +261,55 @@ TEST(LocalColour, BoxAveragesFollowTheRadiusScheduleAndRoundTheWindowMean) {
                 << c.what << (deep ? ", 16-bit" : ", 8-bit") << (columns ? ", columns" : ", rows")
                 << ", position " << i << ", channel " << ch;
           }
+        }
+      }
+}
+
+// The means at every radius, for one to four channels, over random samples
+// and over windows of the largest and next-largest sample (the greatest sums
+// a window can hold), against the plain rounded division.
+TEST(LocalColour, BoxAverageMeansEqualTheRoundedDivisionAtEveryRadiusAndChannelCount) {
+  std::mt19937 random(29);
+  for (bool deep : {false, true})
+    for (int32_t channels : {1, 2, 3, 4})
+      for (int32_t fill : {0, 1, 2}) {
+        const int32_t full = deep ? 32768 : 255;
+        const int32_t n = 400, margin = 66;
+        std::vector<TNearestSeedCell> cells(size_t(n + 2 * margin), TNearestSeedCell{0, 0, 0, {0, 0, 0, 0}});
+        for (TNearestSeedCell& c : cells)
+          for (uint16_t& s : c.colour)
+            s = uint16_t(fill == 0 ? random() % uint32_t(full + 1) : fill == 1 ? full : full - int32_t(random() % 2));
+        // The radius climbs to the cap and falls back to 0 twice, through every radius.
+        std::vector<int32_t> radius(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+          const int32_t phase = i % 200;
+          radius[size_t(i)] = phase <= 64 ? phase : phase <= 130 ? std::max(0, 129 - phase) : 0;
+        }
+        TNearestSeedCell* first = &cells[size_t(margin)];
+        for (int32_t i = 0; i < n; ++i) first[i].d2 = 4 * int64_t(radius[size_t(i)]) * radius[size_t(i)];
+        std::vector<TNearestSeedCell> original = cells;
+        std::vector<uint16_t> columns(size_t(n) * 4);
+        if (deep) BoxAverageColumns<uint16_t>(first, n, 1, columns.data(), 4, channels);
+        else {
+          std::vector<uint8_t> narrow(columns.size());
+          BoxAverageColumns<uint8_t>(first, n, 1, narrow.data(), 4, channels);
+          std::copy(narrow.begin(), narrow.end(), columns.begin());
+        }
+        if (deep) BoxAverageRows<uint16_t>(first, n, channels);
+        else BoxAverageRows<uint8_t>(first, n, channels);
+        for (int32_t i = 0; i < n; ++i) {
+          const int32_t r = radius[size_t(i)];
+          for (int32_t ch = 0; ch < channels; ++ch) {
+            int64_t sum = 0;
+            for (int32_t k = i - r; k <= i + r; ++k) sum += original[size_t(margin + k)].colour[ch];
+            const int64_t mean = (sum + r) / (2 * r + 1);
+            ASSERT_EQ(first[i].colour[ch], mean) << "rows, deep " << deep << ", channels " << channels
+                                                 << ", fill " << fill << ", position " << i;
+            ASSERT_EQ(columns[size_t(i * 4 + ch)], mean) << "columns, deep " << deep << ", channels "
+                                                         << channels << ", fill " << fill << ", position " << i;
+          }
+          for (int32_t ch = channels; ch < 4; ++ch)
+            ASSERT_EQ(first[i].colour[ch], original[size_t(margin + i)].colour[ch]) << "an unused channel stays";
         }
       }
 }
