@@ -602,6 +602,80 @@ TEST(KeepDropOp, DecontaminatingRowLanesGiveTheValuesOfApply) {
   }
 }
 
+// The worked values of both lists and of decontamination, taken through the
+// lanes of both widths: a row long enough for whole lanes records, each
+// pixel a case, at the default thresholds, a hard step and the widest ramp.
+TEST(KeepDropOp, RowLanesGiveTheWorkedValuesOfBothListsAndDecontamination) {
+  struct TCase {
+    uint8_t pixel[3];
+    uint8_t opacity[3];    // defaults 32/224, hard step at 100, ramp 0/255
+    uint8_t decontaminated[3];  // its colour at the defaults
+  };
+  const TCase cases[] = {
+      {{200, 50, 50}, {255, 255, 255}, {200, 50, 50}},   // v 65536, the keep colour
+      {{50, 50, 200}, {0, 0, 0}, {50, 50, 200}},         // v 0, the drop colour
+      {{125, 50, 125}, {128, 0, 127}, {200, 50, 49}},    // v 32767, the midpoint
+      {{150, 50, 100}, {185, 255, 170}, {200, 50, 49}},  // v 43690
+      {{60, 50, 190}, {0, 0, 17}, {60, 50, 190}},        // v 4369
+  };
+  const int32_t thresholds[3][2] = {{32, 224}, {100, 100}, {0, 255}};
+  constexpr int32_t kWidth = 20;
+  for (bool wide : {false, true}) {
+    const bool before = AllowWideKeepDropLanes(wide);
+    for (int32_t t = 0; t < 3; ++t) {
+      for (bool decontaminate : {false, true}) {
+        if (decontaminate && t != 0) continue;
+        TOpRun run;
+        AddColour(*KeepColours, {200, 50, 50});
+        AddColour(*DropColours, {50, 50, 200});
+        SetThresholds(thresholds[t][0], thresholds[t][1]);
+        KeepDropChannelCount = 3;
+        std::unique_ptr<TKeepDropImp> op =
+            BuildKeepDropOp(decontaminate ? K::kKeepAndDropPresentDecontaminate : K::kKeepAndDropPresent);
+        const int32_t step = decontaminate ? 4 : 1;
+        std::vector<uint8_t> src, cur(size_t(kWidth * step), 255), out(cur.size(), 7);
+        for (int32_t h = 0; h < kWidth; ++h)
+          src.insert(src.end(), cases[h % 5].pixel, cases[h % 5].pixel + 3);
+        const VRect rect{0, 0, 1, kWidth};
+        op->Begin(rect);
+        op->ApplyRow(out.data(), step, cur.data(), step, src.data(), 3, kWidth);
+        op->End(rect);
+        for (int32_t h = 0; h < kWidth; ++h) {
+          const TCase& c = cases[h % 5];
+          const uint8_t* o = &out[size_t(h * step)];
+          if (decontaminate) {
+            EXPECT_EQ(o[3], c.opacity[0]) << "pixel " << h << " wide " << wide;
+            for (int32_t ch = 0; ch < 3; ++ch)
+              EXPECT_EQ(o[ch], c.decontaminated[ch]) << "pixel " << h << " channel " << ch << " wide " << wide;
+          } else {
+            EXPECT_EQ(o[0], c.opacity[t]) << "pixel " << h << " thresholds " << t << " wide " << wide;
+          }
+        }
+      }
+    }
+    // 16 bits: the colours reduced by >> 7, the pixel's terms divided toward zero.
+    {
+      TOpRun run(16);
+      AddColour(*KeepColours, {25600, 6400, 6400});
+      AddColour(*DropColours, {6400, 6400, 25600});
+      KeepDropChannelCount = 3;
+      std::unique_ptr<TSKeepDropImp> op = BuildSKeepDropOp(K::kKeepAndDropPresent);
+      const uint16_t pixels[4][3] = {
+          {25600, 6400, 6400}, {6400, 6400, 25600}, {16000, 6400, 16000}, {19200, 6400, 12800}};
+      const uint16_t opacity[4] = {32768, 0, 16384, 185 * 128};
+      std::vector<uint16_t> src, cur(kWidth, 32768), out(kWidth, 7);
+      for (int32_t h = 0; h < kWidth; ++h) src.insert(src.end(), pixels[h % 4], pixels[h % 4] + 3);
+      const VRect rect{0, 0, 1, kWidth};
+      op->Begin(rect);
+      op->ApplyRow(out.data(), 1, cur.data(), 1, src.data(), 3, kWidth);
+      op->End(rect);
+      for (int32_t h = 0; h < kWidth; ++h)
+        EXPECT_EQ(out[size_t(h)], opacity[h % 4]) << "16-bit pixel " << h << " wide " << wide;
+    }
+    AllowWideKeepDropLanes(before);
+  }
+}
+
 TEST(KeepDropOp, RowDriveGivesTheSameResultsAsApplyAndNext) {
   for (K kind : {K::kNonePresent, K::kKeepPresent, K::kDropPresent, K::kKeepAndDropPresent,
                  K::kKeepAndDropPresentDecontaminate, K::kRestoreColourNonePresent, K::kRestoreColourKeepPresent,
