@@ -209,7 +209,9 @@ bool THostView::Render(const XRegion& region) {
 
 void THostView::Draw(const XRegion& region) {
   XRegion image, background;
-  SplitUpdateRegion(region, ImageRectInDrawing(viewSize, ScrollOffset()), image, background);
+  const VPoint extent =
+      PictureExtent(document ? document->GetSize() : VPoint{0, 0}, zoom, viewSize);
+  SplitUpdateRegion(region, ImageRectInDrawing(extent, ScrollOffset()), image, background);
   if (!background.IsEmpty()) DrawBackground(background);
   // Without a picture (no mask channel in a mask mode) the image part shows
   // as background too, never as stale pixels.

@@ -56,8 +56,9 @@ class THostView : public FMagnifiedView,
   void Activate() override;
   // Cancels a press of this view; hides the cue when the tools dispatch here.
   void Deactivate() override;
-  // The update region in drawing coordinates: background, image, the cue
-  // and the overlay of the derived view.
+  // The update region in drawing coordinates: background (with the partial
+  // last row and column the zoomed images do not reach), image, the cue and
+  // the overlay of the derived view.
   void Draw(const XRegion& region) override;
   // What lies over the image (the path, a navigator's frame).
   virtual void DrawOverlay(bool draw) = 0;
@@ -74,7 +75,7 @@ class THostView : public FMagnifiedView,
   void CycleViewMode(bool down) override { CycleViewMode(parameters, down); }
 
   // The region in the application-workspace colour and a one-pixel black
-  // frame just outside the image.
+  // frame just outside the document's extent in view pixels.
   void DrawBackground(const XRegion& region);
   // The image part; false when there was no picture to show.
   bool Render(const XRegion& region);

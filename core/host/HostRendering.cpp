@@ -1,5 +1,6 @@
 #include "core/host/HostRendering.h"
 
+#include "core/host/ChannelImage.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostDisplay.h"
 #include "core/host/HostImages.h"
@@ -150,11 +151,17 @@ void CompositeOverBackground(const VPixelLock& picture, const VPixelLock& backgr
   }
 }
 
-VRect ImageRectInDrawing(const VPoint& viewSize, const VPoint& offset) {
+VPoint PictureExtent(const VPoint& documentSize, double zoom, const VPoint& viewSize) {
+  const VRect zoomed = ZoomedBounds(VRect{0, 0, documentSize.v, documentSize.h}, zoom);
+  return VPoint{std::max(0, std::min(zoomed.bottom, viewSize.v)),
+                std::max(0, std::min(zoomed.right, viewSize.h))};
+}
+
+VRect ImageRectInDrawing(const VPoint& extent, const VPoint& offset) {
   // The scroll offset is never negative: the image never starts right of or
   // below the drawing's 0.
   auto edge = [](int32_t size, int32_t off) { return std::max(0, std::min(size - off, 32767)); };
-  return VRect{0, 0, edge(viewSize.v, offset.v), edge(viewSize.h, offset.h)};
+  return VRect{0, 0, edge(extent.v, offset.v), edge(extent.h, offset.h)};
 }
 
 void SplitUpdateRegion(const XRegion& update, const VRect& imageRect, XRegion& image,
@@ -271,14 +278,18 @@ bool TRendering::RenderImagePart(const XRegion& imagePart, const TRenderRequest&
   const bool blank = roles.picture == ERenderSource::kCurrentColour && single < 0 &&
                      BlanksChannels(q.channelMask);
   const TColourHolder holder{picture->channelCount, picture->imageMode};
+  // The highlighters are scaled to the images' own extent, so they sit on
+  // the picture up to its far edge.
+  const VPoint extent = PictureExtent(q.documentSize, zoom, q.viewSize);
   const host::PSScaling scaling{{0, 0, q.documentSize.v, q.documentSize.h},
-                                {0, 0, q.viewSize.v, q.viewSize.h}};
+                                {0, 0, extent.v, extent.h}};
 
   // The pieces are walked in area coordinates, on the images' own tile grid.
   XRegion area;
   for (const XRect& r : imagePart.Rects())
     area.Include(VRect{r.top + q.scrollOffset.v, r.left + q.scrollOffset.h,
                        r.bottom + q.scrollOffset.v, r.right + q.scrollOffset.h});
+  area.Intersect(VRect{0, 0, extent.v, extent.h});
   ITileRegionIterator pieces(area, picture->TileSize());
   while (pieces.Next()) {
     const XRect piece = pieces;

@@ -96,14 +96,19 @@ void CompositeOverBackground(const VPixelLock& picture, const VPixelLock& backgr
                              int32_t columns, const VRasterRows& transparency,
                              const VRasterRows* backgroundTransparency);
 
-// The image part of a view in drawing coordinates: the document's extent in
+// How far the zoomed images reach in view pixels {height, width}, never past
+// the view's extent. Their bounds round down where the view's extent rounds
+// up, so at a fractional zoom the view's last partial row and column lie
+// beyond them and show as background rather than as images reading 0.
+VPoint PictureExtent(const VPoint& documentSize, double zoom, const VPoint& viewSize);
+// The image part of a view in drawing coordinates: the picture's extent in
 // view pixels, cut at 32767 in each direction (the host's rectangles are 16
 // bits), moved by the scroll offset (area = drawing + offset).
-VRect ImageRectInDrawing(const VPoint& viewSize, const VPoint& scrollOffset);
+VRect ImageRectInDrawing(const VPoint& pictureExtent, const VPoint& scrollOffset);
 // The update region divided into its part over the image and the rest.
 void SplitUpdateRegion(const XRegion& update, const VRect& imageRect, XRegion& image,
                        XRegion& background);
-// The one-pixel frame just outside the image, in drawing coordinates.
+// The one-pixel frame just outside the view's extent, in drawing coordinates.
 VRect BackgroundFrameRect(const VPoint& viewSize, const VPoint& scrollOffset);
 
 // The painted keep and drop areas, read scaled into an 8-bit buffer over the
@@ -144,7 +149,7 @@ constexpr uint8_t kSolidOpacity = 255;
 class TRendering {
  public:
   // Reads the images the request's roles name, at its zoom, for every tile
-  // cell of the region (drawing coordinates, inside the image part) and
+  // cell of the region (drawing coordinates) within the picture's extent and
   // hands each piece to the host's display. False when there is no picture
   // to show (no mask channel in a mask mode): nothing was drawn.
   static bool RenderImagePart(const XRegion& imagePart, const TRenderRequest& request,
