@@ -190,6 +190,9 @@ struct TLanes128 : simd::TLanes128Base {
   TESSARY_LANES("sse2") V Avg16(V a, V b) { return _mm_avg_epu16(a, b); }
   TESSARY_LANES("sse2") V Shift14(V a) { return _mm_srli_epi16(a, 14); }
   TESSARY_LANES("sse2") V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+  TESSARY_LANES("sse2") V And(V a, V b) { return _mm_and_si128(a, b); }
+  TESSARY_LANES("sse2") V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }
+  TESSARY_LANES("sse2") V Shl8(V a) { return _mm_slli_epi16(a, 8); }
   TESSARY_LANES("sse2") V Half16(V a) { return _mm_srli_epi16(a, 1); }
   TESSARY_LANES("sse2") V Equal8(V a, V b) { return _mm_cmpeq_epi8(a, b); }
   TESSARY_LANES("sse2") V SubSat8(V a, V b) { return _mm_subs_epu8(a, b); }
@@ -220,6 +223,9 @@ struct TLanes256 : simd::TLanes256Base {
   TESSARY_LANES("avx2,fma") V Avg16(V a, V b) { return _mm256_avg_epu16(a, b); }
   TESSARY_LANES("avx2,fma") V Shift14(V a) { return _mm256_srli_epi16(a, 14); }
   TESSARY_LANES("avx2,fma") V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+  TESSARY_LANES("avx2,fma") V And(V a, V b) { return _mm256_and_si256(a, b); }
+  TESSARY_LANES("avx2,fma") V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
+  TESSARY_LANES("avx2,fma") V Shl8(V a) { return _mm256_slli_epi16(a, 8); }
   TESSARY_LANES("avx2,fma") V Half16(V a) { return _mm256_srli_epi16(a, 1); }
   TESSARY_LANES("avx2,fma") V Equal8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
   TESSARY_LANES("avx2,fma") V SubSat8(V a, V b) { return _mm256_subs_epu8(a, b); }
@@ -301,17 +307,23 @@ __attribute__((target("avx2,fma"))) int32_t CompositeWide(uint8_t* d, const uint
 // is s + Div255Rounded((255 - s) * d), and (x + 127) * 65793 >> 24 for
 // x <= 255 * 255 is (x + 127) * 257 >> 16: with y = x + 127 the second falls
 // short of the first by less than y / 2^24, and no y in range lies that close
-// below a step (the row tests go over every pair).
+// below a step (the row tests go over every pair). The even bytes are
+// worked in the low halves of the 16-bit lanes and the odd ones in the high
+// halves, where the high product of the two masked samples is the bytes'
+// product exactly; the sums put back stay in their bytes, as s + q <= 255.
+// Masks in place of unpacking and packing save instructions per block.
 // 16 bits: ((32768 - s) * d + 32768 * s + 16384) >> 15 never wraps in 32 bits
 // for 16-bit d and s, so it equals d + s - ((d * s + 16383) >> 15) modulo
 // 2^16. With d * s = h * 2^16 + l the shift is 2h + ((l + 16383) >> 15), and
 // avg(l, 16382) is (l + 16383) >> 1 without overflow.
 #define TESSARY_SCREEN_BLOCK8(L, out, dv, sv) \
   do { \
-    const V d_ = (dv), s_ = (sv), inverse_ = L::Not(s_); \
-    const V lo_ = L::MulHi16(L::Add16(L::MulLo16(L::Lo8(d_, zero), L::Lo8(inverse_, zero)), k127), k257); \
-    const V hi_ = L::MulHi16(L::Add16(L::MulLo16(L::Hi8(d_, zero), L::Hi8(inverse_, zero)), k127), k257); \
-    out = L::Add8(L::Pack16(lo_, hi_), s_); \
+    const V d_ = (dv), s_ = (sv); \
+    const V even_ = L::MulLo16(L::And(d_, kEven), L::AndNot(s_, kEven)); \
+    const V odd_ = L::MulHi16(L::And(d_, kOdd), L::AndNot(s_, kOdd)); \
+    const V lo_ = L::MulHi16(L::Add16(even_, k127), k257); \
+    const V hi_ = L::MulHi16(L::Add16(odd_, k127), k257); \
+    out = L::Add16(L::Add16(lo_, s_), L::Shl8(hi_)); \
   } while (false)
 #define TESSARY_SCREEN_BLOCK16(L, out, dv, sv) \
   do { \
@@ -324,39 +336,46 @@ __attribute__((target("avx2,fma"))) int32_t CompositeWide(uint8_t* d, const uint
 // inside the row, as screen with 0 keeps a sample. The last block, read
 // before any store, may overlap the one before it; both hold the same values
 // there. Areas narrower than a block go to narrow(area, ...) whole.
-// The rows' starts and steps are kept in locals: the byte stores could alias
-// the records they come from, which would reload them every row.
+// Columns are counted as the spans count them (offset left of the area's
+// first), so a row's set-up is two clamps and the last block's start: per
+// row set-up cost a small dab as much as its blocks. The rows' bases are
+// integers moved left by offset columns (a pointer there could lie outside
+// the storage), kept in locals as the stores could alias the records.
 #define TESSARY_SCREEN_SPANS(L, T, BLOCK, narrow) \
   using V = typename L::V; \
-  constexpr int32_t kLanes = L::kBytes / int32_t(sizeof(T)); \
+  constexpr intptr_t kLanes = L::kBytes / intptr_t(sizeof(T)); \
   const V zero = L::Zero(), k127 = L::Set16(127), k257 = L::Set16(257), k16382 = L::Set16(16382); \
-  (void)zero, (void)k127, (void)k257, (void)k16382; \
+  const V kEven = L::Set16(0x00ff), kOdd = L::Set16(0xff00); \
+  (void)zero, (void)k127, (void)k257, (void)k16382, (void)kEven, (void)kOdd; \
   if (columns < kLanes) { \
     narrow(area, rows, columns, source, spans, offset); \
     return; \
   } \
-  uint8_t* to = area.Bytes(); \
-  const uint8_t* from = source.Bytes(); \
-  const intptr_t toStep = intptr_t(area.rowStep) * intptr_t(sizeof(T)); \
-  const intptr_t fromStep = intptr_t(source.rowStep) * intptr_t(sizeof(T)); \
-  for (int32_t v = 0; v < rows; ++v, to += toStep, from += fromStep) { \
-    int32_t begin = 0, end = columns; \
-    if (spans) begin = std::max(spans[v].begin - offset, 0), end = std::min(spans[v].end - offset, columns); \
-    if (begin >= end) continue; \
-    /* n is at least a block; a short span starts early enough to fit one */ \
-    const int32_t n = std::max(end - begin, kLanes); \
-    begin = std::min(begin, columns - n); \
-    uint8_t* d = to + intptr_t(begin) * intptr_t(sizeof(T)); \
-    const uint8_t* s = from + intptr_t(begin) * intptr_t(sizeof(T)); \
-    const int32_t last = (n - kLanes) * int32_t(sizeof(T)); \
+  const intptr_t lo = offset, hi = lo + columns, lastStart = hi - kLanes; \
+  uintptr_t to = reinterpret_cast<uintptr_t>(area.data) - uintptr_t(lo) * sizeof(T); \
+  uintptr_t from = reinterpret_cast<uintptr_t>(source.data) - uintptr_t(lo) * sizeof(T); \
+  const uintptr_t toStep = uintptr_t(intptr_t(area.rowStep)) * sizeof(T); \
+  const uintptr_t fromStep = uintptr_t(intptr_t(source.rowStep)) * sizeof(T); \
+  const auto at = [](uintptr_t base, intptr_t i) { return reinterpret_cast<uint8_t*>(base + uintptr_t(i) * sizeof(T)); }; \
+  const auto row = [&](intptr_t b, intptr_t e) __attribute__((always_inline)) { \
+    if (b >= e) return; \
+    /* the last block ends at the span's end, or starts at its begin when that fits */ \
+    uint8_t* const last = at(to, std::min(std::max(e - kLanes, b), lastStart)); \
+    const uintptr_t gap = from - to; \
+    const auto sourceOf = [gap](uint8_t* d) { return reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(d) + gap); }; \
     V tail, block; \
-    BLOCK(L, tail, L::Load(d + last), L::Load(s + last)); \
-    for (int32_t i = 0; i < last; i += L::kBytes) { \
-      BLOCK(L, block, L::Load(d + i), L::Load(s + i)); \
-      L::Store(d + i, block); \
+    BLOCK(L, tail, L::Load(last), L::Load(sourceOf(last))); \
+    for (uint8_t* d = at(to, b); d < last; d += L::kBytes) { \
+      BLOCK(L, block, L::Load(d), L::Load(sourceOf(d))); \
+      L::Store(d, block); \
     } \
-    L::Store(d + last, tail); \
-  }
+    L::Store(last, tail); \
+  }; \
+  if (spans) \
+    for (int32_t v = 0; v < rows; ++v, to += toStep, from += fromStep) \
+      row(std::max<intptr_t>(spans[v].begin, lo), std::min<intptr_t>(spans[v].end, hi)); \
+  else \
+    for (int32_t v = 0; v < rows; ++v, to += toStep, from += fromStep) row(lo, hi);
 
 template <class T>
 void ScreenScalarRows(const VRasterRows& area, int32_t rows, int32_t columns, const VRasterRows& source,
