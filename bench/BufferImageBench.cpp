@@ -3,6 +3,7 @@
 // sigma (both on one thread, clamped edges), the lock and unlock of a whole
 // tile, Compact beside a memcmp over the same bytes, and the memory of a
 // 16384 x 16384 image of uniform tiles. Ratios are printed at the end.
+#include "bench/TimeRatios.h"
 #include "core/host/PlugIn.h"
 #include "core/image/AreaTransfer.h"
 #include "core/image/BufferImage.h"
@@ -136,7 +137,7 @@ void UniformHugeImage(benchmark::State& state) {
 }
 
 // Each ratio's numerator and denominator by run name.
-const std::vector<std::pair<std::string, std::string>> kRatios = {
+const TTimeRatios kRatios = {
     {"Blur/radius2", "OpenCV/radius2"},
     {"Blur/radius10", "OpenCV/radius10"},
     {"Compact/4096", "memcmp/4096"},
@@ -154,17 +155,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-16s %12s  %-16s %12s %8s\n", "operation", "ms", "against", "ms", "ratio");
-    for (const auto& [ours, theirs] : kRatios) {
-      if (!fSeconds.count(ours)) continue;
-      if (!fSeconds.count(theirs)) {
-        std::printf("%-16s %12.3f  %-16s %12s %8s\n", ours.c_str(), fSeconds[ours] * 1e3, theirs.c_str(),
-                    "not built", "-");
-        continue;
-      }
-      std::printf("%-16s %12.3f  %-16s %12.3f %8.2f\n", ours.c_str(), fSeconds[ours] * 1e3, theirs.c_str(),
-                  fSeconds[theirs] * 1e3, fSeconds[ours] / fSeconds[theirs]);
-    }
+    PrintTimeRatios(kRatios, fSeconds);
     if (fSeconds.count("LockWholeTile"))
       std::printf("lock + unlock of a whole tile: %.1f ns, %.0f allocations\n", fSeconds["LockWholeTile"] * 1e9,
                   fCounters["LockWholeTile allocations"]);

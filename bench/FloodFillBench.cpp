@@ -5,6 +5,7 @@
 // sides pay for their outputs each time: a fresh difference buffer and
 // visited bitmap for ours, a cleared mask for OpenCV's. Ratios of the fastest
 // of five repetitions at the end.
+#include "bench/TimeRatios.h"
 #include "core/host/PlugIn.h"
 #include "core/image/AreaTransfer.h"
 #include "core/image/BufferImage.h"
@@ -130,7 +131,7 @@ void OpenCV(benchmark::State& state, bool maze) {
 }
 #endif
 
-const std::vector<std::pair<std::string, std::string>> kRatios = {
+const TTimeRatios kRatios = {
     {"Fill/whole", "OpenCV/whole"},
     {"Fill/maze", "OpenCV/maze"},
 };
@@ -150,17 +151,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-16s %12s  %-16s %12s %8s\n", "operation", "ms", "against", "ms", "ratio");
-    for (const auto& [ours, theirs] : kRatios) {
-      if (!fSeconds.count(ours)) continue;
-      if (!fSeconds.count(theirs)) {
-        std::printf("%-16s %12.3f  %-16s %12s %8s\n", ours.c_str(), fSeconds[ours] * 1e3, theirs.c_str(),
-                    "not built", "-");
-        continue;
-      }
-      std::printf("%-16s %12.3f  %-16s %12.3f %8.2f\n", ours.c_str(), fSeconds[ours] * 1e3, theirs.c_str(),
-                  fSeconds[theirs] * 1e3, fSeconds[ours] / fSeconds[theirs]);
-    }
+    PrintTimeRatios(kRatios, fSeconds);
   }
 
  private:

@@ -3,6 +3,7 @@
 // seeds in the area, beside OpenCV's labelled L2 distance transform over the
 // same grid in the same run; and the seed update after a one-tile write in an
 // area of 100,000 seeds, the merge beside a full re-sort of both orders.
+#include "bench/TimeRatios.h"
 #include "keepdrop/KeepDropSeeds.h"
 #include "keepdrop/LocalColour.h"
 
@@ -148,7 +149,7 @@ void SeedResort(benchmark::State& state) {
   }
 }
 
-const std::vector<std::pair<std::string, std::string>> kRatios = {
+const TTimeRatios kRatios = {
     {"NearestSeeds/2000", "OpenCV/2000"},
     {"NearestSeeds/50000", "OpenCV/50000"},
     {"SeedMerge", "SeedResort"},
@@ -165,17 +166,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-20s %10s  %-14s %10s %8s\n", "operation", "ms", "against", "ms", "ratio");
-    for (const auto& [ours, theirs] : kRatios) {
-      if (!fSeconds.count(ours)) continue;
-      if (!fSeconds.count(theirs)) {
-        std::printf("%-20s %10.3f  %-14s %10s %8s\n", ours.c_str(), fSeconds[ours] * 1e3, theirs.c_str(),
-                    "not built", "-");
-        continue;
-      }
-      std::printf("%-20s %10.3f  %-14s %10.3f %8.2f\n", ours.c_str(), fSeconds[ours] * 1e3, theirs.c_str(),
-                  fSeconds[theirs] * 1e3, fSeconds[ours] / fSeconds[theirs]);
-    }
+    PrintTimeRatios(kRatios, fSeconds, 20);
     std::printf("targets: nearest seeds at most 1.5 x OpenCV; the merge clearly below 1\n");
   }
 

@@ -5,17 +5,14 @@
 //   it stays well below 1; the target is at most 0.4);
 // - the whole-image command on a 24-megapixel document: its time, and the
 //   peak memory it adds over what the document already holds.
+#include "bench/MagicBenchDocument.h"
 #include "core/framework/HostDoc.h"
-#include "core/framework/RunTime.h"
 #include "core/framework/ToolboxState.h"
-#include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
-#include "keepdrop/KeepDropColourLists.h"
-#include "minihost/MiniHost.h"
 #include "tools/MagicActions.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -42,53 +39,17 @@ long PeakKilobytes() {
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // A document of reddish objects on a bluish ground with some noise, so the
-// operator's projections see varied pixels.
-struct TBenchDocument {
-  minihost::THost host;
-  TTessaryFilter filter;
-
-  TBenchDocument(int32_t height, int32_t width) {
-    minihost::TDocument& d = host.document;
-    d.mode = host::plugInModeRGBColor;
-    d.depth = 8;
-    d.width = width;
-    d.height = height;
-    d.colour.resize(size_t(width) * size_t(height) * 3);
-    uint32_t noise = 12345;
-    for (int32_t v = 0; v < height; ++v)
-      for (int32_t h = 0; h < width; ++h) {
-        noise = noise * 1103515245u + 12345u;
-        const int32_t n = int32_t(noise >> 27);
-        const bool object = ((v / 97) + (h / 131)) % 2 == 0;
-        const size_t i = (size_t(v) * size_t(width) + size_t(h)) * 3;
-        d.colour[i] = uint16_t(object ? 190 + n : 40 + n);
-        d.colour[i + 1] = uint16_t(object ? 60 + n : 90 + n);
-        d.colour[i + 2] = uint16_t(object ? 50 + n : 180 + n);
-      }
-    host.geometry.filterRect = {0, 0, int16_t(height), int16_t(width)};
-    host.geometry.wholeSize = {int16_t(height), int16_t(width)};
-    host.Build();
-    filter.SetParameterBlock(&host.Filter());
-    DocumentImageMode = d.mode;
-    DocumentChannelCount = ChannelsPerMode[d.mode];
-    TRunTime::Start();
+// operator's projections see varied pixels; the brush in dual mode.
+struct TBenchDocument : TMagicBenchDocument {
+  TBenchDocument(int32_t height, int32_t width)
+      : TMagicBenchDocument(height, width, [](int32_t v, int32_t h, int32_t n) {
+          const bool object = ((v / 97) + (h / 131)) % 2 == 0;
+          return object ? std::array<int32_t, 3>{190 + n, 60 + n, 50 + n}
+                        : std::array<int32_t, 3>{40 + n, 90 + n, 180 + n};
+        }) {
     ToolboxState.currentTool = kMagicBrushToolId;
     ToolboxState.restore = true;
     ToolboxState.dual = true;
-    for (int32_t i = 0; i < 4; ++i) {
-      AddColour(true, uint16_t(180 + 8 * i), uint16_t(55 + 4 * i), uint16_t(45 + 5 * i));
-      AddColour(false, uint16_t(35 + 6 * i), uint16_t(85 + 5 * i), uint16_t(170 + 7 * i));
-    }
-  }
-  ~TBenchDocument() {
-    TRunTime::Stop();
-    filter.SetParameterBlock(nullptr);
-  }
-  static void AddColour(bool keep, uint16_t r, uint16_t g, uint16_t b) {
-    TKeepDropList& list = GetColourList(keep);
-    list.NewColour();
-    const uint16_t pixel[4] = {r, g, b, 0};
-    list.Selection()->AddPixel(pixel);
   }
 };
 
