@@ -87,19 +87,23 @@ TEST_F(WorkWindowModule, ARunScriptStrokesOverTheDocumentTakesAPictureAndApplies
   EXPECT_EQ(player->Notes()[1], "message 1547 to the host window gave 0, and did not reach it");
 }
 
-TEST_F(WorkWindowModule, AMagicBrushStrokeMasksUnderTheStrokeAndAppliesIt) {
-  THost h;
+// Two flat colours side by side, split at column 100.
+void TwoColourDocument(THost& h) {
   h.document.width = 200;
   h.document.height = 120;
   h.geometry.filterRect = {0, 0, 120, 200};
   h.geometry.wholeSize = {120, 200};
-  // Two flat colours: the stroke runs over the left one only.
   h.document.colour.resize(size_t(200 * 120 * 3));
   for (int32_t v = 0; v < 120; ++v)
     for (int32_t x = 0; x < 200; ++x)
       for (int32_t c = 0; c < 3; ++c)
         h.document.colour[size_t((v * 200 + x) * 3 + c)] = x < 100 ? uint16_t(40 + 30 * c) : uint16_t(220);
   h.Build();
+}
+
+TEST_F(WorkWindowModule, AMagicBrushStrokeMasksUnderTheStrokeAndAppliesIt) {
+  THost h;
+  TwoColourDocument(h);  // the stroke runs over the left colour only
   auto player = Player(h,
                        "key M\n"
                        "wait 100\n"
@@ -112,20 +116,6 @@ TEST_F(WorkWindowModule, AMagicBrushStrokeMasksUnderTheStrokeAndAppliesIt) {
   EXPECT_EQ(mask->Sample(60, 170), 255) << "far from the stroke";
   EXPECT_EQ(mask->Sample(5, 160), 255);
   EXPECT_TRUE(capture.Boxes().empty());
-}
-
-// Two flat colours side by side: the wand's click on the left one.
-void TwoColourDocument(THost& h) {
-  h.document.width = 200;
-  h.document.height = 120;
-  h.geometry.filterRect = {0, 0, 120, 200};
-  h.geometry.wholeSize = {120, 200};
-  h.document.colour.resize(size_t(200 * 120 * 3));
-  for (int32_t v = 0; v < 120; ++v)
-    for (int32_t x = 0; x < 200; ++x)
-      for (int32_t c = 0; c < 3; ++c)
-        h.document.colour[size_t((v * 200 + x) * 3 + c)] = x < 100 ? uint16_t(40 + 30 * c) : uint16_t(220);
-  h.Build();
 }
 
 TEST_F(WorkWindowModule, AWandClickChangesExactlyTheConnectedRegionAndOneUndoRestoresIt) {
