@@ -398,9 +398,8 @@ struct THost::Impl {
     if (size) *size = c->LevelTileSize(level);
     return host::kSPNoError;
   }
-  static host::SPErr HOSTAPI GetDependentLayers(host::PIChannelPort, int32_t, int32_t*) {
-    return host::FourCC("!IMP");
-  }
+  // The support, dependency and access slots: the module never calls them.
+  static host::SPErr HOSTAPI UncalledPortSlot() { return host::FourCC("!IMP"); }
   static host::SPErr HOSTAPI ReadPixels(host::PIChannelPort port, int32_t level, host::HVRect* rect,
                                         const host::PixelMemoryDesc* to) {
     if (int32_t e = Failing(ECallback::kPortRead)) return e;
@@ -433,13 +432,13 @@ struct THost::Impl {
   static host::SPErr HOSTAPI FindSource(host::PIChannelPort port, const host::HVRect* rect,
                                         const host::PSScaling* scaling, int32_t,
                                         int32_t* level, host::HVRect* sourceRect,
-                                        host::PSScaling* sourceScaling) {
+                                        host::HVRect* scaledSourceRect) {
     if (int32_t e = Failing(ECallback::kPortFindSource)) return e;
     TChannel* c = Port(port);
     if (!c || !rect || !scaling || !level) return kSuiteParm;
     *level = c->SourceLevel(*scaling);
     if (sourceRect) *sourceRect = c->LevelBounds(*level);
-    if (sourceScaling) *sourceScaling = *scaling;
+    (void)scaledSourceRect;  // the module takes only the level
     return host::kSPNoError;
   }
   static host::SPErr HOSTAPI NewPort(host::PIChannelPort* port, const host::HVRect* rect,
@@ -495,7 +494,7 @@ struct THost::Impl {
     for (int16_t i = 0; i < count; ++i) out[i] = Sample16To8(in[i]);
     return host::kSPNoError;
   }
-  static host::Boolean HOSTAPI IsEqual(const char* a, const char* b) {
+  static host::SPBoolean HOSTAPI IsEqual(const char* a, const char* b) {
     if (!a || !b) return a == b;
     return std::strcmp(a, b) == 0;
   }
@@ -818,10 +817,22 @@ void THost::Build() {
   m.channelPortProcs = {1, 3, nullptr, nullptr, nullptr};
   m.basicSuite = {&Impl::AcquireSuite, &Impl::ReleaseSuite,   &Impl::IsEqual, &Impl::AllocateBlock,
                   &Impl::FreeBlock,    &Impl::ReallocateBlock, &Impl::Undefined};
-  m.portsSuite = {&Impl::CountLevels,   &Impl::GetDepth,           &Impl::GetDataBounds,
-                  &Impl::GetWriteLimit, &Impl::GetTilingGrid,      &Impl::GetDependentLayers,
-                  &Impl::ReadPixels,    &Impl::WritePixels,        &Impl::ReadScaled,
-                  &Impl::FindSource,    &Impl::NewPort,            &Impl::DisposePort};
+  m.portsSuite = host::PSChannelPortsSuite3{};
+  m.portsSuite.CountLevels = &Impl::CountLevels;
+  m.portsSuite.GetDepth = &Impl::GetDepth;
+  m.portsSuite.GetDataBounds = &Impl::GetDataBounds;
+  m.portsSuite.GetWriteLimit = &Impl::GetWriteLimit;
+  m.portsSuite.GetTilingGrid = &Impl::GetTilingGrid;
+  m.portsSuite.GetSupportRect = &Impl::UncalledPortSlot;
+  m.portsSuite.GetDependentRect = &Impl::UncalledPortSlot;
+  m.portsSuite.CanRead = &Impl::UncalledPortSlot;
+  m.portsSuite.CanWrite = &Impl::UncalledPortSlot;
+  m.portsSuite.ReadPixelsFromLevel = &Impl::ReadPixels;
+  m.portsSuite.WritePixelsToBaseLevel = &Impl::WritePixels;
+  m.portsSuite.ReadScaledPixels = &Impl::ReadScaled;
+  m.portsSuite.FindSourceForScaledRead = &Impl::FindSource;
+  m.portsSuite.New = &Impl::NewPort;
+  m.portsSuite.Dispose = &Impl::DisposePort;
   m.colourSpaceSuite = host::PSColorSpaceSuite1{};
   m.colourSpaceSuite.Convert8to16 = &Impl::Convert8to16;
   m.colourSpaceSuite.Convert16to8 = &Impl::Convert16to8;
@@ -859,19 +870,22 @@ void THost::Build() {
   // Selection record.
   host::PISelectionParams& p = m.selection;
   p = host::PISelectionParams{};
+  p.serialNumber = f.serialNumber;
   p.abortProc = f.abortProc;
   p.progressProc = f.progressProc;
-  p.channelPortProcs = f.channelPortProcs;
-  p.documentInfo = f.documentInfo;
-  p.sSPBasic = f.sSPBasic;
-  p.newSelection = s.newSelection ? &m.newSelection : nullptr;
   p.hostSig = s.signature;
+  p.hostProc = f.hostProc;
   p.bufferProcs = f.bufferProcs;
   p.processEvent = f.processEvent;
   p.displayPixels = f.displayPixels;
   p.handleProcs = f.handleProcs;
   p.colorServices = f.colorServices;
   p.propertyProcs = f.propertyProcs;
+  p.channelPortProcs = f.channelPortProcs;
+  p.monitor = f.monitor;
+  p.documentInfo = f.documentInfo;
+  p.newSelection = s.newSelection ? &m.newSelection : nullptr;
+  p.sSPBasic = f.sSPBasic;
 }
 
 int16_t THost::CallFilter(host::PlugInEntryProc entry, int16_t selector) {

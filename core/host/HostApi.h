@@ -19,7 +19,10 @@ namespace host {
 using OSErr = int16_t;
 using SPErr = int32_t;
 using OSType = uint32_t;
-using Boolean = uint8_t;
+using Boolean = uint8_t;  // a record's flag: one byte
+// The suites' Boolean is the platform's BOOL: four bytes, the whole result
+// register, where a record's Boolean is one byte.
+using SPBoolean = int32_t;
 using Fixed = int32_t;
 using Ptr = char*;
 struct HandleRecord;
@@ -49,6 +52,9 @@ struct HVRect {
 };
 struct RGBColor {
   uint16_t red, green, blue;
+};
+struct PlugInMonitor {
+  Fixed gamma, redX, redY, greenX, greenY, blueX, blueY, whiteX, whiteY, ambient;
 };
 using FilterColor = uint8_t[4];
 using LookUpTable = uint8_t[256];
@@ -217,6 +223,8 @@ struct WriteChannelDesc {
   const char* name;
 };
 
+// Declared up to the visible flag, the last field the module reads; later
+// versions add more after it.
 struct ReadLayerDesc {
   int32_t minVersion;
   int32_t maxVersion;
@@ -224,12 +232,11 @@ struct ReadLayerDesc {
   ReadChannelDesc* compositeChannelsList;
   ReadChannelDesc* transparency;
   ReadChannelDesc* layerMask;
-  const char* name;
-  const uint16_t* unicodeName;
-  Boolean isVisible;  // the byte right after the two name pointers
-  Boolean isPixelBased;
-  int16_t reserved;
   int32_t sheetID;
+  const char* name;
+  Boolean isPixelBased;
+  const uint16_t* unicodeName;
+  Boolean isVisible;
 };
 
 struct ReadImageDocumentDesc {
@@ -333,9 +340,7 @@ struct PSPixelMap {
 struct SPBasicSuite {
   SPErr(HOSTAPI* AcquireSuite)(const char* name, int32_t version, const void** suite);
   SPErr(HOSTAPI* ReleaseSuite)(const char* name, int32_t version);
-  // A one-byte result: a host returning a Boolean leaves the rest of the
-  // result register undefined.
-  Boolean(HOSTAPI* IsEqual)(const char* token1, const char* token2);
+  SPBoolean(HOSTAPI* IsEqual)(const char* token1, const char* token2);
   SPErr(HOSTAPI* AllocateBlock)(int32_t size, void** block);
   SPErr(HOSTAPI* FreeBlock)(void* block);
   SPErr(HOSTAPI* ReallocateBlock)(void* block, int32_t newSize, void** newblock);
@@ -350,6 +355,10 @@ constexpr int32_t kPSColorSpaceSuiteVersion1 = 1;
 
 // Channel ports, version 3, in the host's slot order. Rectangles and points
 // are the host's 32-bit {top, left, bottom, right} and {v, h}.
+// The module never calls the support, dependency and access slots, so they
+// are declared by their place alone; a caller would first need their
+// parameters.
+using UncalledPortProc = SPErr(HOSTAPI*)();
 struct PSChannelPortsSuite3 {
   SPErr(HOSTAPI* CountLevels)(PIChannelPort port, int32_t* count);
   SPErr(HOSTAPI* GetDepth)(PIChannelPort port, int32_t level, int32_t* depth);
@@ -357,7 +366,10 @@ struct PSChannelPortsSuite3 {
   SPErr(HOSTAPI* GetWriteLimit)(PIChannelPort port, int32_t level, HVRect* writeBounds);
   SPErr(HOSTAPI* GetTilingGrid)(PIChannelPort port, int32_t level, HVPoint* tileOrigin,
                                 HVPoint* tileSize);
-  SPErr(HOSTAPI* GetDependentLayers)(PIChannelPort port, int32_t level, int32_t* dependency);
+  UncalledPortProc GetSupportRect;
+  UncalledPortProc GetDependentRect;
+  UncalledPortProc CanRead;
+  UncalledPortProc CanWrite;
   SPErr(HOSTAPI* ReadPixelsFromLevel)(PIChannelPort port, int32_t level, HVRect* rect,
                                       const PixelMemoryDesc* destination);
   SPErr(HOSTAPI* WritePixelsToBaseLevel)(PIChannelPort port, HVRect* rect,
@@ -367,7 +379,7 @@ struct PSChannelPortsSuite3 {
   SPErr(HOSTAPI* FindSourceForScaledRead)(PIChannelPort port, const HVRect* readRect,
                                           const PSScaling* scaling, int32_t destinationDepth,
                                           int32_t* sourceLevel, HVRect* sourceRect,
-                                          PSScaling* sourceScaling);
+                                          HVRect* scaledSourceRect);
   SPErr(HOSTAPI* New)(PIChannelPort* port, const HVRect* rect, int32_t depth, Boolean globalScope);
   SPErr(HOSTAPI* Dispose)(PIChannelPort* port);
 };
@@ -430,9 +442,7 @@ struct FilterRecord {
   Fixed imageVRes;
   Point16 floatCoord;
   Point16 wholeSize;
-  struct {
-    Fixed gamma, redX, redY, greenX, greenY, blueX, blueY, whiteX, whiteY, ambient;
-  } monitor;
+  PlugInMonitor monitor;
   void* platformData;
   BufferProcs* bufferProcs;
   void* resourceProcs;
@@ -485,22 +495,11 @@ struct FilterRecord {
   int32_t depth;
 };
 
+// The common front of the plug-in records, then the selection's own fields.
 struct PISelectionParams {
   int32_t serialNumber;
   TestAbortProc abortProc;
   ProgressProc progressProc;
-  void* descriptorParameters;
-  uint8_t (*errorString)[256];
-  ChannelPortProcs* channelPortProcs;
-  ReadImageDocumentDesc* documentInfo;
-  SPBasicSuite* sSPBasic;
-  void* plugInRef;
-  int32_t supportedTreatments;
-  int32_t treatment;
-  WriteChannelDesc* newSelection;
-  Handle newPath;
-  int16_t pathsPresent;
-  int16_t reserved;
   OSType hostSig;
   HostProc hostProc;
   BufferProcs* bufferProcs;
@@ -511,16 +510,300 @@ struct PISelectionParams {
   ColorServicesProc colorServices;
   void* imageServicesProcs;
   PropertyProcs* propertyProcs;
-  int16_t platformDataVersion;
-  int16_t reserved2;
+  ChannelPortProcs* channelPortProcs;
+  void* descriptorParameters;
+  uint8_t (*errorString)[256];
+  PlugInMonitor monitor;
   void* platformData;
-  Boolean newPathFillRule;
-  Boolean reserved3[3];
+  int32_t reserved;
+  ReadImageDocumentDesc* documentInfo;
+  WriteChannelDesc* newSelection;
+  Handle newPath;
+  int32_t treatment;
+  int32_t supportedTreatments;
+  SPBasicSuite* sSPBasic;
+  void* plugInRef;
+  char reservedBlock[248];
 };
 
-// The records shared with a host, pinned for i686: host and module include
-// this one header, so nothing else would catch a shifted field.
+// Every record and suite above at the host's published offsets on i686, field
+// by field (offset and size). Host and module share this one header, so a
+// shifted field would pass every test of ours and fail only in a real host.
+// A record declared shorter than the host's is pinned up to where it stops,
+// and its size ends where the host's next field begins.
 #if defined(__i386__)
+#define HOST_FIELD_AT(T, f, at, size) \
+  static_assert(offsetof(T, f) == (at) && sizeof(T::f) == (size), #T "::" #f " moved")
+
+HOST_FIELD_AT(Point16, v, 0, 2);
+HOST_FIELD_AT(Point16, h, 2, 2);
+static_assert(sizeof(Point16) == 4);
+
+HOST_FIELD_AT(Rect16, top, 0, 2);
+HOST_FIELD_AT(Rect16, left, 2, 2);
+HOST_FIELD_AT(Rect16, bottom, 4, 2);
+HOST_FIELD_AT(Rect16, right, 6, 2);
+static_assert(sizeof(Rect16) == 8);
+
+HOST_FIELD_AT(HVPoint, v, 0, 4);
+HOST_FIELD_AT(HVPoint, h, 4, 4);
+static_assert(sizeof(HVPoint) == 8);
+
+HOST_FIELD_AT(HVRect, top, 0, 4);
+HOST_FIELD_AT(HVRect, left, 4, 4);
+HOST_FIELD_AT(HVRect, bottom, 8, 4);
+HOST_FIELD_AT(HVRect, right, 12, 4);
+static_assert(sizeof(HVRect) == 16);
+
+HOST_FIELD_AT(RGBColor, red, 0, 2);
+HOST_FIELD_AT(RGBColor, green, 2, 2);
+HOST_FIELD_AT(RGBColor, blue, 4, 2);
+static_assert(sizeof(RGBColor) == 6);
+
+HOST_FIELD_AT(PlugInMonitor, gamma, 0, 4);
+HOST_FIELD_AT(PlugInMonitor, redX, 4, 4);
+HOST_FIELD_AT(PlugInMonitor, redY, 8, 4);
+HOST_FIELD_AT(PlugInMonitor, greenX, 12, 4);
+HOST_FIELD_AT(PlugInMonitor, greenY, 16, 4);
+HOST_FIELD_AT(PlugInMonitor, blueX, 20, 4);
+HOST_FIELD_AT(PlugInMonitor, blueY, 24, 4);
+HOST_FIELD_AT(PlugInMonitor, whiteX, 28, 4);
+HOST_FIELD_AT(PlugInMonitor, whiteY, 32, 4);
+HOST_FIELD_AT(PlugInMonitor, ambient, 36, 4);
+static_assert(sizeof(PlugInMonitor) == 40);
+
+HOST_FIELD_AT(BufferProcs, bufferProcsVersion, 0, 2);
+HOST_FIELD_AT(BufferProcs, numBufferProcs, 2, 2);
+HOST_FIELD_AT(BufferProcs, allocateProc, 4, 4);
+HOST_FIELD_AT(BufferProcs, lockProc, 8, 4);
+HOST_FIELD_AT(BufferProcs, unlockProc, 12, 4);
+HOST_FIELD_AT(BufferProcs, freeProc, 16, 4);
+HOST_FIELD_AT(BufferProcs, spaceProc, 20, 4);
+static_assert(sizeof(BufferProcs) == 24);
+
+HOST_FIELD_AT(HandleProcs, handleProcsVersion, 0, 2);
+HOST_FIELD_AT(HandleProcs, numHandleProcs, 2, 2);
+HOST_FIELD_AT(HandleProcs, newProc, 4, 4);
+HOST_FIELD_AT(HandleProcs, disposeProc, 8, 4);
+HOST_FIELD_AT(HandleProcs, getSizeProc, 12, 4);
+HOST_FIELD_AT(HandleProcs, setSizeProc, 16, 4);
+HOST_FIELD_AT(HandleProcs, lockProc, 20, 4);
+HOST_FIELD_AT(HandleProcs, unlockProc, 24, 4);
+HOST_FIELD_AT(HandleProcs, recoverSpaceProc, 28, 4);
+HOST_FIELD_AT(HandleProcs, disposeRegularHandleProc, 32, 4);
+static_assert(sizeof(HandleProcs) == 36);
+
+HOST_FIELD_AT(PropertyProcs, propertyProcsVersion, 0, 2);
+HOST_FIELD_AT(PropertyProcs, numPropertyProcs, 2, 2);
+HOST_FIELD_AT(PropertyProcs, getPropertyProc, 4, 4);
+HOST_FIELD_AT(PropertyProcs, setPropertyProc, 8, 4);
+static_assert(sizeof(PropertyProcs) == 12);
+
+HOST_FIELD_AT(ChannelPortProcs, channelPortProcsVersion, 0, 2);
+HOST_FIELD_AT(ChannelPortProcs, numChannelPortProcs, 2, 2);
+HOST_FIELD_AT(ChannelPortProcs, readPixelsProc, 4, 4);
+HOST_FIELD_AT(ChannelPortProcs, writeBasePixelsProc, 8, 4);
+HOST_FIELD_AT(ChannelPortProcs, readPortForWritePortProc, 12, 4);
+static_assert(sizeof(ChannelPortProcs) == 16);
+
+HOST_FIELD_AT(PixelMemoryDesc, data, 0, 4);
+HOST_FIELD_AT(PixelMemoryDesc, rowBits, 4, 4);
+HOST_FIELD_AT(PixelMemoryDesc, colBits, 8, 4);
+HOST_FIELD_AT(PixelMemoryDesc, bitOffset, 12, 4);
+HOST_FIELD_AT(PixelMemoryDesc, depth, 16, 4);
+static_assert(sizeof(PixelMemoryDesc) == 20);
+
+HOST_FIELD_AT(PSScaling, sourceRect, 0, 16);
+HOST_FIELD_AT(PSScaling, destinationRect, 16, 16);
+static_assert(sizeof(PSScaling) == 32);
+
+HOST_FIELD_AT(ReadChannelDesc, minVersion, 0, 4);
+HOST_FIELD_AT(ReadChannelDesc, maxVersion, 4, 4);
+HOST_FIELD_AT(ReadChannelDesc, next, 8, 4);
+HOST_FIELD_AT(ReadChannelDesc, port, 12, 4);
+HOST_FIELD_AT(ReadChannelDesc, bounds, 16, 16);
+HOST_FIELD_AT(ReadChannelDesc, depth, 32, 4);
+HOST_FIELD_AT(ReadChannelDesc, tileSize, 36, 8);
+HOST_FIELD_AT(ReadChannelDesc, tileOrigin, 44, 8);
+HOST_FIELD_AT(ReadChannelDesc, target, 52, 1);
+HOST_FIELD_AT(ReadChannelDesc, shown, 53, 1);
+HOST_FIELD_AT(ReadChannelDesc, channelType, 54, 2);
+HOST_FIELD_AT(ReadChannelDesc, contextInfo, 56, 4);
+HOST_FIELD_AT(ReadChannelDesc, name, 60, 4);
+HOST_FIELD_AT(ReadChannelDesc, writePort, 64, 4);
+HOST_FIELD_AT(ReadChannelDesc, alphaID, 68, 4);
+HOST_FIELD_AT(ReadChannelDesc, unicodeName, 72, 4);
+HOST_FIELD_AT(ReadChannelDesc, isEnabled, 76, 1);
+static_assert(sizeof(ReadChannelDesc) == 80);
+
+HOST_FIELD_AT(WriteChannelDesc, minVersion, 0, 4);
+HOST_FIELD_AT(WriteChannelDesc, maxVersion, 4, 4);
+HOST_FIELD_AT(WriteChannelDesc, next, 8, 4);
+HOST_FIELD_AT(WriteChannelDesc, port, 12, 4);
+HOST_FIELD_AT(WriteChannelDesc, bounds, 16, 16);
+HOST_FIELD_AT(WriteChannelDesc, depth, 32, 4);
+HOST_FIELD_AT(WriteChannelDesc, tileSize, 36, 8);
+HOST_FIELD_AT(WriteChannelDesc, tileOrigin, 44, 8);
+HOST_FIELD_AT(WriteChannelDesc, channelType, 52, 2);
+HOST_FIELD_AT(WriteChannelDesc, padding, 54, 2);
+HOST_FIELD_AT(WriteChannelDesc, contextInfo, 56, 4);
+HOST_FIELD_AT(WriteChannelDesc, name, 60, 4);
+static_assert(sizeof(WriteChannelDesc) == 64);
+
+HOST_FIELD_AT(ReadLayerDesc, minVersion, 0, 4);
+HOST_FIELD_AT(ReadLayerDesc, maxVersion, 4, 4);
+HOST_FIELD_AT(ReadLayerDesc, next, 8, 4);
+HOST_FIELD_AT(ReadLayerDesc, compositeChannelsList, 12, 4);
+HOST_FIELD_AT(ReadLayerDesc, transparency, 16, 4);
+HOST_FIELD_AT(ReadLayerDesc, layerMask, 20, 4);
+HOST_FIELD_AT(ReadLayerDesc, sheetID, 24, 4);
+HOST_FIELD_AT(ReadLayerDesc, name, 28, 4);
+HOST_FIELD_AT(ReadLayerDesc, isPixelBased, 32, 1);
+HOST_FIELD_AT(ReadLayerDesc, unicodeName, 36, 4);
+HOST_FIELD_AT(ReadLayerDesc, isVisible, 40, 1);
+static_assert(sizeof(ReadLayerDesc) == 44);  // isVisible ends it, padded to 4
+
+HOST_FIELD_AT(ReadImageDocumentDesc, minVersion, 0, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, maxVersion, 4, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, imageMode, 8, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, depth, 12, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, bounds, 16, 16);
+HOST_FIELD_AT(ReadImageDocumentDesc, hResolution, 32, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, vResolution, 36, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, redLUT, 40, 256);
+HOST_FIELD_AT(ReadImageDocumentDesc, greenLUT, 296, 256);
+HOST_FIELD_AT(ReadImageDocumentDesc, blueLUT, 552, 256);
+HOST_FIELD_AT(ReadImageDocumentDesc, targetCompositeChannels, 808, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, targetTransparency, 812, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, targetLayerMask, 816, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, mergedCompositeChannels, 820, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, mergedTransparency, 824, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, alphaChannels, 828, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, selection, 832, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, fileSpec, 836, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, layersDescriptor, 840, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, documentType, 844, 4);
+HOST_FIELD_AT(ReadImageDocumentDesc, next, 848, 4);
+static_assert(sizeof(ReadImageDocumentDesc) == 852);
+
+HOST_FIELD_AT(ColorServicesInfo, infoSize, 0, 4);
+HOST_FIELD_AT(ColorServicesInfo, selector, 4, 2);
+HOST_FIELD_AT(ColorServicesInfo, sourceSpace, 6, 2);
+HOST_FIELD_AT(ColorServicesInfo, resultSpace, 8, 2);
+HOST_FIELD_AT(ColorServicesInfo, resultGamutInfoValid, 10, 1);
+HOST_FIELD_AT(ColorServicesInfo, resultInGamut, 11, 1);
+HOST_FIELD_AT(ColorServicesInfo, reservedSourceSpaceInfo, 12, 4);
+HOST_FIELD_AT(ColorServicesInfo, reservedResultSpaceInfo, 16, 4);
+HOST_FIELD_AT(ColorServicesInfo, colorComponents, 20, 8);
+HOST_FIELD_AT(ColorServicesInfo, reserved, 28, 4);
+HOST_FIELD_AT(ColorServicesInfo, selectorParameter, 32, 4);
+static_assert(sizeof(ColorServicesInfo) == 36);
+
+HOST_FIELD_AT(PSPixelMask, next, 0, 4);
+HOST_FIELD_AT(PSPixelMask, maskData, 4, 4);
+HOST_FIELD_AT(PSPixelMask, rowBytes, 8, 4);
+HOST_FIELD_AT(PSPixelMask, colBytes, 12, 4);
+HOST_FIELD_AT(PSPixelMask, maskDescription, 16, 4);
+static_assert(sizeof(PSPixelMask) == 20);
+
+HOST_FIELD_AT(PSPixelOverlay, next, 0, 4);
+HOST_FIELD_AT(PSPixelOverlay, data, 4, 4);
+HOST_FIELD_AT(PSPixelOverlay, rowBytes, 8, 4);
+HOST_FIELD_AT(PSPixelOverlay, colBytes, 12, 4);
+HOST_FIELD_AT(PSPixelOverlay, r, 16, 1);
+HOST_FIELD_AT(PSPixelOverlay, g, 17, 1);
+HOST_FIELD_AT(PSPixelOverlay, b, 18, 1);
+HOST_FIELD_AT(PSPixelOverlay, opacity, 19, 1);
+HOST_FIELD_AT(PSPixelOverlay, overlayAlgorithm, 20, 4);
+static_assert(sizeof(PSPixelOverlay) == 24);
+
+HOST_FIELD_AT(PSPixelMap, version, 0, 4);
+HOST_FIELD_AT(PSPixelMap, bounds, 4, 16);
+HOST_FIELD_AT(PSPixelMap, imageMode, 20, 4);
+HOST_FIELD_AT(PSPixelMap, rowBytes, 24, 4);
+HOST_FIELD_AT(PSPixelMap, colBytes, 28, 4);
+HOST_FIELD_AT(PSPixelMap, planeBytes, 32, 4);
+HOST_FIELD_AT(PSPixelMap, baseAddr, 36, 4);
+HOST_FIELD_AT(PSPixelMap, mat, 40, 4);
+HOST_FIELD_AT(PSPixelMap, masks, 44, 4);
+HOST_FIELD_AT(PSPixelMap, maskPhaseRow, 48, 4);
+HOST_FIELD_AT(PSPixelMap, maskPhaseCol, 52, 4);
+HOST_FIELD_AT(PSPixelMap, pixelOverlays, 56, 4);
+HOST_FIELD_AT(PSPixelMap, colorManagementOptions, 60, 4);
+static_assert(sizeof(PSPixelMap) == 64);
+
+HOST_FIELD_AT(SPBasicSuite, AcquireSuite, 0, 4);
+HOST_FIELD_AT(SPBasicSuite, ReleaseSuite, 4, 4);
+HOST_FIELD_AT(SPBasicSuite, IsEqual, 8, 4);
+HOST_FIELD_AT(SPBasicSuite, AllocateBlock, 12, 4);
+HOST_FIELD_AT(SPBasicSuite, FreeBlock, 16, 4);
+HOST_FIELD_AT(SPBasicSuite, ReallocateBlock, 20, 4);
+HOST_FIELD_AT(SPBasicSuite, Undefined, 24, 4);
+static_assert(sizeof(SPBasicSuite) == 28);
+
+HOST_FIELD_AT(PSChannelPortsSuite3, CountLevels, 0, 4);
+HOST_FIELD_AT(PSChannelPortsSuite3, GetDepth, 4, 4);
+HOST_FIELD_AT(PSChannelPortsSuite3, GetDataBounds, 8, 4);
+HOST_FIELD_AT(PSChannelPortsSuite3, GetWriteLimit, 12, 4);
+HOST_FIELD_AT(PSChannelPortsSuite3, GetTilingGrid, 16, 4);
+HOST_FIELD_AT(PSChannelPortsSuite3, GetSupportRect, 20, 4);
+HOST_FIELD_AT(PSChannelPortsSuite3, GetDependentRect, 24, 4);
+HOST_FIELD_AT(PSChannelPortsSuite3, CanRead, 28, 4);
+HOST_FIELD_AT(PSChannelPortsSuite3, CanWrite, 32, 4);
+HOST_FIELD_AT(PSChannelPortsSuite3, ReadPixelsFromLevel, 36, 4);
+HOST_FIELD_AT(PSChannelPortsSuite3, WritePixelsToBaseLevel, 40, 4);
+HOST_FIELD_AT(PSChannelPortsSuite3, ReadScaledPixels, 44, 4);
+HOST_FIELD_AT(PSChannelPortsSuite3, FindSourceForScaledRead, 48, 4);
+HOST_FIELD_AT(PSChannelPortsSuite3, New, 52, 4);
+HOST_FIELD_AT(PSChannelPortsSuite3, Dispose, 56, 4);
+static_assert(sizeof(PSChannelPortsSuite3) == 60);
+
+HOST_FIELD_AT(PSColorSpaceSuite1, Make, 0, 4);
+HOST_FIELD_AT(PSColorSpaceSuite1, Delete, 4, 4);
+HOST_FIELD_AT(PSColorSpaceSuite1, StuffComponents, 8, 4);
+HOST_FIELD_AT(PSColorSpaceSuite1, ExtractComponents, 12, 4);
+HOST_FIELD_AT(PSColorSpaceSuite1, StuffXYZ, 16, 4);
+HOST_FIELD_AT(PSColorSpaceSuite1, ExtractXYZ, 20, 4);
+HOST_FIELD_AT(PSColorSpaceSuite1, Convert8, 24, 4);
+HOST_FIELD_AT(PSColorSpaceSuite1, Convert16, 28, 4);
+HOST_FIELD_AT(PSColorSpaceSuite1, GetNativeSpace, 32, 4);
+HOST_FIELD_AT(PSColorSpaceSuite1, IsBookColor, 36, 4);
+HOST_FIELD_AT(PSColorSpaceSuite1, ExtractColorName, 40, 4);
+HOST_FIELD_AT(PSColorSpaceSuite1, PickColor, 44, 4);
+HOST_FIELD_AT(PSColorSpaceSuite1, Convert8to16, 48, 4);
+HOST_FIELD_AT(PSColorSpaceSuite1, Convert16to8, 52, 4);
+static_assert(sizeof(PSColorSpaceSuite1) == 56);
+
+HOST_FIELD_AT(PISelectionParams, serialNumber, 0, 4);
+HOST_FIELD_AT(PISelectionParams, abortProc, 4, 4);
+HOST_FIELD_AT(PISelectionParams, progressProc, 8, 4);
+HOST_FIELD_AT(PISelectionParams, hostSig, 12, 4);
+HOST_FIELD_AT(PISelectionParams, hostProc, 16, 4);
+HOST_FIELD_AT(PISelectionParams, bufferProcs, 20, 4);
+HOST_FIELD_AT(PISelectionParams, resourceProcs, 24, 4);
+HOST_FIELD_AT(PISelectionParams, processEvent, 28, 4);
+HOST_FIELD_AT(PISelectionParams, displayPixels, 32, 4);
+HOST_FIELD_AT(PISelectionParams, handleProcs, 36, 4);
+HOST_FIELD_AT(PISelectionParams, colorServices, 40, 4);
+HOST_FIELD_AT(PISelectionParams, imageServicesProcs, 44, 4);
+HOST_FIELD_AT(PISelectionParams, propertyProcs, 48, 4);
+HOST_FIELD_AT(PISelectionParams, channelPortProcs, 52, 4);
+HOST_FIELD_AT(PISelectionParams, descriptorParameters, 56, 4);
+HOST_FIELD_AT(PISelectionParams, errorString, 60, 4);
+HOST_FIELD_AT(PISelectionParams, monitor, 64, 40);
+HOST_FIELD_AT(PISelectionParams, platformData, 104, 4);
+HOST_FIELD_AT(PISelectionParams, reserved, 108, 4);
+HOST_FIELD_AT(PISelectionParams, documentInfo, 112, 4);
+HOST_FIELD_AT(PISelectionParams, newSelection, 116, 4);
+HOST_FIELD_AT(PISelectionParams, newPath, 120, 4);
+HOST_FIELD_AT(PISelectionParams, treatment, 124, 4);
+HOST_FIELD_AT(PISelectionParams, supportedTreatments, 128, 4);
+HOST_FIELD_AT(PISelectionParams, sSPBasic, 132, 4);
+HOST_FIELD_AT(PISelectionParams, plugInRef, 136, 4);
+HOST_FIELD_AT(PISelectionParams, reservedBlock, 140, 248);
+static_assert(sizeof(PISelectionParams) == 388);
+
+// The filter record's fields that both sides use.
 static_assert(offsetof(FilterRecord, hostSig) == 120);
 static_assert(offsetof(FilterRecord, hostProc) == 124);
 static_assert(offsetof(FilterRecord, imageMode) == 128);
@@ -534,15 +817,8 @@ static_assert(offsetof(FilterRecord, documentInfo) == 368);
 static_assert(offsetof(FilterRecord, sSPBasic) == 372);
 static_assert(offsetof(FilterRecord, plugInRef) == 376);
 static_assert(offsetof(FilterRecord, depth) == 380);
-static_assert(sizeof(HandleProcs) == 36);
-static_assert(sizeof(PropertyProcs) == 12);
-static_assert(sizeof(PSPixelMask) == 20);
-static_assert(sizeof(ColorServicesInfo) == 36);
-static_assert(sizeof(SPBasicSuite) == 28);
-static_assert(sizeof(PSPixelMap) == 64);
-static_assert(offsetof(ReadLayerDesc, isVisible) == 32);
+#undef HOST_FIELD_AT
 #endif
-
 // The plug-in entry as the host calls it.
 using PlugInEntryProc = void(HOSTAPI*)(int16_t selector, void* parameterBlock, intptr_t* data,
                                        int16_t* result);

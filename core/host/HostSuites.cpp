@@ -127,11 +127,10 @@ void ReadScaledPortPixels(host::PIChannelPort port, VRect& rect, const host::PSS
 
 int32_t FindScaledReadLevel(host::PIChannelPort port, const VRect& rect,
                             const host::PSScaling& scaling) {
-  host::HVRect r = ToHost(rect), sourceRect{};
-  host::PSScaling sourceScaling{};
+  host::HVRect r = ToHost(rect), sourceRect{}, scaledSourceRect{};
   int32_t level = 0;
   CheckSuiteError(Slot(Ports().FindSourceForScaledRead)(port, &r, &scaling, 8, &level, &sourceRect,
-                                                        &sourceScaling));
+                                                        &scaledSourceRect));
   return level;
 }
 

@@ -56,7 +56,7 @@ TEST(MiniHost, BasicSuiteNameTestTakesNullNames) {
   struct Case {
     const char* a;
     const char* b;
-    host::Boolean equal;
+    host::SPBoolean equal;
   } cases[] = {{"Suite", "Suite", 1}, {"Suite", "suite", 0}, {nullptr, nullptr, 1},
                {nullptr, "Suite", 0}, {"Suite", nullptr, 0}};
   for (const Case& c : cases)

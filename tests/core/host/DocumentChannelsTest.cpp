@@ -225,6 +225,57 @@ TEST(DocumentChannels, BackgroundIsTheLastVisibleLayerBelowTheVisibleTarget) {
   }
 }
 
+// A layer's two flags as a host writes them: on i686 straight into the bytes
+// of the published layout (pixel-based at 32, visible at 40), so that the
+// choice below cannot follow a flag that our header merely agrees on.
+void SetLayerFlags(host::ReadLayerDesc* layer, bool pixelBased, bool visible) {
+#if defined(__i386__)
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(layer);
+  bytes[32] = pixelBased ? 1 : 0;
+  bytes[40] = visible ? 1 : 0;
+#else
+  layer->isPixelBased = pixelBased ? 1 : 0;
+  layer->isVisible = visible ? 1 : 0;
+#endif
+}
+
+TEST(DocumentChannels, BackgroundFollowsTheVisibleFlagAndNotThePixelBasedOne) {
+  struct TFlags {
+    bool pixelBased, visible;
+  };
+  struct Case {
+    const char* what;
+    TFlags a, b;           // the two layers below the target C
+    const char* expected;  // null: none
+  } cases[] = {
+      {"B hidden right below the target, pixel-based", {true, true}, {true, false}, "A"},
+      {"B visible but not pixel-based", {true, true}, {false, true}, "B"},
+      {"both below hidden, both pixel-based", {true, false}, {true, false}, nullptr},
+      {"A visible, not pixel-based, under hidden B", {false, true}, {true, false}, "A"},
+  };
+  for (const Case& c : cases) {
+    TBoundKind b;
+    b.host.document.layers = FourLayers();
+    b.host.document.targetLayerIndex = 2;
+    b.Bind();
+    std::vector<host::ReadLayerDesc*> layers = b.host.LayerDescriptors();
+    ASSERT_EQ(layers.size(), 4u) << c.what;
+    SetLayerFlags(layers[0], c.a.pixelBased, c.a.visible);
+    SetLayerFlags(layers[1], c.b.pixelBased, c.b.visible);
+    SetLayerFlags(layers[2], true, true);
+    SetLayerFlags(layers[3], true, false);
+    host::ReadLayerDesc* background = GetBackgroundLayer();
+    if (!c.expected) {
+      EXPECT_EQ(background, nullptr) << c.what;
+      EXPECT_EQ(GetBackgroundColourChannels(), nullptr) << c.what;
+      continue;
+    }
+    ASSERT_NE(background, nullptr) << c.what;
+    EXPECT_EQ(std::string(background->name), c.expected) << c.what;
+    EXPECT_EQ(GetBackgroundColourChannels(), background->compositeChannelsList) << c.what;
+  }
+}
+
 TEST(DocumentChannels, TargetLayerTakesTheDocumentFlagsAndOtherLayersLoseTheirTargets) {
   TBoundKind b;
   b.host.document.layers = FourLayers();
