@@ -412,6 +412,8 @@ struct THost::Impl {
       rect->bottom = std::min(rect->bottom, l.bottom);
       rect->right = std::min(rect->right, l.right);
     }
+    if (gCurrent->rowsPerRead > 0 && int64_t(rect->bottom) - rect->top > gCurrent->rowsPerRead)
+      rect->bottom = rect->top + gCurrent->rowsPerRead;
     return c->Read(level, *rect, *to);
   }
   static host::SPErr HOSTAPI WritePixels(host::PIChannelPort port, host::HVRect* rect,

@@ -272,6 +272,10 @@ class THost {
   // Reads are clipped to this rectangle as well, as a host that serves less
   // than it was asked for.
   std::optional<host::HVRect> readLimit;
+  // Plain reads serve at most this many rows from the top of the rectangle
+  // asked (0: no such limit), as a host that hands a large read over in
+  // pieces and is asked again for the rest.
+  int32_t rowsPerRead = 0;
 
   // Display-pixels calls, oldest first. In the Windows build the host also
   // draws each map into the device context.

@@ -2,11 +2,29 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace minihost {
 
 namespace {
+
+// The named keys besides letters, digits and F1..F12, in the order errors
+// list them. Virtual keys and scan codes are the system's.
+struct TNamedKey {
+  const char* name;
+  TScriptKey key;
+};
+const TNamedKey kNamedKeys[] = {
+    {"Ctrl", {0x11, 0}}, {"Shift", {0x10, 0}}, {"Alt", {0x12, 0}}, {"Tab", {0x09, 0}},
+    {"Esc", {0x1B, 0}}, {"Space", {0x20, 0}}, {"Enter", {0x0D, 0}}, {"~", {0, 0x29}},
+    {"[", {0, 0x1A}}, {"]", {0, 0x1B}}, {"=", {0, 0x0D}}, {"+", {0, 0x0D}},
+    {"-", {0, 0x0C}}, {",", {0, 0x33}}, {".", {0, 0x34}}, {"/", {0, 0x35}},
+    {"Left", {0x25, 0}}, {"Right", {0x27, 0}}, {"Up", {0x26, 0}}, {"Down", {0x28, 0}},
+    {"PageUp", {0x21, 0}}, {"PageDown", {0x22, 0}}, {"Home", {0x24, 0}}, {"End", {0x23, 0}},
+    {"Backspace", {0x08, 0}}, {"Delete", {0x2E, 0}}, {"Insert", {0x2D, 0}}, {"NumPlus", {0x6B, 0}},
+    {"NumMinus", {0x6D, 0}},
+};
 
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r");
@@ -51,6 +69,35 @@ bool Integer(const std::string& word, int32_t& out) {
   out = int32_t(d);
   return true;
 }
+
+}  // namespace
+
+std::optional<TScriptKey> FindScriptKey(const std::string& name) {
+  for (const TNamedKey& k : kNamedKeys)
+    if (name == k.name) return k.key;
+  if (name.size() == 1) {
+    const char c = name[0];
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return TScriptKey{uint16_t(c), 0};
+    if (c >= 'a' && c <= 'z') return TScriptKey{uint16_t(c - 'a' + 'A'), 0};
+  }
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' &&
+      name.find_first_not_of("0123456789", 1) == std::string::npos && name[1] != '0') {
+    const int n = std::atoi(name.c_str() + 1);
+    if (n >= 1 && n <= 12) return TScriptKey{uint16_t(0x70 + n - 1), 0};
+  }
+  return std::nullopt;
+}
+
+std::string ScriptKeyNames() {
+  std::string names;
+  for (size_t i = 0; i < std::size(kNamedKeys); ++i) {
+    names += (i ? " " : "") + std::string(kNamedKeys[i].name);
+    if (i == 2) names += " A-Z 0-9 F1-F12";
+  }
+  return names;
+}
+
+namespace {
 
 bool ParseLine(const std::vector<std::string>& w, TScriptStep& s, std::string& why) {
   const std::string& verb = w[0];
@@ -102,6 +149,18 @@ bool ParseLine(const std::vector<std::string>& w, TScriptStep& s, std::string& w
       start = plus + 1;
     }
     if (s.keys.empty()) return why = usage, false;
+    for (const std::string& k : s.keys)
+      if (!FindScriptKey(k))
+        return why = "no key is called \"" + k + "\"; the keys are " + ScriptKeyNames(), false;
+  } else if (verb == "wheel") {
+    s.kind = EScriptStep::kWheel;
+    const std::string usage = "wheel takes notches (not 0) and maybe at x y";
+    if ((n != 2 && n != 5) || !Integer(w[1], s.value) || s.value == 0 || s.value < -100 || s.value > 100)
+      return why = usage, false;
+    if (n == 5) {
+      if (w[2] != "at" || !point(3, s.x, s.y)) return why = usage, false;
+      s.at = true;
+    }
   } else if (verb == "menu") {
     s.kind = EScriptStep::kMenu;
     if (n != 2 || !Integer(w[1], s.value) || s.value <= 0 || s.value > 0xFFFF)

@@ -10,7 +10,15 @@
 //   drag 10 20 to 300 20 [in 12 steps]   press, move in steps, release
 //   key Ctrl+S                       a chord, keys joined by "+": Ctrl, Shift,
 //                                    Alt, letters, digits, F1..F12, Tab, Esc,
-//                                    Space, Enter, ~ (the key left of 1)
+//                                    Space, Enter, ~ (the key left of 1),
+//                                    [ ] = + - , . / (the keys of a US
+//                                    keyboard's places, on any layout), Left,
+//                                    Right, Up, Down, PageUp, PageDown, Home,
+//                                    End, Backspace, Delete, Insert, NumPlus,
+//                                    NumMinus (the keypad's + and -)
+//   wheel -2 [at 40 30]              the wheel turned by notches (negative:
+//                                    towards the user), over the pointer or
+//                                    a document point; held keys apply
 //   menu 32852                       a menu command to the work window
 //   answer yes|no|cancel|ok          the button for the next message box
 //   expect box 25                    waits for a box with string 25's text,
@@ -28,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,19 +44,36 @@ namespace minihost {
 
 enum class EScriptStep {
   kWait, kMove, kPress, kRelease, kClick, kDrag, kKey, kMenu, kAnswer, kExpectBox, kScreenshot,
-  kSendHost, kHold, kLetGo, kPorts,
+  kSendHost, kHold, kLetGo, kPorts, kWheel,
 };
+
+// A key a script can name: one with a virtual key of its own, or the key at
+// a scan code, which the running layout gives its virtual key (so "[" is the
+// key right of P whatever it prints).
+struct TScriptKey {
+  uint16_t virtualKey = 0;  // 0: by the scan code
+  uint16_t scanCode = 0;
+  friend bool operator==(const TScriptKey&, const TScriptKey&) = default;
+};
+
+// The key of a name (letters in either case), or none.
+std::optional<TScriptKey> FindScriptKey(const std::string& name);
+// The accepted names, for errors: "Ctrl Shift Alt A-Z 0-9 F1-F12 ...".
+std::string ScriptKeyNames();
 
 enum class EBoxAnswer { kOk, kYes, kNo, kCancel };
 
 struct TScriptStep {
   EScriptStep kind = EScriptStep::kWait;
   int32_t line = 0;
-  double x = 0, y = 0, toX = 0, toY = 0;  // move, click, drag
+  double x = 0, y = 0, toX = 0, toY = 0;  // move, click, drag, wheel (at)
   int32_t steps = 10;                      // drag
   bool right = false;                      // press, release, click
+  bool at = false;                         // wheel: over x, y rather than the pointer
   std::vector<std::string> keys;           // key, hold, let-go: the chord's names, in order
-  int32_t value = 0;  // wait: ms; menu: command; expect box: string id (0: by text); send-host
+  // wait: ms; menu: command; expect box: string id (0: by text); send-host;
+  // wheel: notches
+  int32_t value = 0;
   std::string text;   // expect box: the text; screenshot: the file; ports: the label
   EBoxAnswer answer = EBoxAnswer::kOk;
   std::string source;  // the line as written, for reports

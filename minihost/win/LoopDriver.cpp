@@ -154,18 +154,33 @@ void ClickAt(int32_t x, int32_t y, bool right) {
   PressButton(right, false);
 }
 
-void KeyDown(WORD key) {
+namespace {
+// The grey block's keys (Page Up to Down, Insert, Delete) come as extended
+// keys from a keyboard; without the flag they would be the keypad's.
+bool IsExtendedKey(WORD key) { return (key >= VK_PRIOR && key <= VK_DOWN) || key == VK_INSERT || key == VK_DELETE; }
+
+void SendKey(WORD key, bool up) {
   INPUT in{};
   in.type = INPUT_KEYBOARD;
   in.ki.wVk = key;
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  if (IsExtendedKey(key)) {
+    in.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+  }
   SendOne(in);
 }
+}  // namespace
 
-void KeyUp(WORD key) {
+void KeyDown(WORD key) { SendKey(key, false); }
+
+void KeyUp(WORD key) { SendKey(key, true); }
+
+void TurnWheel(int32_t notches) {
   INPUT in{};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = key;
-  in.ki.dwFlags = KEYEVENTF_KEYUP;
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  in.mi.mouseData = DWORD(notches * WHEEL_DELTA);
   SendOne(in);
 }
 

@@ -79,6 +79,9 @@ void PressButton(bool right, bool down);
 void ClickAt(int32_t x, int32_t y, bool right = false);
 void KeyDown(WORD key);
 void KeyUp(WORD key);
+// The wheel by notches at the pointer, in one message (negative: towards
+// the user).
+void TurnWheel(int32_t notches);
 // Presses the keys in order and releases them in reverse: {VK_CONTROL, 'Z'}.
 void PressKeys(std::initializer_list<WORD> keys);
 

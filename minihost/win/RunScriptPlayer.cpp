@@ -4,32 +4,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 namespace minihost {
 
 namespace {
 
+// The virtual key of a named key on the running layout.
 WORD KeyOfName(const std::string& name) {
-  if (name == "Ctrl") return VK_CONTROL;
-  if (name == "Shift") return VK_SHIFT;
-  if (name == "Alt") return VK_MENU;
-  if (name == "Tab") return VK_TAB;
-  if (name == "Esc") return VK_ESCAPE;
-  if (name == "Space") return VK_SPACE;
-  if (name == "Enter") return VK_RETURN;
-  if (name == "+" || name == "=") return VK_OEM_PLUS;
-  if (name == "-") return VK_OEM_MINUS;
-  // The key left of 1, whatever it is called on this layout.
-  if (name == "~") return WORD(MapVirtualKeyW(0x29, MAPVK_VSC_TO_VK));
-  if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9')))
-    return WORD(name[0]);
-  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return WORD(name[0] - 'a' + 'A');
-  if (name.size() >= 2 && name[0] == 'F') {
-    int n = std::atoi(name.c_str() + 1);
-    if (n >= 1 && n <= 12) return WORD(VK_F1 + n - 1);
-  }
-  throw std::runtime_error("no key is called \"" + name + "\"");
+  const std::optional<TScriptKey> k = FindScriptKey(name);
+  if (!k) throw std::runtime_error("no key is called \"" + name + "\"");
+  const WORD key = k->virtualKey ? k->virtualKey : WORD(MapVirtualKeyW(k->scanCode, MAPVK_VSC_TO_VK));
+  if (!key) throw std::runtime_error("this keyboard layout has no key \"" + name + "\"");
+  return key;
 }
 
 std::string ModuleText(HMODULE module, int32_t id) {
@@ -279,6 +268,21 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
         }
       });
       fDriver.Pause(60);
+      break;
+    case EScriptStep::kWheel:
+      if (s.at) {
+        fDriver.Do(name, [this, s] {
+          POINT p = ScreenPoint(s.x, s.y);
+          MovePointer(p.x, p.y);
+        });
+        Moved(name);
+      }
+      fDriver.Do(name, [this, s] {
+        // A notch a message, as a wheel turns.
+        for (int32_t i = 0; i < std::abs(s.value); ++i) TurnWheel(s.value > 0 ? 1 : -1);
+        fMapped = false;  // what the view shows may have moved
+      });
+      fDriver.Pause(100);
       break;
     case EScriptStep::kPorts:
       fDriver.Do(name, [this, s] { RecordPorts(s); });

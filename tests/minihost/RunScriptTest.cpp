@@ -6,6 +6,8 @@
 namespace {
 
 using minihost::EBoxAnswer;
+using minihost::FindScriptKey;
+using minihost::TScriptKey;
 using minihost::EScriptStep;
 using minihost::ParseRunScript;
 using minihost::TScriptStep;
@@ -117,6 +119,11 @@ TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
       {"hold\n", "line 1: hold takes one chord such as Ctrl+Alt"},
       {"let-go Ctrl Alt\n", "line 1: let-go takes one chord such as Ctrl+Alt"},
       {"ports\n", "line 1: ports takes a label"},
+      {"wheel\n", "line 1: wheel takes notches (not 0) and maybe at x y"},
+      {"wheel 0\n", "line 1: wheel takes notches (not 0) and maybe at x y"},
+      {"wheel 1.5\n", "line 1: wheel takes notches (not 0) and maybe at x y"},
+      {"wheel 2 at 3\n", "line 1: wheel takes notches (not 0) and maybe at x y"},
+      {"wheel 2 over 3 4\n", "line 1: wheel takes notches (not 0) and maybe at x y"},
   };
   for (const auto& c : cases) {
     std::vector<TScriptStep> steps(1);
@@ -125,6 +132,63 @@ TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
     EXPECT_EQ(error, c.error) << c.script;
     EXPECT_EQ(steps.size(), 1u) << "the caller's steps stay as they were";
   }
+}
+
+// Every key the plug-in binds, by the name a script gives it: a virtual key
+// of its own, or the key at a scan code that the layout names at run time.
+TEST(RunScript, KeyNamesGiveTheirKeysAndAnUnknownNameTheLineAndTheAcceptedNames) {
+  const struct {
+    const char* name;
+    TScriptKey key;
+  } cases[] = {
+      {"Ctrl", {0x11, 0}},      {"Shift", {0x10, 0}},     {"Alt", {0x12, 0}},
+      {"Tab", {0x09, 0}},       {"Esc", {0x1B, 0}},       {"Space", {0x20, 0}},
+      {"Enter", {0x0D, 0}},     {"A", {'A', 0}},          {"z", {'Z', 0}},
+      {"0", {'0', 0}},          {"9", {'9', 0}},          {"F1", {0x70, 0}},
+      {"F12", {0x7B, 0}},       {"~", {0, 0x29}},         {"[", {0, 0x1A}},
+      {"]", {0, 0x1B}},         {"=", {0, 0x0D}},         {"+", {0, 0x0D}},
+      {"-", {0, 0x0C}},         {",", {0, 0x33}},         {".", {0, 0x34}},
+      {"/", {0, 0x35}},         {"Left", {0x25, 0}},      {"Right", {0x27, 0}},
+      {"Up", {0x26, 0}},        {"Down", {0x28, 0}},      {"PageUp", {0x21, 0}},
+      {"PageDown", {0x22, 0}},  {"Home", {0x24, 0}},      {"End", {0x23, 0}},
+      {"Backspace", {0x08, 0}}, {"Delete", {0x2E, 0}},    {"Insert", {0x2D, 0}},
+      {"NumPlus", {0x6B, 0}},   {"NumMinus", {0x6D, 0}},
+  };
+  for (const auto& c : cases) {
+    std::vector<TScriptStep> s;
+    std::string error;
+    ASSERT_TRUE(ParseRunScript(std::string("key Ctrl+") + c.name + "\nhold " + c.name + "\n", s, error))
+        << c.name << ": " << error;
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].keys, (std::vector<std::string>{"Ctrl", c.name}));
+    EXPECT_EQ(FindScriptKey(c.name), c.key) << c.name;
+  }
+  for (const char* unknown : {"F0", "F13", "F01", "PgDn", "ctrl", "AB", ";", ""})
+    EXPECT_FALSE(FindScriptKey(unknown)) << unknown;
+
+  const std::string names =
+      "Ctrl Shift Alt A-Z 0-9 F1-F12 Tab Esc Space Enter ~ [ ] = + - , . / Left Right Up Down "
+      "PageUp PageDown Home End Backspace Delete Insert NumPlus NumMinus";
+  for (const char* script : {"wait 1\nkey Ctrl+PgDn\n", "wait 1\nhold PgDn\n", "wait 1\nlet-go Ctrl+PgDn\n"}) {
+    std::vector<TScriptStep> s;
+    std::string error;
+    EXPECT_FALSE(ParseRunScript(script, s, error));
+    EXPECT_EQ(error, "line 2: no key is called \"PgDn\"; the keys are " + names) << script;
+  }
+}
+
+TEST(RunScript, WheelTakesNotchesAndMaybeADocumentPoint) {
+  std::vector<TScriptStep> s;
+  std::string error;
+  ASSERT_TRUE(ParseRunScript("wheel -2\nwheel 3 at 40.5 30\n", s, error)) << error;
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].kind, EScriptStep::kWheel);
+  EXPECT_EQ(s[0].value, -2);
+  EXPECT_FALSE(s[0].at);
+  EXPECT_EQ(s[1].value, 3);
+  EXPECT_TRUE(s[1].at);
+  EXPECT_EQ(s[1].x, 40.5);
+  EXPECT_EQ(s[1].y, 30);
 }
 
 }  // namespace

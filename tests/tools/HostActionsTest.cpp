@@ -131,9 +131,12 @@ std::vector<std::vector<uint16_t>> FillDifference(Action& action, const TDocumen
   return diff;
 }
 
+// With rows per read, the host serves each read in strips of that many rows
+// and the action must ask again for the rest of every piece.
 template <class Action, class... A>
-void RoundTrip(const std::string& name, int32_t depth, bool colour, A... args) {
+void RoundTrip(const std::string& name, int32_t rowsPerRead, int32_t depth, bool colour, A... args) {
   TDocumentUnderTest d(depth, colour);
+  d.host.rowsPerRead = rowsPerRead;
   TImpatientUser user;
   SetProgressPlatform(&user);
   auto* action = new Action(VRect{-5, -5, kHeight + 20, kWidth + 20}, args...);
@@ -142,11 +145,18 @@ void RoundTrip(const std::string& name, int32_t depth, bool colour, A... args) {
   const auto diff = FillDifference(*action, d, depth);
   THostDoc& doc = THostDoc::Instance();
   const int32_t writesBefore = d.host.Calls(ECallback::kPortWrite);
+  const int32_t readsBefore = d.host.Calls(ECallback::kPortRead);
   doc.DoAction(action);
   ASSERT_EQ(doc.HistoryLength(), 1u) << name;
-  // A plane write per channel of each random tile; a uniform tile writes only
-  // its channels whose constant is not 0; unchanged tiles write nothing.
-  EXPECT_EQ(d.host.Calls(ECallback::kPortWrite) - writesBefore, colour ? 2 * 4 + 2 * 2 : 4) << name;
+  if (rowsPerRead == 0) {
+    // A plane write per channel of each random tile; a uniform tile writes only
+    // its channels whose constant is not 0; unchanged tiles write nothing.
+    EXPECT_EQ(d.host.Calls(ECallback::kPortWrite) - writesBefore, colour ? 2 * 4 + 2 * 2 : 4) << name;
+  } else {
+    // Each changed tile's plane in strips: 64 rows in 10 of 7 rows, 36 in 6.
+    const int32_t strips = 2 * (64 + rowsPerRead - 1) / rowsPerRead + 2 * (36 + rowsPerRead - 1) / rowsPerRead;
+    EXPECT_GE(d.host.Calls(ECallback::kPortRead) - readsBefore, strips) << name;
+  }
   auto expect = [&](bool changed, const char* when) {
     for (size_t p = 0; p < d.planes.size(); ++p)
       for (int32_t v = 0; v < kHeight; ++v)
@@ -170,10 +180,19 @@ void RoundTrip(const std::string& name, int32_t depth, bool colour, A... args) {
 }
 
 TEST(HostActions, ApplyUndoRedoRestoreEverySampleAndHearNoEsc) {
-  RoundTrip<THostOpacityAction>("8-bit opacity", 8, false, true);
-  RoundTrip<THostSOpacityAction>("16-bit opacity", 16, false, true);
-  RoundTrip<THostAction>("8-bit colour", 8, true, kColoursLeave, true);
-  RoundTrip<THostSAction>("16-bit colour", 16, true, kColoursLeave, true);
+  RoundTrip<THostOpacityAction>("8-bit opacity", 0, 8, false, true);
+  RoundTrip<THostSOpacityAction>("16-bit opacity", 0, 16, false, true);
+  RoundTrip<THostAction>("8-bit colour", 0, 8, true, kColoursLeave, true);
+  RoundTrip<THostSAction>("16-bit colour", 0, 16, true, kColoursLeave, true);
+}
+
+// 7 rows a read: no strip ends at a tile's edge, so every piece is finished
+// by asking again for what is below the rows served.
+TEST(HostActions, AHostServingAFewRowsPerReadIsAskedForTheRestOfEveryPiece) {
+  RoundTrip<THostOpacityAction>("8-bit opacity in strips", 7, 8, false, true);
+  RoundTrip<THostSOpacityAction>("16-bit opacity in strips", 7, 16, false, true);
+  RoundTrip<THostAction>("8-bit colour in strips", 7, 8, true, kColoursLeave, true);
+  RoundTrip<THostSAction>("16-bit colour in strips", 7, 16, true, kColoursLeave, true);
 }
 
 TEST(HostActions, ColourStateExchangesWithTheDocumentsFlag) {

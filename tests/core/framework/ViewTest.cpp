@@ -44,6 +44,13 @@ TEST(MagnifiedView, ConversionsRoundWithTheBiasAndRectanglesRoundOutward) {
       {"13/3 bias", 13.0 / 3, {0, 0, 50, 50}, 27, 117, 117, 13, 3, 3},
       // Scrolled past 16384: view coordinates stay small, documents round-trip.
       {"2 scrolled to 40000", 2, {0, 40000, 50, 40050}, 20010, 7252, 7252, 7252, 20010, 20010},
+      // Left of and above the picture (the margin round a centred one):
+      // floor, not truncation toward 0, so a click there is off the document.
+      {"1/3 left of the picture", 1.0 / 3, {0, 0, 50, 50}, -3, -1, -1, -1, -3, -3},
+      {"2/3 left of the picture", 2.0 / 3, {0, 0, 50, 50}, -2, -2, -1, -1, -2, -1},
+      {"1 left of the picture", 1, {0, 0, 50, 50}, -1, -1, -1, -1, -1, -1},
+      {"4 left of the picture", 4, {0, 0, 50, 50}, -1, -4, -4, -2, -1, 0},
+      {"16 left of the picture", 16, {0, 0, 50, 50}, -2, -32, -32, -17, -2, -1},
   };
   for (const Case& c : cases) {
     TSizedDocument d({1000, 1000});
@@ -62,6 +69,9 @@ TEST(MagnifiedView, ConversionsRoundWithTheBiasAndRectanglesRoundOutward) {
     VPoint q{c.viewPt, c.viewPt};
     v.ViewToDocPoint(q);
     EXPECT_EQ(q.h, c.viewToDoc) << c.name;
+    if (c.area.top == c.area.left) {
+      EXPECT_EQ(q.v, c.viewToDoc) << c.name;
+    }
     VRect s{0, 0, c.viewPt, c.viewPt};
     v.ViewToDocRect(s);
     EXPECT_EQ(s.right, c.viewBottomToDoc) << c.name;

@@ -413,6 +413,28 @@ TEST(HostRendering, UpdateRegionSplitsAtTheImageCutAt32767) {
   EXPECT_EQ(BackgroundFrameRect({100, 200}, {0, 0}), (VRect{-1, -1, 101, 201}));
 }
 
+// Sizes are {height, width}. The view's extent rounds up, the pictures'
+// down; a view cut shorter than the pictures cuts them.
+TEST(HostRendering, PictureExtentFollowsEachSideOfPortraitLandscapeAndSquareDocuments) {
+  const struct {
+    const char* what;
+    VPoint document;
+    double zoom;
+    VPoint view, extent;
+  } cases[] = {
+      {"portrait at 1/3", {80, 30}, 1.0 / 3, {27, 10}, {26, 10}},
+      {"portrait at 2", {80, 30}, 2, {160, 60}, {160, 60}},
+      {"portrait at 4 in a shorter view", {80, 30}, 4, {200, 120}, {200, 120}},
+      {"landscape at 1/3", {30, 80}, 1.0 / 3, {10, 27}, {10, 26}},
+      {"landscape at 4", {30, 80}, 4, {120, 320}, {120, 320}},
+      {"square at 2/3", {50, 50}, 2.0 / 3, {34, 34}, {33, 33}},
+      {"square at 3", {50, 50}, 3, {150, 150}, {150, 150}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PictureExtent(c.document, c.zoom, c.view), c.extent) << c.what;
+  }
+}
+
 TEST(HostRendering, ZoomBeyond32767ViewPixelsHandsNoRectanglePastIt) {
   // 2 x 2048 at zoom 16 is 32768 view pixels wide.
   TRenderHost b(kPlugInKindFilter, [](minihost::THost& h) {

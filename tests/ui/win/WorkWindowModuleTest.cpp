@@ -3,6 +3,7 @@
 // ends with the result the user chose. Twice in one process, as a host runs
 // a plug-in again.
 #include "core/framework/File.h"
+#include "core/framework/MagnifiedView.h"
 #include "core/framework/Preferences.h"
 #include "minihost/DocumentFile.h"
 #include "minihost/ImageFile.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,15 +38,19 @@ class WorkWindowModule : public TLoadedModuleTest {
   void TearDown() override { std::filesystem::remove_all(PreferencesPath()); }
   static std::string PreferencesPath() { return GetUserDataFolder() + GetPreferencesFileName(); }
 
-  std::unique_ptr<TRunScriptPlayer> Player(THost& h, const std::string& script) {
+  static std::vector<minihost::TScriptStep> Steps(const std::string& script) {
     std::vector<minihost::TScriptStep> steps;
     std::string error;
     EXPECT_TRUE(minihost::ParseRunScript(script, steps, error)) << error;
+    return steps;
+  }
+  std::unique_ptr<TRunScriptPlayer> Player(THost& h, const std::string& script) {
     auto player = std::make_unique<TRunScriptPlayer>(h, capture, &host,
                                                      static_cast<HMODULE>(sModule->Handle()), "");
-    player->Load(steps);
+    player->Load(Steps(script));
     return player;
   }
+  HWND WorkWindow() const { return TRunScriptPlayer::FindWorkWindow(host.Handle()); }
   int16_t RunFilter(THost& h, TRunScriptPlayer& player) {
     EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 2), 0);
     player.Start();
@@ -437,6 +443,180 @@ TEST_F(WorkWindowModule, TheDoubleChoiceWithoutAltAsksTheHostForTheHighlightColo
     EXPECT_EQ(h.pickerPrompts[0], ModuleString(c.prompt));
     EXPECT_EQ(SavedValue(PreferencesPath(), c.key), c.saved) << c.tool;
   }
+}
+
+// Rows of the pen across a stroke's middle: the highlighter's size in
+// document pixels, as the keep area took it.
+int32_t StrokeThickness(const minihost::TPortCopy& area, int32_t column) {
+  int32_t rows = 0;
+  for (int32_t v = 0; v < 200; ++v) rows += area.Sample(v, column) != 0;
+  return rows;
+}
+
+TEST_F(WorkWindowModule, BracketsArrowsAndTheWheelStepTheHighlighterSize) {
+  // The size is 50 in 1..255: a step is 2 % of the range, 5; a wheel notch
+  // is two steps' worth, in one message each.
+  const struct {
+    const char* keys;
+    int32_t size;
+  } cases[] = {
+      {"", 50},
+      {"key [\nkey [\nkey [\n", 35},
+      {"key ]\n", 55},
+      {"key Left\nkey Left\n", 40},
+      {"key Right\n", 55},
+      {"wheel -2 at 150 100\n", 40},
+      {"wheel 1 at 150 100\n", 55},
+      {"hold Shift\nwheel -3 at 150 100\nlet-go Shift\n", 47},  // Shift: one unit a step
+  };
+  for (const auto& c : cases) {
+    THost h;
+    HighlighterDocument(h);
+    auto player = Player(h, std::string("key K\nwait 100\n") + c.keys +
+                                "wait 100\n"
+                                "move 40 100\n"
+                                "press\n"
+                                "move 150 100\n"
+                                "move 260 100\n"
+                                "release\n"
+                                "wait 100\n"
+                                "ports stroke\n"
+                                "key Ctrl+Q\n");
+    EXPECT_EQ(RunFilter(h, *player), 1110) << c.keys;
+    const TShownAreas stroke = ShownAreas(player->Ports("stroke"));
+    ASSERT_NE(stroke.painted, nullptr) << c.keys;
+    EXPECT_NEAR(StrokeThickness(*stroke.painted, 150), c.size, 2) << c.keys;
+  }
+}
+
+// A threshold/transition pair's saved record: low, high.
+std::optional<std::pair<int32_t, int32_t>> SavedPair(const std::string& path, uint32_t key) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (size_t at = 0; at + 12 <= bytes.size(); at += 12 + GetRecordU32(&bytes[at + 8]))
+    if (GetRecordU32(&bytes[at + 4]) == key && GetRecordU32(&bytes[at + 8]) == 8 && at + 20 <= bytes.size())
+      return std::make_pair(int32_t(GetRecordU32(&bytes[at + 12])), int32_t(GetRecordU32(&bytes[at + 16])));
+  return std::nullopt;
+}
+
+// The wheel steps the current tool's size, and with Ctrl held its second
+// parameter: the magic brush's pairs, 128..144 and 32..224 in 0..255, move
+// by 2 % of 255 (5) a notch, keeping their spread.
+TEST_F(WorkWindowModule, TheWheelStepsTheMagicBrushsSizeAndWithCtrlHeldItsThresholds) {
+  using TPair = std::pair<int32_t, int32_t>;
+  const struct {
+    const char* steps;
+    TPair size, thresholds;
+  } cases[] = {
+      {"wheel -2 at 150 100\n", {118, 134}, {32, 224}},
+      {"hold Ctrl\nwheel -2 at 150 100\nlet-go Ctrl\n", {128, 144}, {22, 214}},
+      {"hold Ctrl\nwheel 1\nlet-go Ctrl\n", {128, 144}, {37, 229}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(PreferencesPath());
+    THost h;
+    HighlighterDocument(h);
+    auto player = Player(h, std::string("key M\nwait 100\n") + c.steps + "wait 100\nkey Ctrl+Q\n");
+    EXPECT_EQ(RunFilter(h, *player), 1110) << c.steps;
+    EXPECT_EQ(SavedPair(PreferencesPath(), 'MBSi'), std::optional<TPair>(c.size)) << c.steps;
+    EXPECT_EQ(SavedPair(PreferencesPath(), 1021), std::optional<TPair>(c.thresholds)) << c.steps;
+  }
+}
+
+// The zoom the work window's title shows ("... @ 66.7%").
+double TitleZoom(HWND work) {
+  char text[256] = {};
+  GetWindowTextA(work, text, sizeof text);
+  const std::string title = text;
+  const size_t at = title.rfind(" @ ");
+  if (at == std::string::npos) return 0;
+  return std::atof(title.c_str() + at + 3) / 100;
+}
+
+// The zoom step a step in or out from a zoom reaches (the title's three
+// digits are close enough to tell the steps apart).
+double NextStep(double zoom, bool in) {
+  if (in) {
+    for (double step : ZoomSteps)
+      if (step > zoom * 1.002) return step;
+    return ZoomSteps[kZoomStepCount - 1];
+  }
+  for (int32_t i = kZoomStepCount - 1; i >= 0; --i)
+    if (ZoomSteps[i] < zoom * 0.998) return ZoomSteps[i];
+  return ZoomSteps[0];
+}
+
+TEST_F(WorkWindowModule, ZoomKeysOfTheMainKeyboardAndTheKeypadZoomOneStep) {
+  const struct {
+    const char* key;
+    bool in;
+  } cases[] = {
+      {"Ctrl+=", true}, {"Ctrl+NumPlus", true}, {"Ctrl+-", false}, {"Ctrl+NumMinus", false},
+  };
+  for (const auto& c : cases) {
+    THost h;
+    HighlighterDocument(h);
+    double before = 0, after = 0;
+    auto player = Player(h, "wait 100\n");
+    player->Driver().Do("title before", [&] { before = TitleZoom(WorkWindow()); });
+    player->Load(Steps(std::string("key ") + c.key + "\nwait 100\n"));
+    player->Driver()
+        .Do("title after", [&] { after = TitleZoom(WorkWindow()); })
+        .Do("Exit", [&] { PostMessageW(WorkWindow(), WM_COMMAND, 32771, 0); });
+    EXPECT_EQ(RunFilter(h, *player), 1110) << c.key;
+    ASSERT_GT(before, 0) << c.key;
+    EXPECT_NEAR(after, NextStep(before, c.in), 0.002) << c.key << " from " << before;
+  }
+}
+
+// The work view's vertical scroll bar: where the visible part starts and
+// how tall it is, in view pixels (a document this small needs no halving).
+struct TVerticalScroll {
+  int32_t position = -1, page = -1, maximum = -1;
+  double zoom = 0;
+};
+TVerticalScroll VerticalScroll(HWND work) {
+  constexpr int kVerticalScrollBarId = 126;
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_POS | SIF_PAGE | SIF_RANGE;
+  TVerticalScroll s;
+  if (HWND bar = GetDlgItem(work, kVerticalScrollBarId); bar && GetScrollInfo(bar, SB_CTL, &info)) {
+    s.position = info.nPos;
+    s.page = int32_t(info.nPage);
+    s.maximum = info.nMax;
+  }
+  s.zoom = TitleZoom(work);
+  return s;
+}
+
+TEST_F(WorkWindowModule, PageDownAndPageUpScrollByNineTenthsOfTheVisibleHeight) {
+  THost h;
+  h.document.width = 200;
+  h.document.height = 3000;
+  h.geometry.filterRect = {0, 0, 3000, 200};
+  h.geometry.wholeSize = {3000, 200};
+  h.Build();
+  TVerticalScroll start, down, up;
+  // Actual pixels first: the fitted view shows the whole height.
+  auto player = Player(h, "menu 32853\nwait 100\n");
+  player->Driver().Do("at 100 %", [&] { start = VerticalScroll(WorkWindow()); });
+  player->Load(Steps("key PageDown\nwait 100\n"));
+  player->Driver().Do("paged down", [&] { down = VerticalScroll(WorkWindow()); });
+  player->Load(Steps("key PageUp\nwait 100\n"));
+  player->Driver()
+      .Do("paged up", [&] { up = VerticalScroll(WorkWindow()); })
+      .Do("Exit", [&] { PostMessageW(WorkWindow(), WM_COMMAND, 32771, 0); });
+  EXPECT_EQ(RunFilter(h, *player), 1110);
+  ASSERT_NEAR(start.zoom, 1, 1e-9);
+  ASSERT_GT(start.page, 100);
+  ASSERT_LT(start.position + 2 * start.page, 3000) << "room to page down";
+  EXPECT_EQ(down.page, start.page);
+  EXPECT_EQ(down.position - start.position, start.page * 9 / 10)
+      << "at " << start.position << " of " << start.maximum << " at zoom " << start.zoom << ", then at zoom "
+      << down.zoom;
+  EXPECT_EQ(up.position, start.position);
+  EXPECT_TRUE(capture.Boxes().empty());
 }
 
 }  // namespace
