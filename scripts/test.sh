@@ -17,6 +17,7 @@ cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/win -j"$jobs"
 "$root/scripts/check-module.sh" build/win/bin/Tessary.8bf
+"$root/scripts/check-module.sh" build/win/bin/TessaryMenu.plix.dll DoInitialize DoInitMenuPopup DoCommand
 
 echo "== Windows tests under Wine"
 source "$root/scripts/wine-env.sh" build/win
