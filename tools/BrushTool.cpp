@@ -8,12 +8,15 @@
 #include "core/framework/RunTime.h"
 #include "core/framework/ToolboxState.h"
 #include "core/host/DocumentChannels.h"
+#include "core/host/PlugIn.h"
+#include "tools/EraseRestoreActions.h"
 
 #include <cmath>
 #include <memory>
 
 TBrushPressureSource BrushPressureSource = nullptr;
 bool TBrushTool::sBrushNewStep = true;
+TStatic<TBrushTool> BrushTool;
 
 namespace {
 
@@ -175,4 +178,23 @@ void TBrushTool::StrokeStep() {
   view->document->DoAction(action.release());
   NewStepFlag() = false;
   if (view->window && view->window->WindowExists()) view->window->UpdateNow();
+}
+
+void TBrushTool::Reselect(bool doubleClick) {
+  FView* view = sLastView;
+  if (!doubleClick || !view || !view->document) return;
+  TWaitCursor wait;
+  view->document->DoAction(Is16Bit() ? NewWholeImageSAction() : NewWholeImageAction());
+}
+
+FAction* TBrushTool::NewStrokeAction(TBufferImage& mask, bool newStep) { return NewBrushStrokeAction(mask, newStep); }
+FAction* TBrushTool::NewStrokeSAction(TSBufferImage& mask, bool newStep) {
+  return NewBrushStrokeSAction(mask, newStep);
+}
+
+void ConstructBrushTool() {
+  // A run that ended inside a stroke must not hand the next run's first
+  // stroke a continued undo step.
+  TBrushTool::sBrushNewStep = true;
+  BrushTool.Construct(kBrushToolId, kBrushSizeKey);
 }
