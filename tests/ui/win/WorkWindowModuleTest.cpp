@@ -118,6 +118,92 @@ TEST_F(WorkWindowModule, AMagicBrushStrokeMasksUnderTheStrokeAndAppliesIt) {
   EXPECT_TRUE(capture.Boxes().empty());
 }
 
+// How far a pixel's centre lies from the script's stroke, down column 40
+// from row 20 to row 100.
+double DistanceFromStroke(int32_t v, int32_t x) {
+  const double dv = v + 0.5 < 20 ? 20 - (v + 0.5) : v + 0.5 > 100 ? v + 0.5 - 100 : 0;
+  const double dh = x + 0.5 - 40;
+  return std::sqrt(dv * dv + dh * dh);
+}
+
+// Pixels near the stroke (well inside the default brush's radius of about 34)
+// and pixels beyond its reach (about 40), each counted by whether their mask
+// sample is the one asked.
+struct TStrokeCount {
+  int32_t nearNot = 0, farNot = 0;
+};
+TStrokeCount CountAroundStroke(const minihost::TChannel& mask, bool (*nearWant)(uint16_t),
+                               bool (*farWant)(uint16_t)) {
+  TStrokeCount n;
+  for (int32_t v = 0; v < 120; ++v)
+    for (int32_t x = 0; x < 200; ++x) {
+      const double d = DistanceFromStroke(v, x);
+      if (d < 30) n.nearNot += !nearWant(mask.Sample(v, x));
+      if (d > 42) n.farNot += !farWant(mask.Sample(v, x));
+    }
+  return n;
+}
+
+bool IsZero(uint16_t s) { return s == 0; }
+bool IsFull(uint16_t s) { return s == 255; }
+bool IsAboveZero(uint16_t s) { return s > 0; }
+
+TEST_F(WorkWindowModule, TheBrushAndTheAirbrushPaintUnderTheStrokeAndApplyToAllCoversTheWholeImage) {
+  const struct {
+    const char* name;
+    const char* steps;
+    bool (*nearWant)(uint16_t);
+    bool (*farWant)(uint16_t);
+  } cases[] = {
+      {"brush erase", "key B
+wait 100
+drag 40 20 to 40 100 in 8 steps
+", IsZero, IsFull},
+      {"brush stroke undone", "key B
+wait 100
+drag 40 20 to 40 100 in 8 steps
+wait 100
+key Shift+Ctrl+Z
+",
+       IsFull, IsFull},
+      {"apply to all, erase", "key B
+wait 100
+key Ctrl+A
+", IsZero, IsZero},
+      {"apply to all undone", "key B
+wait 100
+key Ctrl+A
+wait 100
+key Ctrl+Z
+", IsFull, IsFull},
+      {"airbrush restore after clearing",
+       "key B
+wait 100
+key Ctrl+A
+key J
+key X
+wait 100
+drag 40 20 to 40 100 in 8 steps
+", IsAboveZero,
+       IsZero},
+  };
+  for (const auto& c : cases) {
+    capture.Clear();
+    THost h;
+    TwoColourDocument(h);
+    auto player = Player(h, std::string(c.steps) + "wait 100
+key Ctrl+S
+");
+    EXPECT_EQ(RunFilter(h, *player), 0) << c.name;
+    const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
+    ASSERT_NE(mask, nullptr) << c.name;
+    const TStrokeCount n = CountAroundStroke(*mask, c.nearWant, c.farWant);
+    EXPECT_EQ(n.nearNot, 0) << c.name << ": near the stroke";
+    EXPECT_EQ(n.farNot, 0) << c.name << ": far from the stroke";
+    EXPECT_TRUE(capture.Boxes().empty()) << c.name;
+  }
+}
+
 TEST_F(WorkWindowModule, AWandClickChangesExactlyTheConnectedRegionAndOneUndoRestoresIt) {
   for (bool undo : {false, true}) {
     THost h;
