@@ -57,6 +57,12 @@ VPoint TViewStrokeView::MaskTileSize() const {
   return VPoint{mask->tileSize.v, mask->tileSize.h};
 }
 
+bool BrushPressureFrom(bool switchOn, FTool* current, int32_t reading, int32_t& pressure) {
+  if (!switchOn || !dynamic_cast<TToolboxTool*>(current)) return false;
+  pressure = reading < 0 ? 0 : reading > 100 ? 100 : reading;
+  return true;
+}
+
 TBrushCueRadii BrushCueRadii(int32_t s, int32_t e, double zoom) {
   return TBrushCueRadii{RoundedRadius(BrushRadius(s) * zoom), RoundedRadius(BrushReach(e, s) * zoom)};
 }

@@ -62,6 +62,10 @@ class TBrushCue final : public TDoubleParameterUI {
 // nothing.
 using TBrushPressureSource = bool (*)(const TTabletPacket& packet, int32_t& pressure);
 extern TBrushPressureSource BrushPressureSource;
+// The rule the work window's source applies to its context's reading: it
+// counts only while the switch is on and the current tool is a toolbox tool,
+// cut to 0..100.
+bool BrushPressureFrom(bool switchOn, FTool* current, int32_t reading, int32_t& pressure);
 
 class TBrushTool : public TPreferenceParameterTool<TDoubleParameter> {
  public:

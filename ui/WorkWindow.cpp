@@ -4,7 +4,6 @@
 #include "core/framework/Document.h"
 #include "core/framework/Messages.h"
 #include "core/framework/Tool.h"
-#include "core/framework/ToolboxTool.h"
 #include "core/framework/win/Wintab.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostServices.h"
@@ -33,9 +32,8 @@ TTabletContext gPressureContext;
 
 // Pressure counts while the tablet switch is on and a toolbox tool is current.
 bool WorkWindowPressure(const TTabletPacket& packet, int32_t& pressure) {
-  if (!TTessaryApplication::sTabletPressureEnabled || !dynamic_cast<TToolboxTool*>(FTool::sCurrent)) return false;
-  pressure = std::clamp(GetTabletPressure(gPressureContext, packet), 0, 100);
-  return true;
+  if (!TTessaryApplication::sTabletPressureEnabled) return false;
+  return BrushPressureFrom(true, FTool::sCurrent, GetTabletPressure(gPressureContext, packet), pressure);
 }
 
 RECT ScreenRectOf(HWND w) {

@@ -169,6 +169,30 @@ TEST(BrushTools, PressureNarrowsTheOuterSizeOnlyWithTheSwitchOn) {
   BrushPressureSource = previous;
 }
 
+TEST(BrushTools, TheWorkWindowsPressureCountsOnlyWithTheSwitchOnAndAToolboxTool) {
+  TStrokeRun r(8, false);
+  class TPlainTool final : public FTool {
+   public:
+    TPlainTool() : FTool(4711) {}
+  } plain;
+  struct Case {
+    bool on;
+    FTool* tool;
+    int32_t reading;
+    bool counts;
+    int32_t pressure;
+  } cases[] = {
+      {true, &*BrushTool, 50, true, 50},   {true, &*AirbrushTool, 140, true, 100},
+      {true, &*BrushTool, -3, true, 0},    {false, &*BrushTool, 50, false, -1},
+      {true, &plain, 50, false, -1},       {true, nullptr, 50, false, -1},
+  };
+  for (const Case& c : cases) {
+    int32_t pressure = -1;
+    EXPECT_EQ(BrushPressureFrom(c.on, c.tool, c.reading, pressure), c.counts) << c.reading;
+    EXPECT_EQ(pressure, c.pressure) << c.reading;
+  }
+}
+
 TEST(BrushTools, CursorsByModeAndCapsLockAndNoneForTheAirbrushWithoutAView) {
   TCursorWatch watch;
   TCursorPortOverride port(watch);
