@@ -9,6 +9,7 @@
 
 #include "core/framework/Action.h"
 #include "core/image/BufferImage.h"
+#include "tools/EraseRestoreKernels.h"
 #include "tools/HostActions.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ class TSetOpacityAction final : public THostOpacityAction {
   // Under the stroke: the buffer over the mask's bounds.
   TSetOpacityAction(uint8_t target, TBufferImage& strokeMask, bool newStep);
   // Everywhere in FilterRect, a new step.
-  explicit TSetOpacityAction(uint8_t target, int32_t progressKind = 5);
+  explicit TSetOpacityAction(uint8_t target, int32_t progressKind = kErasingProgressKind);
 };
 
 // Mask only, 16-bit.

@@ -129,6 +129,13 @@ void EndBuffer(TBufferImageOf<Depth>& buffer, VPixelLock& cursor, VPixelLock& st
   if (failure) std::rethrow_exception(failure);
 }
 
+// A cell of uniform coverage 0 changes nothing: its difference stays the
+// unmapped 0 and nothing else need be read.
+template <class Sample>
+bool NothingCovered(const VPixelLock& cursor, const Sample& uniform) {
+  return cursor.data == &uniform && uniform == 0;
+}
+
 // The keep bits of one cell, read in one go; no keep area, no bits.
 class TCellKeep {
  public:
@@ -183,11 +190,16 @@ void TOpacityStrokeKernelOf<Depth>::Run(Buffer& out, IOfflineImage& currentImage
   k.keep = keepArea;
   TCellProgress progress(kErasingProgressKind, out);
   ForEachCell(out, coverageImage.TileSize(), [&](const XRect& cell) {
-    const TCellKeep kept(k.keep, cell);
     TCellGuard<TOpacityStrokeKernelOf> guard(k, cell);
+    k.coverageCursor = LockCoverage<Depth>(coverageImage, cell, k.uniformCoverage);
+    if (NothingCovered(k.coverageCursor, k.uniformCoverage)) {
+      progress.CellDone(cell);
+      guard.Finish();
+      return;
+    }
+    const TCellKeep kept(k.keep, cell);
     k.bufferCursor = k.tileStart = Depth::Lock(out, cell, true);
     k.currentCursor = Depth::Lock(currentImage, cell, true);
-    k.coverageCursor = LockCoverage<Depth>(coverageImage, cell, k.uniformCoverage);
     VPixelLock o = k.bufferCursor, c = k.currentCursor, m = k.coverageCursor;
     const uint32_t t = k.target;
     for (int32_t row = 0; row < cell.Height(); ++row) {
@@ -308,12 +320,17 @@ void TRestoreStrokeKernelOf<Depth>::Run(Buffer& out, IOfflineImage& currentImage
   const int32_t samples = out.channelCount;
   TCellProgress progress(kRestoringProgressKind, out);
   ForEachCell(out, coverageImage.TileSize(), [&](const XRect& cell) {
-    const TCellKeep kept(k.keep, cell);
     TCellGuard<TRestoreStrokeKernelOf> guard(k, cell);
+    k.coverageCursor = LockCoverage<Depth>(coverageImage, cell, k.uniformCoverage);
+    if (NothingCovered(k.coverageCursor, k.uniformCoverage)) {
+      progress.CellDone(cell);
+      guard.Finish();
+      return;
+    }
+    const TCellKeep kept(k.keep, cell);
     k.bufferCursor = k.tileStart = Depth::Lock(out, cell, true);
     k.currentCursor = Depth::Lock(currentImage, cell, true);
     k.sourceCursor = Depth::Lock(sourceImage, cell, true);
-    k.coverageCursor = LockCoverage<Depth>(coverageImage, cell, k.uniformCoverage);
     VPixelLock o = k.bufferCursor, c = k.currentCursor, s = k.sourceCursor, m = k.coverageCursor;
     for (int32_t row = 0; row < cell.Height(); ++row) {
       Sample* op = SampleAt<Depth>(o);
