@@ -155,45 +155,20 @@ TEST_F(WorkWindowModule, TheBrushAndTheAirbrushPaintUnderTheStrokeAndApplyToAllC
     bool (*nearWant)(uint16_t);
     bool (*farWant)(uint16_t);
   } cases[] = {
-      {"brush erase", "key B
-wait 100
-drag 40 20 to 40 100 in 8 steps
-", IsZero, IsFull},
-      {"brush stroke undone", "key B
-wait 100
-drag 40 20 to 40 100 in 8 steps
-wait 100
-key Shift+Ctrl+Z
-",
+      {"brush erase", "key B\nwait 100\ndrag 40 20 to 40 100 in 8 steps\n", IsZero, IsFull},
+      {"brush stroke undone", "key B\nwait 100\ndrag 40 20 to 40 100 in 8 steps\nwait 100\nkey Shift+Ctrl+Z\n",
        IsFull, IsFull},
-      {"apply to all, erase", "key B
-wait 100
-key Ctrl+A
-", IsZero, IsZero},
-      {"apply to all undone", "key B
-wait 100
-key Ctrl+A
-wait 100
-key Ctrl+Z
-", IsFull, IsFull},
+      {"apply to all, erase", "key B\nwait 100\nkey Ctrl+A\n", IsZero, IsZero},
+      {"apply to all undone", "key B\nwait 100\nkey Ctrl+A\nwait 100\nkey Ctrl+Z\n", IsFull, IsFull},
       {"airbrush restore after clearing",
-       "key B
-wait 100
-key Ctrl+A
-key J
-key X
-wait 100
-drag 40 20 to 40 100 in 8 steps
-", IsAboveZero,
+       "key B\nwait 100\nkey Ctrl+A\nkey J\nkey X\nwait 100\ndrag 40 20 to 40 100 in 8 steps\n", IsAboveZero,
        IsZero},
   };
   for (const auto& c : cases) {
     capture.Clear();
     THost h;
     TwoColourDocument(h);
-    auto player = Player(h, std::string(c.steps) + "wait 100
-key Ctrl+S
-");
+    auto player = Player(h, std::string(c.steps) + "wait 100\nkey Ctrl+S\n");
     EXPECT_EQ(RunFilter(h, *player), 0) << c.name;
     const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
     ASSERT_NE(mask, nullptr) << c.name;
