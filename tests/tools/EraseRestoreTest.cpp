@@ -150,6 +150,25 @@ TEST(EraseRestoreKernels, UnmappedCoverageReadsAsItsOneValue) {
   CheckUnmappedCoverage<TDepthOps16>(1000);
 }
 
+TEST(EraseRestoreKernels, CoverageOnAFinerTileGridIsReadTileByTile) {
+  TMagicHost host(8);
+  // Coverage tiles of 8: the first stored at full, the rest unmapped at 0;
+  // the buffer's cells of 16 each span four of them.
+  const VRect area{0, 0, 16, 16};
+  TBufferImage current(1, 1, area, 16, 16), coverage(1, 1, area, 8, 8), out(1, 1, area, 16, 16);
+  for (int32_t v = 0; v < 16; ++v)
+    for (int32_t h = 0; h < 16; ++h) {
+      SetPixel<TDepthOps8>(current, v, h, {255});
+      if (v < 8 && h < 8) SetPixel<TDepthOps8>(coverage, v, h, {255});
+    }
+  ASSERT_EQ(coverage.MappedTiles(), 1);
+  TOpacityStrokeKernel::Run(out, current, coverage, 0, nullptr);
+  for (int32_t v = 0; v < 16; ++v)
+    for (int32_t h = 0; h < 16; ++h)
+      ASSERT_EQ(NewPixel<TDepthOps8>(out, current, v, h), std::vector<uint32_t>{v < 8 && h < 8 ? 0u : 255u})
+          << v << "," << h;
+}
+
 TEST(EraseRestoreKernels, NothingToChangeLeavesNoStorage) {
   TMagicHost host(8);
   // Zero coverage everywhere: every finished cell compacts back to 0.
