@@ -358,6 +358,16 @@ void TRestoreStrokeKernelOf<Depth>::Run(Buffer& out, IOfflineImage& currentImage
 
 namespace {
 
+// One row of the whole-image restore over packed pixels of kColours colour
+// samples (the host colour) and kColours + 1 samples (current, buffer).
+template <int32_t kColours, class Sample>
+void RestoreRow(Sample* o, const Sample* c, const Sample* s, int32_t width, Sample full) {
+  for (int32_t i = 0; i < width; ++i, o += kColours + 1, c += kColours + 1, s += kColours) {
+    for (int32_t ch = 0; ch < kColours; ++ch) o[ch] = Sample(s[ch] ^ c[ch]);
+    o[kColours] = Sample(full ^ c[kColours]);
+  }
+}
+
 template <class Depth>
 struct TRestoreAreaCell {
   TRestoreFillContextOf<Depth>& record;
@@ -389,18 +399,33 @@ void RunRestoreArea(TBufferImageOf<Depth>& out, const TRestoreFillContextOf<Dept
     else
       LockRestoreTileRows(r, cell);
     VPixelLock o = r.destinationCursor, c = r.currentCursor, s = r.hostColourCursor;
+    // Packed pixels of the usual channel counts take a row routine of their own.
+    const bool packed = first == 0 && end == maskIndex && samples == maskIndex + 1 && o.columnStep == samples &&
+                        c.columnStep == samples && s.columnStep == end;
     for (int32_t row = 0; row < cell.Height(); ++row) {
       Sample* op = SampleAt<Depth>(o);
       const Sample* cp = SampleAt<Depth>(c);
       const Sample* sp = SampleAt<Depth>(s);
+      o = Moved<Depth>(o, o.rowStep);
+      c = Moved<Depth>(c, c.rowStep);
+      s = Moved<Depth>(s, s.rowStep);
+      if (packed && end == 3) {
+        RestoreRow<3>(op, cp, sp, cell.Width(), full);
+        continue;
+      }
+      if (packed && end == 4) {
+        RestoreRow<4>(op, cp, sp, cell.Width(), full);
+        continue;
+      }
+      if (packed && end == 1) {
+        RestoreRow<1>(op, cp, sp, cell.Width(), full);
+        continue;
+      }
       for (int32_t i = 0; i < cell.Width(); ++i, op += o.columnStep, cp += c.columnStep, sp += s.columnStep) {
         for (int32_t ch = first; ch < end; ++ch) op[ch] = sp[ch];
         op[maskIndex] = full;
         for (int32_t ch = 0; ch < samples; ++ch) op[ch] = Sample(op[ch] ^ cp[ch]);
       }
-      o = Moved<Depth>(o, o.rowStep);
-      c = Moved<Depth>(c, c.rowStep);
-      s = Moved<Depth>(s, s.rowStep);
     }
     progress.CellDone(cell);
     guard.Finish();
