@@ -17,6 +17,10 @@
 //   expect box "part of the text"    or with this text in it
 //   screenshot after.png             the work window as a PNG file
 //   send-host 17                     a message to the host's main window
+//   tablet 1023                      a pen packet of this raw pressure (0 is
+//                                    the pen lifted) through the tablet
+//                                    stand-in, when it is the tablet library;
+//                                    noted whether the open context took it
 //   hold Ctrl+Alt / let-go Ctrl+Alt  keys held down over the steps between
 //                                    (the run lets go of any still held)
 //   ports outline                    the plug-in's one-bit ports as they are
@@ -35,7 +39,7 @@ namespace minihost {
 
 enum class EScriptStep {
   kWait, kMove, kPress, kRelease, kClick, kDrag, kKey, kMenu, kAnswer, kExpectBox, kScreenshot,
-  kSendHost, kHold, kLetGo, kPorts,
+  kSendHost, kHold, kLetGo, kPorts, kTablet,
 };
 
 enum class EBoxAnswer { kOk, kYes, kNo, kCancel };
@@ -47,7 +51,9 @@ struct TScriptStep {
   int32_t steps = 10;                      // drag
   bool right = false;                      // press, release, click
   std::vector<std::string> keys;           // key, hold, let-go: the chord's names, in order
-  int32_t value = 0;  // wait: ms; menu: command; expect box: string id (0: by text); send-host
+  // wait: ms; menu: command; expect box: string id (0: by text); tablet:
+  // pressure; send-host
+  int32_t value = 0;
   std::string text;   // expect box: the text; screenshot: the file; ports: the label
   EBoxAnswer answer = EBoxAnswer::kOk;
   std::string source;  // the line as written, for reports

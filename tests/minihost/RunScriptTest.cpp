@@ -57,11 +57,12 @@ TEST(RunScript, StepsCarryTheirValues) {
       "send-host 1547\n"
       "hold Ctrl+Alt\n"
       "let-go Alt\n"
-      "ports \"fill done\"\n";
+      "ports \"fill done\"\n"
+      "tablet 512\n";
   std::vector<TScriptStep> s;
   std::string error;
   ASSERT_TRUE(ParseRunScript(script, s, error)) << error;
-  ASSERT_EQ(s.size(), 17u);
+  ASSERT_EQ(s.size(), 18u);
   EXPECT_EQ(s[0].kind, EScriptStep::kWait);
   EXPECT_EQ(s[0].value, 300);
   EXPECT_EQ(s[1].kind, EScriptStep::kMove);
@@ -94,6 +95,8 @@ TEST(RunScript, StepsCarryTheirValues) {
   EXPECT_EQ(s[15].keys, (std::vector<std::string>{"Alt"}));
   EXPECT_EQ(s[16].kind, EScriptStep::kPorts);
   EXPECT_EQ(s[16].text, "fill done");
+  EXPECT_EQ(s[17].kind, EScriptStep::kTablet);
+  EXPECT_EQ(s[17].value, 512);
 }
 
 TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
@@ -117,6 +120,7 @@ TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
       {"hold\n", "line 1: hold takes one chord such as Ctrl+Alt"},
       {"let-go Ctrl Alt\n", "line 1: let-go takes one chord such as Ctrl+Alt"},
       {"ports\n", "line 1: ports takes a label"},
+      {"tablet -1\n", "line 1: tablet takes a pressure"},
   };
   for (const auto& c : cases) {
     std::vector<TScriptStep> steps(1);

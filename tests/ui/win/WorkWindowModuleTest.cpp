@@ -14,10 +14,12 @@
 #include "tests/support/win/LoadedModule.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -498,6 +500,102 @@ TEST_F(WorkWindowModule, TheDoubleChoiceWithoutAltAsksTheHostForTheHighlightColo
     EXPECT_EQ(h.pickerPrompts[0], ModuleString(c.prompt));
     EXPECT_EQ(SavedValue(PreferencesPath(), c.key), c.saved) << c.tool;
   }
+}
+
+// The saved record of a size pair (8 bytes: low, high), or none.
+std::optional<std::pair<int32_t, int32_t>> SavedPair(const std::string& path, uint32_t key) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (size_t at = 0; at + 12 <= bytes.size(); at += 12 + GetRecordU32(&bytes[at + 8]))
+    if (GetRecordU32(&bytes[at + 4]) == key && GetRecordU32(&bytes[at + 8]) == 8 && at + 20 <= bytes.size())
+      return std::make_pair(int32_t(GetRecordU32(&bytes[at + 12])), int32_t(GetRecordU32(&bytes[at + 16])));
+  return std::nullopt;
+}
+
+// The tablet library loads once per process and stays, so the pen runs in
+// a child of this program with the stand-in as its tablet library.
+const char kTabletChild[] = "TESSARY_MODULE_TABLET_CHILD";
+
+std::string ProgramPath() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::string(path, n);
+}
+
+// Wine's load order of the tablet library for processes started from now on.
+void OverrideTabletLibrary(const char* order) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\DllOverrides", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS)
+    return;
+  if (order)
+    RegSetValueExA(key, "wintab32", 0, REG_SZ, reinterpret_cast<const BYTE*>(order), DWORD(std::strlen(order) + 1));
+  else
+    RegDeleteValueA(key, "wintab32");
+  RegCloseKey(key);
+}
+
+TEST_F(WorkWindowModule, PenPressureNarrowsTheBrushEdgeOnlyWithTheTabletSwitchOn) {
+  if (GetEnvironmentVariableA(kTabletChild, nullptr, 0) != 0) {
+    // The child: runs in one process, so the switch (a setting of the
+    // module, not of a run) stays as the run before left it.
+    const struct {
+      const char* name;
+      const char* steps;
+      int32_t outer;
+    } cases[] = {
+        {"switch off", "key B\nwait 100\ntablet 1023\nwait 200\n", 144},
+        {"switch on, full pressure held", "key B\nkey Ctrl+E\nwait 100\ntablet 1023\nwait 200\n", 128},
+        {"half pressure, then lifted", "key B\nwait 100\ntablet 512\nwait 200\ntablet 0\nwait 200\n", 144},
+    };
+    for (const auto& c : cases) {
+      std::filesystem::remove_all(PreferencesPath());
+      THost h;
+      TwoColourDocument(h);
+      auto player = Player(h, std::string(c.steps) + "key Ctrl+Q\n");
+      EXPECT_EQ(RunFilter(h, *player), 1110) << c.name;
+      const auto pair = SavedPair(PreferencesPath(), 'BrSi');
+      ASSERT_TRUE(pair) << c.name;
+      EXPECT_EQ(pair->first, 128) << c.name;
+      EXPECT_EQ(pair->second, c.outer) << c.name;
+      for (const std::string& note : player->Notes())
+        if (note.rfind("tablet", 0) == 0)
+          EXPECT_EQ(note.find("not taken"), std::string::npos) << c.name << ": " << note;
+    }
+    return;
+  }
+  char folder[MAX_PATH];
+  const UINT n = GetSystemDirectoryA(folder, MAX_PATH);
+  const std::string system = std::string(folder, n) + "\\wintab32.dll";
+  const std::string program = ProgramPath();
+  const std::string standIn = program.substr(0, program.find_last_of('\\') + 1) + "WintabStandIn.dll";
+  ASSERT_TRUE(CopyFileA(standIn.c_str(), system.c_str(), FALSE));
+  OverrideTabletLibrary("native");
+  SetEnvironmentVariableA(kTabletChild, "1");
+  std::string command = "\"" + program + "\" --gtest_filter=WorkWindowModule.PenPressure*";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  const BOOL started =
+      CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  SetEnvironmentVariableA(kTabletChild, nullptr);
+  DWORD code = DWORD(-1);
+  if (started) {
+    if (WaitForSingleObject(process.hProcess, 300000) == WAIT_OBJECT_0)
+      GetExitCodeProcess(process.hProcess, &code);
+    else
+      TerminateProcess(process.hProcess, DWORD(-2));
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  OverrideTabletLibrary(nullptr);
+  DeleteFileA(system.c_str());
+  EXPECT_TRUE(started);
+  EXPECT_EQ(code, 0u) << "the child's failures are printed above";
 }
 
 }  // namespace
