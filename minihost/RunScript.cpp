@@ -189,6 +189,9 @@ bool ParseLine(const std::vector<std::string>& w, TScriptStep& s, std::string& w
     s.kind = EScriptStep::kPorts;
     if (n != 2) return why = "ports takes a label", false;
     s.text = w[1];
+  } else if (verb == "tablet") {
+    s.kind = EScriptStep::kTablet;
+    if (n != 2 || !Integer(w[1], s.value) || s.value < 0) return why = "tablet takes a pressure", false;
   } else if (verb == "send-host") {
     s.kind = EScriptStep::kSendHost;
     if (n != 2 || !Integer(w[1], s.value) || s.value < 0) return why = "send-host takes a message number", false;

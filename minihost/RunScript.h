@@ -25,6 +25,10 @@
 //   expect box "part of the text"    or with this text in it
 //   screenshot after.png             the work window as a PNG file
 //   send-host 17                     a message to the host's main window
+//   tablet 1023                      a pen packet of this raw pressure (0 is
+//                                    the pen lifted) through the tablet
+//                                    stand-in, when it is the tablet library;
+//                                    noted whether the open context took it
 //   hold Ctrl+Alt / let-go Ctrl+Alt  keys held down over the steps between
 //                                    (the run lets go of any still held)
 //   ports outline                    the plug-in's one-bit ports as they are
@@ -44,7 +48,7 @@ namespace minihost {
 
 enum class EScriptStep {
   kWait, kMove, kPress, kRelease, kClick, kDrag, kKey, kMenu, kAnswer, kExpectBox, kScreenshot,
-  kSendHost, kHold, kLetGo, kPorts, kWheel,
+  kSendHost, kHold, kLetGo, kPorts, kWheel, kTablet,
 };
 
 // A key a script can name: one with a virtual key of its own, or the key at
@@ -72,7 +76,7 @@ struct TScriptStep {
   bool at = false;                         // wheel: over x, y rather than the pointer
   std::vector<std::string> keys;           // key, hold, let-go: the chord's names, in order
   // wait: ms; menu: command; expect box: string id (0: by text); send-host;
-  // wheel: notches
+  // wheel: notches; tablet: pressure
   int32_t value = 0;
   std::string text;   // expect box: the text; screenshot: the file; ports: the label
   EBoxAnswer answer = EBoxAnswer::kOk;

@@ -16,7 +16,9 @@
 #include "module/ApplicationTargets.h"
 #include "module/WindowRows.h"
 #include "paths/PathPreference.h"
+#include "tools/AirbrushTool.h"
 #include "tools/BrushEngine.h"
+#include "tools/BrushTool.h"
 #include "tools/MagicBrushTool.h"
 #include "tools/Toolbox.h"
 #include "tools/WandTool.h"
@@ -59,9 +61,9 @@ const TStartUpStep kStartUp[] = {
     {"29 threshold and transition 1021", ConstructThresholdTransition},
     {"30 toolbox state 'TBox'", ConstructToolbox},
     {"30a brush engine state (no object) for the brush tools below", StartBrushEngineRun},
-    {"31 airbrush 3310", nullptr},
+    {"31 airbrush 3310", InitAirbrushTool},
     {"32 blur 3360", nullptr},
-    {"33 brush 3270", nullptr},
+    {"33 brush 3270", ConstructBrushTool},
     {"34 chisel 3330", nullptr},
     {"35 to 38 chisel work images", nullptr},
     {"39 eyedropper option 'EyAA'", ConstructEyedropperOption},

@@ -8,12 +8,15 @@
 #include "core/framework/RunTime.h"
 #include "core/framework/ToolboxState.h"
 #include "core/host/DocumentChannels.h"
+#include "core/host/PlugIn.h"
+#include "tools/EraseRestoreActions.h"
 
 #include <cmath>
 #include <memory>
 
 TBrushPressureSource BrushPressureSource = nullptr;
 bool TBrushTool::sBrushNewStep = true;
+TStatic<TBrushTool> BrushTool;
 
 namespace {
 
@@ -52,6 +55,12 @@ VPoint TViewStrokeView::MaskTileSize() const {
   // Without a mask channel no action can be made from the mask; any grid does.
   if (!mask || mask->tileSize.v <= 0 || mask->tileSize.h <= 0) return VPoint{64, 64};
   return VPoint{mask->tileSize.v, mask->tileSize.h};
+}
+
+bool BrushPressureFrom(bool switchOn, FTool* current, int32_t reading, int32_t& pressure) {
+  if (!switchOn || !dynamic_cast<TToolboxTool*>(current)) return false;
+  pressure = reading < 0 ? 0 : reading > 100 ? 100 : reading;
+  return true;
 }
 
 TBrushCueRadii BrushCueRadii(int32_t s, int32_t e, double zoom) {
@@ -175,4 +184,23 @@ void TBrushTool::StrokeStep() {
   view->document->DoAction(action.release());
   NewStepFlag() = false;
   if (view->window && view->window->WindowExists()) view->window->UpdateNow();
+}
+
+void TBrushTool::Reselect(bool doubleClick) {
+  FView* view = sLastView;
+  if (!doubleClick || !view || !view->document) return;
+  TWaitCursor wait;
+  view->document->DoAction(Is16Bit() ? NewWholeImageSAction() : NewWholeImageAction());
+}
+
+FAction* TBrushTool::NewStrokeAction(TBufferImage& mask, bool newStep) { return NewBrushStrokeAction(mask, newStep); }
+FAction* TBrushTool::NewStrokeSAction(TSBufferImage& mask, bool newStep) {
+  return NewBrushStrokeSAction(mask, newStep);
+}
+
+void ConstructBrushTool() {
+  // A run that ended inside a stroke must not hand the next run's first
+  // stroke a continued undo step.
+  TBrushTool::sBrushNewStep = true;
+  BrushTool.Construct(kBrushToolId, kBrushSizeKey);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/framework/Parameter.h"
+#include "core/framework/RunTime.h"
 #include "core/framework/ToolboxTool.h"
 #include "core/framework/View.h"
 #include "tools/BrushEngine.h"
@@ -61,6 +62,10 @@ class TBrushCue final : public TDoubleParameterUI {
 // nothing.
 using TBrushPressureSource = bool (*)(const TTabletPacket& packet, int32_t& pressure);
 extern TBrushPressureSource BrushPressureSource;
+// The rule the work window's source applies to its context's reading: it
+// counts only while the switch is on and the current tool is a toolbox tool,
+// cut to 0..100.
+bool BrushPressureFrom(bool switchOn, FTool* current, int32_t reading, int32_t& pressure);
 
 class TBrushTool : public TPreferenceParameterTool<TDoubleParameter> {
  public:
@@ -86,10 +91,15 @@ class TBrushTool : public TPreferenceParameterTool<TDoubleParameter> {
   void TabletPacket(TTabletPacket packet) override;
   TParameter* GetParameter() override { return &parameter; }
 
+  // With true, and a last view with a document: the whole-image erase or
+  // restore in one undoable step, under the wait cursor. The airbrush and
+  // the bucket fill share it.
+  void Reselect(bool doubleClick) override;
+
   // The undoable change for one drag step's stroke mask, or null; the mask
-  // stays the caller's.
-  virtual FAction* NewStrokeAction(TBufferImage& mask, bool newStep) = 0;
-  virtual FAction* NewStrokeSAction(TSBufferImage& mask, bool newStep) = 0;
+  // stays the caller's. The brush's erase or restore stroke.
+  virtual FAction* NewStrokeAction(TBufferImage& mask, bool newStep);
+  virtual FAction* NewStrokeSAction(TSBufferImage& mask, bool newStep);
 
   // One pressure reading 0..100 while a view is current: at the first
   // pressed packet the outer size is remembered; then (100 - p) x 2.6, cut
@@ -114,3 +124,11 @@ class TBrushTool : public TPreferenceParameterTool<TDoubleParameter> {
   // action for it; nothing without a view or without new points.
   void StrokeStep();
 };
+
+enum : int32_t { kBrushToolId = 3270 };
+constexpr char kBrushKey = 'B';
+constexpr uint32_t kBrushSizeKey = 'BrSi';
+
+// The brush's static instance, built at its place in the start-up order.
+extern TStatic<TBrushTool> BrushTool;
+void ConstructBrushTool();

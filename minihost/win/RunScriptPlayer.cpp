@@ -324,6 +324,20 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
         fNotes.push_back("screenshot written to " + path);
       });
       break;
+    case EScriptStep::kTablet:
+      fDriver.Do(name, [this, s] {
+        // The stand-in's own control entry; a process without it has no
+        // stand-in as its tablet library.
+        using PostProc = BOOL(WINAPI*)(uint32_t, uint32_t, int32_t, int32_t, uint32_t);
+        HMODULE tablet = GetModuleHandleA("wintab32.dll");
+        const auto post =
+            tablet ? reinterpret_cast<PostProc>(reinterpret_cast<void*>(GetProcAddress(tablet, "StandInPostPacket")))
+                   : nullptr;
+        if (!post) throw std::runtime_error("the tablet stand-in is not the tablet library");
+        const bool taken = post(1, s.value > 0 ? 1u : 0u, 0, 0, uint32_t(s.value)) != FALSE;
+        fNotes.push_back("tablet " + std::to_string(s.value) + (taken ? " taken" : " not taken"));
+      });
+      break;
     case EScriptStep::kSendHost:
       fDriver.Do(name, [this, s] {
         if (!fHostWindow || !fHostWindow->Handle()) throw std::runtime_error("there is no host window");

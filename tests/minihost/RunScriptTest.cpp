@@ -59,11 +59,12 @@ TEST(RunScript, StepsCarryTheirValues) {
       "send-host 1547\n"
       "hold Ctrl+Alt\n"
       "let-go Alt\n"
-      "ports \"fill done\"\n";
+      "ports \"fill done\"\n"
+      "tablet 512\n";
   std::vector<TScriptStep> s;
   std::string error;
   ASSERT_TRUE(ParseRunScript(script, s, error)) << error;
-  ASSERT_EQ(s.size(), 17u);
+  ASSERT_EQ(s.size(), 18u);
   EXPECT_EQ(s[0].kind, EScriptStep::kWait);
   EXPECT_EQ(s[0].value, 300);
   EXPECT_EQ(s[1].kind, EScriptStep::kMove);
@@ -96,6 +97,8 @@ TEST(RunScript, StepsCarryTheirValues) {
   EXPECT_EQ(s[15].keys, (std::vector<std::string>{"Alt"}));
   EXPECT_EQ(s[16].kind, EScriptStep::kPorts);
   EXPECT_EQ(s[16].text, "fill done");
+  EXPECT_EQ(s[17].kind, EScriptStep::kTablet);
+  EXPECT_EQ(s[17].value, 512);
 }
 
 TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
@@ -124,6 +127,7 @@ TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
       {"wheel 1.5\n", "line 1: wheel takes notches (not 0) and maybe at x y"},
       {"wheel 2 at 3\n", "line 1: wheel takes notches (not 0) and maybe at x y"},
       {"wheel 2 over 3 4\n", "line 1: wheel takes notches (not 0) and maybe at x y"},
+      {"tablet -1\n", "line 1: tablet takes a pressure"},
   };
   for (const auto& c : cases) {
     std::vector<TScriptStep> steps(1);

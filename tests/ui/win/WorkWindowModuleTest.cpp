@@ -15,11 +15,13 @@
 #include "tests/support/win/LoadedModule.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -122,6 +124,67 @@ TEST_F(WorkWindowModule, AMagicBrushStrokeMasksUnderTheStrokeAndAppliesIt) {
   EXPECT_EQ(mask->Sample(60, 170), 255) << "far from the stroke";
   EXPECT_EQ(mask->Sample(5, 160), 255);
   EXPECT_TRUE(capture.Boxes().empty());
+}
+
+// How far a pixel's centre lies from the script's stroke, down column 40
+// from row 20 to row 100.
+double DistanceFromStroke(int32_t v, int32_t x) {
+  const double dv = v + 0.5 < 20 ? 20 - (v + 0.5) : v + 0.5 > 100 ? v + 0.5 - 100 : 0;
+  const double dh = x + 0.5 - 40;
+  return std::sqrt(dv * dv + dh * dh);
+}
+
+// Pixels near the stroke (well inside the default brush's radius of about 34)
+// and pixels beyond its reach (about 40), each counted by whether their mask
+// sample is the one asked.
+struct TStrokeCount {
+  int32_t nearNot = 0, farNot = 0;
+};
+TStrokeCount CountAroundStroke(const minihost::TChannel& mask, bool (*nearWant)(uint16_t),
+                               bool (*farWant)(uint16_t)) {
+  TStrokeCount n;
+  for (int32_t v = 0; v < 120; ++v)
+    for (int32_t x = 0; x < 200; ++x) {
+      const double d = DistanceFromStroke(v, x);
+      if (d < 30) n.nearNot += !nearWant(mask.Sample(v, x));
+      if (d > 42) n.farNot += !farWant(mask.Sample(v, x));
+    }
+  return n;
+}
+
+bool IsZero(uint16_t s) { return s == 0; }
+bool IsFull(uint16_t s) { return s == 255; }
+bool IsAboveZero(uint16_t s) { return s > 0; }
+
+TEST_F(WorkWindowModule, TheBrushAndTheAirbrushPaintUnderTheStrokeAndApplyToAllCoversTheWholeImage) {
+  const struct {
+    const char* name;
+    const char* steps;
+    bool (*nearWant)(uint16_t);
+    bool (*farWant)(uint16_t);
+  } cases[] = {
+      {"brush erase", "key B\nwait 100\ndrag 40 20 to 40 100 in 8 steps\n", IsZero, IsFull},
+      {"brush stroke undone", "key B\nwait 100\ndrag 40 20 to 40 100 in 8 steps\nwait 100\nkey Shift+Ctrl+Z\n",
+       IsFull, IsFull},
+      {"apply to all, erase", "key B\nwait 100\nkey Ctrl+A\n", IsZero, IsZero},
+      {"apply to all undone", "key B\nwait 100\nkey Ctrl+A\nwait 100\nkey Ctrl+Z\n", IsFull, IsFull},
+      {"airbrush restore after clearing",
+       "key B\nwait 100\nkey Ctrl+A\nkey J\nkey X\nwait 100\ndrag 40 20 to 40 100 in 8 steps\n", IsAboveZero,
+       IsZero},
+  };
+  for (const auto& c : cases) {
+    capture.Clear();
+    THost h;
+    TwoColourDocument(h);
+    auto player = Player(h, std::string(c.steps) + "wait 100\nkey Ctrl+S\n");
+    EXPECT_EQ(RunFilter(h, *player), 0) << c.name;
+    const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
+    ASSERT_NE(mask, nullptr) << c.name;
+    const TStrokeCount n = CountAroundStroke(*mask, c.nearWant, c.farWant);
+    EXPECT_EQ(n.nearNot, 0) << c.name << ": near the stroke";
+    EXPECT_EQ(n.farNot, 0) << c.name << ": far from the stroke";
+    EXPECT_TRUE(capture.Boxes().empty()) << c.name;
+  }
 }
 
 TEST_F(WorkWindowModule, AWandClickChangesExactlyTheConnectedRegionAndOneUndoRestoresIt) {
@@ -489,7 +552,7 @@ TEST_F(WorkWindowModule, BracketsArrowsAndTheWheelStepTheHighlighterSize) {
   }
 }
 
-// A threshold/transition pair's saved record: low, high.
+// The saved record of a size pair (8 bytes: low, high), or none.
 std::optional<std::pair<int32_t, int32_t>> SavedPair(const std::string& path, uint32_t key) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -617,6 +680,90 @@ TEST_F(WorkWindowModule, PageDownAndPageUpScrollByNineTenthsOfTheVisibleHeight) 
       << down.zoom;
   EXPECT_EQ(up.position, start.position);
   EXPECT_TRUE(capture.Boxes().empty());
+// The tablet library loads once per process and stays, so the pen runs in
+// a child of this program with the stand-in as its tablet library.
+const char kTabletChild[] = "TESSARY_MODULE_TABLET_CHILD";
+
+std::string ProgramPath() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::string(path, n);
+}
+
+// Wine's load order of the tablet library for processes started from now on.
+void OverrideTabletLibrary(const char* order) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\DllOverrides", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS)
+    return;
+  if (order)
+    RegSetValueExA(key, "wintab32", 0, REG_SZ, reinterpret_cast<const BYTE*>(order), DWORD(std::strlen(order) + 1));
+  else
+    RegDeleteValueA(key, "wintab32");
+  RegCloseKey(key);
+}
+
+TEST_F(WorkWindowModule, PenPressureNarrowsTheBrushEdgeOnlyWithTheTabletSwitchOn) {
+  if (GetEnvironmentVariableA(kTabletChild, nullptr, 0) != 0) {
+    // The child: runs in one process, so the switch (a setting of the
+    // module, not of a run) stays as the run before left it.
+    const struct {
+      const char* name;
+      const char* steps;
+      int32_t outer;
+    } cases[] = {
+        {"switch off", "key B\nwait 100\ntablet 1023\nwait 200\n", 144},
+        {"switch on, full pressure held", "key B\nkey Ctrl+E\nwait 100\ntablet 1023\nwait 200\n", 128},
+        {"half pressure, then lifted", "key B\nwait 100\ntablet 512\nwait 200\ntablet 0\nwait 200\n", 144},
+    };
+    for (const auto& c : cases) {
+      std::filesystem::remove_all(PreferencesPath());
+      THost h;
+      TwoColourDocument(h);
+      auto player = Player(h, std::string(c.steps) + "key Ctrl+Q\n");
+      EXPECT_EQ(RunFilter(h, *player), 1110) << c.name;
+      const auto pair = SavedPair(PreferencesPath(), 'BrSi');
+      ASSERT_TRUE(pair) << c.name;
+      EXPECT_EQ(pair->first, 128) << c.name;
+      EXPECT_EQ(pair->second, c.outer) << c.name;
+      for (const std::string& note : player->Notes())
+        if (note.rfind("tablet", 0) == 0)
+          EXPECT_EQ(note.find("not taken"), std::string::npos) << c.name << ": " << note;
+    }
+    return;
+  }
+  char folder[MAX_PATH];
+  const UINT n = GetSystemDirectoryA(folder, MAX_PATH);
+  const std::string system = std::string(folder, n) + "\\wintab32.dll";
+  const std::string program = ProgramPath();
+  const std::string standIn = program.substr(0, program.find_last_of('\\') + 1) + "WintabStandIn.dll";
+  ASSERT_TRUE(CopyFileA(standIn.c_str(), system.c_str(), FALSE));
+  OverrideTabletLibrary("native");
+  SetEnvironmentVariableA(kTabletChild, "1");
+  std::string command = "\"" + program + "\" --gtest_filter=WorkWindowModule.PenPressure*";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  const BOOL started =
+      CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  SetEnvironmentVariableA(kTabletChild, nullptr);
+  DWORD code = DWORD(-1);
+  if (started) {
+    if (WaitForSingleObject(process.hProcess, 300000) == WAIT_OBJECT_0)
+      GetExitCodeProcess(process.hProcess, &code);
+    else
+      TerminateProcess(process.hProcess, DWORD(-2));
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  OverrideTabletLibrary(nullptr);
+  DeleteFileA(system.c_str());
+  EXPECT_TRUE(started);
+  EXPECT_EQ(code, 0u) << "the child's failures are printed above";
 }
 
 }  // namespace
