@@ -242,10 +242,10 @@ TEST_F(InteractiveRun, APlugInCallFromInsideTheRunsLoopIsRefusedAndTouchesNothin
       int16_t result = 0;
       intptr_t data = 0;
       TessaryFilterEntry(selector, &other, &data, &result);
-      if (selector != 0) EXPECT_EQ(result, host::paramErr) << selector;
+      EXPECT_EQ(result, host::paramErr) << selector;
       result = 0;
       TessarySelectionEntry(selector, &other, &data, &result);
-      if (selector != 0) EXPECT_EQ(result, host::paramErr) << selector;
+      EXPECT_EQ(result, host::paramErr) << selector;
     }
     EXPECT_EQ(FilterRecordPtr, running) << "the running call's record was replaced";
     EXPECT_EQ(RunTimeStarted, started);

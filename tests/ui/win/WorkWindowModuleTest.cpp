@@ -118,6 +118,124 @@ TEST_F(WorkWindowModule, AMagicBrushStrokeMasksUnderTheStrokeAndAppliesIt) {
   EXPECT_TRUE(capture.Boxes().empty());
 }
 
+// The run's mask samples, row by row.
+std::vector<uint16_t> MaskSamples(THost& h) {
+  std::vector<uint16_t> out;
+  const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
+  if (!mask) return out;
+  for (int32_t v = 0; v < h.document.height; ++v)
+    for (int32_t x = 0; x < h.document.width; ++x) out.push_back(mask->Sample(v, x));
+  return out;
+}
+
+TEST_F(WorkWindowModule, ABrushPressCancelledWithEscLeavesTheNextDotAlone) {
+  std::vector<uint16_t> masks[2];
+  const char* scripts[2] = {
+      // The press at the left samples for a while; Esc cancels it before
+      // any drag step read those points.
+      "key M\nwait 100\nmove 30 30\npress\nwait 200\nkey Esc\nrelease\nwait 100\n"
+      "click 150 90\nwait 200\nkey Ctrl+S\n",
+      // The dot alone.
+      "key M\nwait 100\nclick 150 90\nwait 200\nkey Ctrl+S\n",
+  };
+  for (int run = 0; run < 2; ++run) {
+    THost h;
+    TwoColourDocument(h);
+    auto player = Player(h, scripts[run]);
+    EXPECT_EQ(RunFilter(h, *player), 0) << run;
+    masks[run] = MaskSamples(h);
+    ASSERT_FALSE(masks[run].empty()) << run;
+  }
+  int32_t changed = 0, differing = 0;
+  for (size_t i = 0; i < masks[0].size(); ++i) {
+    changed += masks[1][i] != 255;
+    differing += masks[0][i] != masks[1][i];
+  }
+  EXPECT_GT(changed, 0) << "the dot painted";
+  EXPECT_EQ(differing, 0) << "the dot after the cancelled press joined it with a band";
+  EXPECT_TRUE(capture.Boxes().empty());
+}
+
+TEST_F(WorkWindowModule, ABoxDuringADragEndsThePressAndTheNextDragPaints) {
+  THost h;
+  TwoColourDocument(h);
+  // The host's request to open a document arrives during the drag; its
+  // refusal box takes the capture.
+  auto player = Player(h,
+                       "key M\nwait 100\nmove 20 20\npress\nmove 24 24\nwait 60\n"
+                       "send-host 1547\nwait 100\nrelease\nwait 100\n"
+                       "drag 40 60 to 40 110 in 6 steps\nwait 100\nkey Ctrl+S\n");
+  EXPECT_EQ(RunFilter(h, *player), 0);
+  const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_LT(mask->Sample(100, 40), 255) << "under the second drag";
+  EXPECT_EQ(mask->Sample(60, 170), 255) << "far from both";
+  ASSERT_EQ(capture.Boxes().size(), 1u);
+  EXPECT_EQ(capture.Boxes()[0].text, ModuleString(1001));
+}
+
+HWND gWorkWindowSeen = nullptr;
+HWND gHostSeen = nullptr;
+int gHostBackAtDestroy = -1;  // 1 shown and enabled, 0 not, -1 not seen
+
+LRESULT CALLBACK WatchDestroy(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_DESTROYWND && reinterpret_cast<HWND>(wParam) == gWorkWindowSeen && gWorkWindowSeen)
+    gHostBackAtDestroy = IsWindowVisible(gHostSeen) && IsWindowEnabled(gHostSeen) ? 1 : 0;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(WorkWindowModule, TheHostIsShownAndEnabledBeforeTheWorkWindowGoes) {
+  THost h;
+  gHostSeen = host.Handle();
+  gWorkWindowSeen = nullptr;
+  gHostBackAtDestroy = -1;
+  HHOOK hook = SetWindowsHookExW(WH_CBT, &WatchDestroy, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  auto player = Player(h, "");
+  player->Driver()
+      .Do("note the work window", [&] { gWorkWindowSeen = TRunScriptPlayer::FindWorkWindow(host.Handle()); })
+      .Do("Save and apply", [&] { PostMessageW(gWorkWindowSeen, WM_COMMAND, 32768, 0); });
+  EXPECT_EQ(RunFilter(h, *player), 0);
+  UnhookWindowsHookEx(hook);
+  ASSERT_NE(gWorkWindowSeen, nullptr);
+  EXPECT_EQ(gHostBackAtDestroy, 1);
+  EXPECT_TRUE(IsWindowVisible(host.Handle()));
+  EXPECT_TRUE(IsWindowEnabled(host.Handle()));
+}
+
+TEST_F(WorkWindowModule, ARunEndedOverTheViewLeavesTheNextRunsCueToGoWhenThePointerLeaves) {
+  const std::string left = "work-window-cue-left.png", never = "work-window-cue-never.png";
+  std::filesystem::remove(left);
+  std::filesystem::remove(never);
+  const std::string scripts[3] = {
+      // Applied with the pointer over the image.
+      "key M\nwait 100\nmove 100 60\nwait 100\nkey Ctrl+S\n",
+      // Over the image and out of the window again: the cue must go.
+      "key M\nwait 100\nmove 100 60\nwait 100\nmove 100 60\nwait 100\nmove 5000 5000\nwait 300\n"
+      "screenshot " + left + "\nkey Ctrl+S\n",
+      // The pointer never over the image.
+      "key M\nwait 100\nmove 5000 5000\nwait 300\nscreenshot " + never + "\nkey Ctrl+S\n",
+  };
+  for (const std::string& script : scripts) {
+    THost h;
+    h.document.width = 200;
+    h.document.height = 120;
+    h.geometry.filterRect = {0, 0, 120, 200};
+    h.geometry.wholeSize = {120, 200};
+    h.Build();
+    auto player = Player(h, script);
+    EXPECT_EQ(RunFilter(h, *player), 0) << script;
+  }
+  minihost::TImageFile a, b;
+  std::string error;
+  ASSERT_TRUE(minihost::ReadImageFile(left, a, error)) << error;
+  ASSERT_TRUE(minihost::ReadImageFile(never, b, error)) << error;
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  EXPECT_TRUE(a.samples == b.samples) << "the brush cue stayed on the image after the pointer left";
+  EXPECT_TRUE(capture.Boxes().empty());
+}
+
 TEST_F(WorkWindowModule, AWandClickChangesExactlyTheConnectedRegionAndOneUndoRestoresIt) {
   for (bool undo : {false, true}) {
     THost h;
