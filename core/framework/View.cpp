@@ -224,10 +224,7 @@ void FView::PointerMoved(VShortPoint client, ModifierWord modifiers) {
   if (window && window->HoldsCapture()) {
     MouseDrag(p, modifiers);
     AfterMouseMove(p, modifiers);
-  } else if (!sTrackingLeave) {
-    sTrackingLeave = true;
-    gLeaveView = this;
-    if (window) window->TrackLeave();
+  } else if (AskForLeave()) {
     MouseEnter(p, modifiers);
   } else {
     MouseMove(p, modifiers);
@@ -239,7 +236,18 @@ void FView::PointerLeft() {
   ForgetLeaveTracking();
 }
 
+bool FView::AskForLeave() {
+  if (sTrackingLeave) return false;
+  sTrackingLeave = true;
+  gLeaveView = this;
+  if (window) window->TrackLeave();
+  return true;
+}
+
 void FView::CursorRequested() {
+  // The cue may appear here before any move reached the view (a window made
+  // under a pointer that stays still): its leave must be asked for too.
+  AskForLeave();
   VShortPoint client = window ? window->CursorClientPoint() : VShortPoint{0, 0};
   ModifierWord modifiers = 0;
   GetModifierKeys(modifiers);

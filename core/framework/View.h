@@ -152,6 +152,10 @@ class FView : public IDocumentView {
   bool PressInProgress() const { return fPressed; }
   // A cursor request over the client area.
   void CursorRequested();
+  // Asks for the leave notice unless one is asked for; true when it asked.
+  // Whatever may show the tool's cue with the pointer over the view asks
+  // first, or the cue would stay when the pointer leaves.
+  bool AskForLeave();
   // WM_USER+1, which windows pass to their children on activation.
   void ActivationChanged(bool active);
   VShortPoint ClientToView(VShortPoint client) const;

@@ -237,6 +237,7 @@ TViewWindow* ViewWindowOf(HWND window) {
 
 void SendMouseToViewUnderCursor(POINT screen) {
   HWND target = GetCapture();
+  const bool captured = target != nullptr;
   if (!target) target = WindowFromPoint(screen);
   TViewWindow* window = target ? ViewWindowOf(target) : nullptr;
   if (!window) return;
@@ -246,6 +247,8 @@ void SendMouseToViewUnderCursor(POINT screen) {
   const VShortPoint point{int16_t(client.y + view.origin.v), int16_t(client.x + view.origin.h)};
   ModifierWord modifiers = 0;
   GetModifierKeys(modifiers);
+  // Under the pointer the cue may now show, before any move reached the view.
+  if (!captured) view.AskForLeave();
   view.AfterMouseMove(point, modifiers);
 }
 

@@ -380,6 +380,13 @@ TEST(View, AViewGoneBeforeItsLeaveNoticeLetsTheNextViewAskAgain) {
   EXPECT_EQ(w.leaveRequests, 1);
   EXPECT_EQ(second.log, "move@1,1/0 ");
   second.PointerLeft();
+  // A cursor request before any move (the tool's cue shows from it) asks too, once.
+  second.CursorRequested();
+  second.CursorRequested();
+  EXPECT_EQ(w.leaveRequests, 2);
+  second.PointerMoved({2, 2}, 0);
+  EXPECT_EQ(w.leaveRequests, 2);
+  second.PointerLeft();
 }
 
 TEST(View, ViewsLeaveTheirDocumentAndTheToolsWhenTheyGo) {
