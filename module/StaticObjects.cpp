@@ -5,6 +5,7 @@
 // state; the run time destroys the rows in reverse, after whatever was made
 // on first use during the call (the document, the keep and drop areas).
 #include "core/framework/Application.h"
+#include "core/framework/InteractionState.h"
 #include "core/framework/Progress.h"
 #include "core/framework/RunTime.h"
 #include "core/framework/SettingsParameters.h"
@@ -87,6 +88,9 @@ const TStartUpStep kStartUp[] = {
 }  // namespace
 
 void ConstructStaticObjects() {
+  // Not a row: the press, pointer and cursor of the last run are gone before
+  // the first row is built, and again once the last row is destroyed.
+  StartInteractionState();
   TRunTime::ConstructSteps(kStartUp);
   // Not a row: the module's answers to the application's commands, installed
   // once every object they reach exists, and gone before them at the stop.

@@ -22,8 +22,7 @@ cmake --build build/win -j"$jobs"
 echo "== Windows tests under Wine"
 source "$root/scripts/wine-env.sh" build/win
 status=0
-# One at a time: a box without a main window is owned by the desktop's topmost
-# window, which must not be another test program's box.
+# One at a time: the tests move the real pointer and watch the real boxes.
 (cd build/win && ctest --output-on-failure -j1) || status=$?
 wine_stop
 exit $status

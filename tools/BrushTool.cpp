@@ -116,20 +116,39 @@ void TBrushTool::ShowCue() {
   FTool::ShowCue();
 }
 
+void TBrushTool::SampleFromMessage(bool buttonDown) {
+  FView* view = sView;
+  if (!view || !IsSamplingFromMessages()) return;
+  // Stroke points are screen points: the client origin plus the view point
+  // less the drawing origin.
+  const VShortPoint client = view->window ? view->window->ClientOriginOnScreen() : VShortPoint{0, 0};
+  const TStrokePoint p{int16_t(client.v + sPoint.v - view->origin.v), int16_t(client.h + sPoint.h - view->origin.h)};
+  SampleMouseMessage(p, (sModifiers & kShiftBit) != 0, buttonDown);
+}
+
 void TBrushTool::MouseDown() {
   SetUsed(true);
   NewStepFlag() = true;
   StartMouseSampler();
+  SampleFromMessage(true);
 }
 
 void TBrushTool::MouseDrag() {
   TToolboxTool::MouseDrag();
+  SampleFromMessage(true);
   StrokeStep();
 }
 
 void TBrushTool::MouseUp(bool cancelled) {
+  if (cancelled) {
+    StopMouseSampler();
+    EndCancelledStroke();
+    return;
+  }
+  // The release point and the end marker, when the messages are the samples.
+  SampleFromMessage(false);
   StopMouseSampler();
-  if (!cancelled) MouseDrag();
+  MouseDrag();
 }
 
 void TBrushTool::SetCursor() {

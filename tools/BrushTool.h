@@ -83,7 +83,9 @@ class TBrushTool : public TPreferenceParameterTool<TDoubleParameter> {
   void MouseDown() override;
   // The shared drag step, then the stroke step.
   void MouseDrag() override;
-  // Stops the sampler; unless cancelled, one more drag step for the last points.
+  // Stops the sampler; unless cancelled, one more drag step for the last
+  // points. A cancelled stroke ends where it stands and its unread points
+  // go, so the next press does not continue it.
   void MouseUp(bool cancelled) override;
   // Caps Lock's cross, else id + 1 in restore and id + 2 in erase mode.
   void SetCursor() override;
@@ -123,6 +125,9 @@ class TBrushTool : public TPreferenceParameterTool<TDoubleParameter> {
   // Builds the step's mask from the sampler's new points and commits one
   // action for it; nothing without a view or without new points.
   void StrokeStep();
+  // The event's pointer into the stroke ring when the sampler runs without
+  // its thread (nothing otherwise).
+  static void SampleFromMessage(bool buttonDown);
 };
 
 enum : int32_t { kBrushToolId = 3270 };

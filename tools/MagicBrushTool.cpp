@@ -30,6 +30,7 @@ void TMagicBrushTool::MouseDown() {
   TakeReference(sample);
   sNewStep = true;
   StartMouseSampler();
+  SampleFromMessage(true);
 }
 
 void TMagicBrushTool::MouseDrag() { TBrushTool::MouseDrag(); }

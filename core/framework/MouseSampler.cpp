@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -28,6 +29,8 @@ struct TSampler {
   std::condition_variable wake;
   bool stop = false;
   std::thread thread;
+  // Started without a thread; interface thread only.
+  bool fromMessages = false;
 
   ~TSampler() {
     // A joinable thread left at process exit would end the process.
@@ -98,6 +101,7 @@ TStrokeRing& StrokeRing() { return gRing; }
 
 void ResetStrokeRing() {
   int32_t w = gRing.write.load(std::memory_order_acquire);
+  gRing.withdrawnFrom.store(-1, std::memory_order_relaxed);
   Publish(w, kStrokeMarker);
   gRing.read.store(w, std::memory_order_relaxed);
   gRing.snapshot.store(w, std::memory_order_relaxed);
@@ -105,8 +109,29 @@ void ResetStrokeRing() {
 
 int32_t TakeStrokeSnapshot() {
   int32_t w = gRing.write.load(std::memory_order_acquire);
+  const int32_t from = gRing.withdrawnFrom.load(std::memory_order_relaxed);
+  if (from >= 0 && from != w) {
+    // The withdrawn slots follow W up to where it stood; a read position
+    // among them has consumed entries that are no longer in the ring.
+    const int32_t r = gRing.read.load(std::memory_order_relaxed);
+    for (int32_t slot = NextStrokeSlot(w);; slot = NextStrokeSlot(slot)) {
+      if (slot == r) {
+        gRing.read.store(w, std::memory_order_release);
+        break;
+      }
+      if (slot == from) break;
+    }
+  }
   gRing.snapshot.store(w, std::memory_order_relaxed);
   return w;
+}
+
+void EndCancelledStroke() {
+  const int32_t w = gRing.write.load(std::memory_order_acquire);
+  Publish(w, kStrokeMarker);
+  gRing.withdrawnFrom.store(-1, std::memory_order_relaxed);
+  gRing.read.store(w, std::memory_order_release);
+  gRing.snapshot.store(w, std::memory_order_relaxed);
 }
 
 void WriteStrokeSample(TStrokePoint point, bool shift, bool buttonDown) {
@@ -115,7 +140,15 @@ void WriteStrokeSample(TStrokePoint point, bool shift, bool buttonDown) {
   const int32_t r = gRing.read.load(std::memory_order_acquire);
   const int32_t after = NextStrokeSlot(w);
   const int32_t afterNext = NextStrokeSlot(after);
-  auto moveTo = [](int32_t slot) { gRing.write.store(slot, std::memory_order_release); };
+  auto moveTo = [](int32_t slot) {
+    gRing.withdrawnFrom.store(-1, std::memory_order_relaxed);
+    gRing.write.store(slot, std::memory_order_release);
+  };
+  // Moving back over the newest entries is recorded for the reader first.
+  auto withdrawTo = [w](int32_t slot) {
+    gRing.withdrawnFrom.store(w, std::memory_order_relaxed);
+    gRing.write.store(slot, std::memory_order_release);
+  };
   if (buttonDown) {
     // The first point of a stroke marks the marker before it: Shift makes
     // the new stroke continue the previous one. The reader has not seen this
@@ -133,9 +166,9 @@ void WriteStrokeSample(TStrokePoint point, bool shift, bool buttonDown) {
     // No room: shorten the stroke so that it still holds two points, or
     // withdraw it when it has fewer.
     if (IsStrokeMarker(Entry(before))) {
-      moveTo(before);
+      withdrawTo(before);
     } else if (IsStrokeMarker(Entry(beforePrevious))) {
-      moveTo(beforePrevious);
+      withdrawTo(beforePrevious);
     } else {
       Publish(w, kStrokeMarker);
     }
@@ -144,7 +177,7 @@ void WriteStrokeSample(TStrokePoint point, bool shift, bool buttonDown) {
   if (afterNext == r) {
     // Room for one entry: the release position itself is dropped.
     if (IsStrokeMarker(Entry(before))) {
-      moveTo(before);
+      withdrawTo(before);
     } else {
       Publish(after, kStrokeMarker);
       moveTo(after);
@@ -182,21 +215,31 @@ TMouseSampleSourceOverride::~TMouseSampleSourceOverride() { gSourceOverride = fP
 
 void StartMouseSampler() {
   TSampler& s = Sampler();
-  if (IsMouseSamplerRunning()) return;
+  if (IsMouseSamplerRunning() || s.fromMessages) return;
   try {
     if (s.thread.joinable()) s.thread.join();
     {
       std::lock_guard<std::mutex> guard(s.lock);
       s.stop = false;
     }
+    if (!Source().CanStartThread()) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     s.thread = std::thread(SamplerThread, &Source());
   } catch (...) {
     // No thread: the stroke is painted from mouse messages only.
+    s.fromMessages = true;
   }
+}
+
+bool IsSamplingFromMessages() { return Sampler().fromMessages; }
+
+void SampleMouseMessage(TStrokePoint point, bool shift, bool buttonDown) {
+  if (!Sampler().fromMessages) return;
+  WriteStrokeSample(point, shift, buttonDown);
 }
 
 void StopMouseSampler() {
   TSampler& s = Sampler();
+  s.fromMessages = false;
   {
     std::lock_guard<std::mutex> guard(s.lock);
     s.stop = true;

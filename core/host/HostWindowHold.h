@@ -16,3 +16,8 @@ class THostWindowHold {
   struct TState;
   std::unique_ptr<TState> fState;
 };
+
+// The host window comes back (shown and enabled) before the work window is
+// destroyed, so activation returns to the host and not to another
+// program's window; the hold's end then has nothing left to give back.
+void GiveBackHostWindowNow();

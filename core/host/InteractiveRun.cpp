@@ -7,6 +7,7 @@
 #include "core/framework/MouseSampler.h"
 #include "core/framework/Preferences.h"
 #include "core/framework/Tool.h"
+#include "core/host/HostWindowHold.h"
 
 #include <memory>
 #include <stdexcept>
@@ -17,6 +18,16 @@ bool LoadingPreferencesFile = false;
 namespace {
 
 IRunWindows* gRunWindows = nullptr;
+bool gRunActive = false;
+
+// Marks the run active for its whole length, tear-down included.
+class TActiveRun {
+ public:
+  TActiveRun() { gRunActive = true; }
+  ~TActiveRun() { gRunActive = false; }
+  TActiveRun(const TActiveRun&) = delete;
+  TActiveRun& operator=(const TActiveRun&) = delete;
+};
 
 constexpr int32_t kSignatureString = 1034;
 
@@ -44,6 +55,10 @@ class TRunTearDown {
         fWindows.DestroyPalettes();
       } catch (...) {
       }
+    }
+    try {
+      GiveBackHostWindowNow();
+    } catch (...) {
     }
     if (workWindow) {
       try {
@@ -134,9 +149,11 @@ void SavePreferencesFile(const std::string& signature) {
 
 void SetRunWindows(IRunWindows* windows) { gRunWindows = windows; }
 IRunWindows* GetRunWindows() { return gRunWindows; }
+bool InteractiveRunActive() { return gRunActive; }
 
 int32_t RunInteractiveSession(IRunWindows& windows) {
   if (!windows.DisplayShowsEnoughColours()) return kRunNotApplied;
+  TActiveRun active;
   TRunTearDown tearDown(windows);
   // Without a work window there is nothing to run in: the run ends as left
   // without applying, after what was made is taken down.

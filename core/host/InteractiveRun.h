@@ -40,5 +40,10 @@ constexpr int32_t kRunNotApplied = 1110;
 // The whole run through the given windows: 0 applied, 1110 not applied.
 int32_t RunInteractiveSession(IRunWindows& windows);
 
+// True from the start of an interactive run to the end of its tear-down: a
+// plug-in call that arrives meanwhile (a host message our loop dispatched)
+// is refused, so nothing is torn down under the running loop.
+bool InteractiveRunActive();
+
 // True while the run reads the preferences file; a workspace load clears it.
 extern bool LoadingPreferencesFile;

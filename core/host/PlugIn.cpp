@@ -11,6 +11,7 @@
 #include "core/host/HostServices.h"
 #include "core/host/HostSuites.h"
 #include "core/host/HostWindowHold.h"
+#include "core/host/InteractiveRun.h"
 #include "core/image/AreaTransfer.h"
 #include "core/image/RasterRows.h"
 
@@ -136,6 +137,12 @@ void StopRunTime() {
 void TPlugIn::About() { ShowMessage(LoadResString(1000, 0), kMessageInformation); }
 
 void TPlugIn::Main(int16_t selector, void* parameterBlock, intptr_t* /*data*/, int16_t* result) {
+  // A call from inside our own run's loop: the running call's record, run
+  // time and windows stay as they are.
+  if (InteractiveRunActive()) {
+    if (result) *result = host::paramErr;
+    return;
+  }
   if (selector == 0) {
     About();
     return;

@@ -4,7 +4,10 @@
 #include "core/framework/Application.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/SettingsParameters.h"
+#include "core/framework/Cursor.h"
 #include "core/framework/Tool.h"
+#include "core/framework/ToolKeys.h"
+#include "core/framework/View.h"
 #include "core/host/HostServices.h"
 #include "core/host/PlugIn.h"
 #include "keepdrop/KeepDropColourLists.h"
@@ -92,6 +95,46 @@ class StaticObjects : public testing::Test {
     TRunTime::Stop();
   }
 };
+
+TEST_F(StaticObjects, ARunLeavesNoInteractionStateToTheNextRun) {
+  // How a run ended with the button and the pointer over the work view
+  // leaves it (say, Ctrl+S pressed during a drag).
+  FView stale;
+  auto dirty = [&] {
+    FTool::sView = &stale;
+    FTool::sLastView = &stale;
+    FTool::sPoint = {3, 4};
+    FTool::sAnchor = {5, 6};
+    FTool::sModifiers = 0x4;
+    FTool::sMouseDown = true;
+    FTool::sCueShown = true;
+    FTool::sLastSelectTick = 77;
+    FView::sTrackingLeave = true;
+    CursorId = kWaitCursor;
+    HandChosenBySpace = true;
+  };
+  auto expectFresh = [](const char* when) {
+    EXPECT_EQ(FTool::sView, nullptr) << when;
+    EXPECT_EQ(FTool::sLastView, nullptr) << when;
+    EXPECT_EQ(FTool::sPoint, (VShortPoint{0, 0})) << when;
+    EXPECT_EQ(FTool::sAnchor, (VShortPoint{0, 0})) << when;
+    EXPECT_EQ(FTool::sModifiers, 0) << when;
+    EXPECT_FALSE(FTool::sMouseDown) << when;
+    EXPECT_FALSE(FTool::sCueShown) << when;
+    EXPECT_EQ(FTool::sLastSelectTick, 0u) << when;
+    EXPECT_FALSE(FView::sTrackingLeave) << when;
+    EXPECT_EQ(CursorId, kArrowCursor) << when;
+    EXPECT_FALSE(HandChosenBySpace) << when;
+  };
+  for (int run = 0; run < 3; ++run) {
+    dirty();
+    TRunTime::Stop();
+    expectFresh("after the stop");
+    dirty();  // changed between runs (a test, or a call without a run)
+    TRunTime::Start();
+    expectFresh("at the next start");
+  }
+}
 
 TEST_F(StaticObjects, RegistriesWalkInTheStartUpOrder) {
   const std::vector<uint32_t> tools = ToolWalk();

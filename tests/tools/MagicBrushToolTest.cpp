@@ -171,6 +171,76 @@ TEST(MagicBrush, EscLosesTheStepButTheStrokesFirstCommittedStepStillStartsTheUnd
   EXPECT_EQ(KeepDropOpUseCount(), 0);
 }
 
+// Keep and drop lists, dual mode and a small brush, as the stroke tests use.
+void SmallDualBrush(TBrushRun& r) {
+  r.b.AddListColour(true, magictest::kObject);
+  r.b.AddListColour(false, magictest::kBackground);
+  SetMagicMode(kDualMode);
+  MagicBrushTool->SizePair().SetValue(4);
+  MagicBrushTool->SizePair().SetHigh(8);
+}
+
+// A stroke as the mouse messages would give it: a drag step before the
+// last point, which the release brings.
+void ScriptedStroke(TBrushRun& r, const std::vector<VShortPoint>& points) {
+  r.Press(points.front());
+  for (size_t i = 0; i + 1 < points.size(); ++i) r.Sample(points[i]);
+  r.Drag();
+  r.Sample(points.back());
+  r.Release();
+}
+
+// The mask of one short stroke alone, its ring written by the test.
+std::vector<uint16_t> StrokeAlone(const std::vector<VShortPoint>& points) {
+  TBrushRun r(8);
+  SmallDualBrush(r);
+  ScriptedStroke(r, points);
+  return r.Mask();
+}
+
+TEST(MagicBrush, ACancelledStrokeLeavesNothingForTheNextPressToJoin) {
+  const std::vector<VShortPoint> dot = {{30, 40}, {30, 41}};
+  const auto expected = StrokeAlone(dot);
+  // A drag cancelled by Esc, or by a tool key, or by the capture going: the
+  // sampler had written points with the button still down.
+  TBrushRun r(8);
+  SmallDualBrush(r);
+  r.Press({4, 4});
+  r.Sample({4, 4});
+  r.Sample({6, 10});
+  r.Sample({8, 16});
+  FTool::CancelMouse();
+  EXPECT_FALSE(FTool::sMouseDown);
+  ScriptedStroke(r, dot);
+  EXPECT_EQ(r.Mask(), expected) << "the next press continued the cancelled stroke";
+}
+
+// A system on which the sampler thread cannot start.
+class TNoThread final : public IMouseSampleSource {
+ public:
+  bool CanStartThread() override { return false; }
+  TStrokePoint PointerPosition() override { return TStrokePoint{0, 0}; }
+  bool ShiftDown() override { return false; }
+  bool PrimaryButtonDown() override { return true; }
+};
+
+TEST(MagicBrush, WithoutItsSamplerThreadTheStrokeIsPaintedFromTheMouseMessages) {
+  const std::vector<VShortPoint> path = {{6, 4}, {8, 12}, {12, 22}};
+  const auto expected = StrokeAlone(path);
+  TBrushRun r(8);
+  SmallDualBrush(r);
+  const auto original = r.Mask();
+  TNoThread system;
+  TMouseSampleSourceOverride use(system);
+  FTool::DispatchMouseDown(&r.view, path[0], 0);
+  EXPECT_TRUE(IsSamplingFromMessages());
+  FTool::DispatchMouseDrag(&r.view, path[1], 0);
+  FTool::DispatchMouseUp(&r.view, path[2], 0);
+  EXPECT_FALSE(IsSamplingFromMessages());
+  EXPECT_NE(r.Mask(), original);
+  EXPECT_EQ(r.Mask(), expected);
+}
+
 TEST(MagicBrush, PressSamplesTheReferenceColourAndOneOutsideKeepsTheLastOne) {
   TBrushRun r(8);
   struct Case {

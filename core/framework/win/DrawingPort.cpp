@@ -33,6 +33,9 @@ void ReplacePen(COLORREF colour) {
 
 void BeginDrawing(const IDrawingView& view, FDrawContext& context) {
   HWND window = view.DrawingWindow();
+  context.outerDC = sDrawingDC;
+  context.outerWindow = sDrawingWindow;
+  context.outerPattern = sPatternBitmap;
   HDC dc = context.inPaint ? BeginPaint(window, &context.paint) : GetDC(window);
   if (!dc) {
     context.opened = false;
@@ -68,8 +71,9 @@ void EndDrawing(FDrawContext& context) {
   DeleteObject(sPatternBitmap);
   sPatternBitmap = nullptr;
   CloseDC(context, sDrawingWindow, dc);
-  sDrawingWindow = nullptr;
-  sDrawingDC = nullptr;
+  sDrawingWindow = context.outerWindow;
+  sDrawingDC = context.outerDC;
+  sPatternBitmap = context.outerPattern;
 }
 
 void BeginXorPen(FXorPenState& state) {
@@ -105,7 +109,7 @@ void DrawHollowEllipse(const VShortRect& r) {
 }
 
 TDrawingScope::TDrawingScope(const IDrawingView& view) {
-  fContext.opened = !DrawingOpen();
+  fContext.opened = !DrawingOpenOn(view.DrawingWindow());
   if (fContext.opened) BeginDrawing(view, fContext);
 }
 

@@ -5,3 +5,5 @@ struct THostWindowHold::TState {};
 
 THostWindowHold::THostWindowHold() = default;
 THostWindowHold::~THostWindowHold() = default;
+
+void GiveBackHostWindowNow() {}

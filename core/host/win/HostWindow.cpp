@@ -8,6 +8,11 @@ namespace {
 
 HWND gHostWindow = nullptr;
 WNDPROC gSavedProc = nullptr;
+// Our procedure stays in the host window's chain after a run when a later
+// subclass sits above it: it then only passes messages on.
+HWND gChainedWindow = nullptr;
+bool gIntercepting = false;
+THostWindowState* gHeld = nullptr;
 
 constexpr UINT kQueryEndSession = 17;       // WM_QUERYENDSESSION
 constexpr UINT kHostOpenDocument = 1547;    // the host's private request to open a document
@@ -53,33 +58,57 @@ void TakeOverHostWindow(THostWindowState& state) {
   // Not written to the user's profile: the user's own speed comes back.
   SystemParametersInfoA(SPI_SETKEYBOARDSPEED, kRunKeyboardSpeed, nullptr, 0);
   if (host) {
-    gSavedProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HostWndProc)));
+    // Still in the chain from an earlier run: subclassing again would make
+    // our procedure pass messages to itself.
+    if (gChainedWindow && !IsWindow(gChainedWindow)) gChainedWindow = nullptr;
+    if (gChainedWindow != host) {
+      gSavedProc = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrA(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HostWndProc)));
+      gChainedWindow = host;
+    }
+    gIntercepting = true;
   }
+  gHeld = &state;
 }
 
 void RestoreHostWindow(THostWindowState& state) {
+  if (gHeld == &state) gHeld = nullptr;
   if (!state.taken) return;
   state.taken = false;
+  gIntercepting = false;
   SystemParametersInfoA(SPI_SETKEYBOARDSPEED, state.keyboardSpeed, nullptr, 0);
   HWND host = gHostWindow;
   if (host && IsWindow(host)) {
     EnableWindow(host, TRUE);
     ShowWindow(host, SW_HIDE);
     ShowWindow(host, int(state.placement.showCmd));
-    if (gSavedProc) SetWindowLongPtrA(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gSavedProc));
+    // Only our own procedure is taken out: a subclass installed after ours
+    // would otherwise be dropped from the chain, and ours stays below it.
+    if (gChainedWindow == host &&
+        GetWindowLongPtrA(host, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&HostWndProc)) {
+      if (gSavedProc) SetWindowLongPtrA(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gSavedProc));
+      gChainedWindow = nullptr;
+      gSavedProc = nullptr;
+    }
   }
-  gSavedProc = nullptr;
+  if (!gChainedWindow || !IsWindow(gChainedWindow)) {
+    gChainedWindow = nullptr;
+    gSavedProc = nullptr;
+  }
   gHostWindow = nullptr;
+}
+
+void GiveBackHeldHostWindow() {
+  if (gHeld) RestoreHostWindow(*gHeld);
 }
 
 extern "C" LRESULT CALLBACK HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   try {
-    if (message == kQueryEndSession) {
+    if (gIntercepting && message == kQueryEndSession) {
       ShowMessageText(2070, kMessageWarning);
       return 0;  // refuses the shutdown or log-off
     }
-    if (message == kHostOpenDocument) {
+    if (gIntercepting && message == kHostOpenDocument) {
       ShowMessageText(1001, kMessageWarning);
       return 0;
     }
@@ -89,6 +118,8 @@ extern "C" LRESULT CALLBACK HostWndProc(HWND window, UINT message, WPARAM wParam
   if (gSavedProc) return CallWindowProcA(gSavedProc, window, message, wParam, lParam);
   return DefWindowProcA(window, message, wParam, lParam);
 }
+
+HWND KnownHostWindow() { return gHostWindow && IsWindow(gHostWindow) ? gHostWindow : nullptr; }
 
 bool ReportTooFewColours(HDC screen) {
   try {

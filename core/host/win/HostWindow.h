@@ -21,7 +21,15 @@ struct THostWindowState {
 HWND GetHostWindow();
 BOOL CALLBACK FindHostWindowCallback(HWND window, LPARAM);
 void TakeOverHostWindow(THostWindowState& state);
+// Puts back our own procedure only while it is still the window's: a
+// subclass installed after ours keeps its place, and ours then only passes
+// messages on (it is not installed twice by a later run).
 void RestoreHostWindow(THostWindowState& state);
+// Gives the host window of the take-over in progress back now, so that
+// activation returns to it when the work window goes; nothing without one.
+void GiveBackHeldHostWindow();
+// The host window remembered by the take-over in progress, or none.
+HWND KnownHostWindow();
 // The procedure installed on the host window while a run lasts.
 extern "C" LRESULT CALLBACK HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

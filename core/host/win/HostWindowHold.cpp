@@ -8,3 +8,5 @@ struct THostWindowHold::TState {
 
 THostWindowHold::THostWindowHold() : fState(std::make_unique<TState>()) {}
 THostWindowHold::~THostWindowHold() = default;
+
+void GiveBackHostWindowNow() { GiveBackHeldHostWindow(); }

@@ -5,6 +5,7 @@
 #include "core/framework/File.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/Preferences.h"
+#include "core/image/Geometry.h"
 #include "minihost/DocumentFile.h"
 #include "minihost/ImageFile.h"
 #include "minihost/MiniHost.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -185,6 +187,138 @@ TEST_F(WorkWindowModule, TheBrushAndTheAirbrushPaintUnderTheStrokeAndApplyToAllC
     EXPECT_EQ(n.farNot, 0) << c.name << ": far from the stroke";
     EXPECT_TRUE(capture.Boxes().empty()) << c.name;
   }
+// The run's mask samples, row by row.
+std::vector<uint16_t> MaskSamples(THost& h) {
+  std::vector<uint16_t> out;
+  const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
+  if (!mask) return out;
+  for (int32_t v = 0; v < h.document.height; ++v)
+    for (int32_t x = 0; x < h.document.width; ++x) out.push_back(mask->Sample(v, x));
+  return out;
+}
+
+TEST_F(WorkWindowModule, ABrushPressCancelledWithEscLeavesTheNextDotAlone) {
+  std::vector<uint16_t> masks[2];
+  const char* scripts[2] = {
+      // The press samples for a while; Esc cancels it. Both presses are on
+      // the right colour, which the second press takes as its reference.
+      "key M\nwait 100\nmove 110 10\npress\nwait 200\nkey Esc\nrelease\nwait 100\n"
+      "click 190 110\nwait 200\nkey Ctrl+S\n",
+      // The dot alone.
+      "key M\nwait 100\nclick 190 110\nwait 200\nkey Ctrl+S\n",
+  };
+  for (int run = 0; run < 2; ++run) {
+    THost h;
+    TwoColourDocument(h);
+    auto player = Player(h, scripts[run]);
+    EXPECT_EQ(RunFilter(h, *player), 0) << run;
+    masks[run] = MaskSamples(h);
+    ASSERT_FALSE(masks[run].empty()) << run;
+  }
+  // A drag step the system sends by itself may have painted the press's own
+  // dot before Esc, and the brush's dither carries from run to run; a band
+  // joining the two dots crosses the middle between them, far from both
+  // and on the same colour.
+  int32_t changed = 0, band = 0;
+  for (int32_t v = 0; v < 120; ++v)
+    for (int32_t x = 0; x < 200; ++x) {
+      const size_t i = size_t(v * 200 + x);
+      changed += masks[1][i] != 255;
+      const bool middle = std::abs(v - 60) <= 6 && std::abs(x - 150) <= 6;
+      band += middle && masks[0][i] != 255;
+    }
+  EXPECT_GT(changed, 0) << "the dot painted";
+  EXPECT_EQ(band, 0) << "the dot after the cancelled press joined it with a band";
+  EXPECT_TRUE(capture.Boxes().empty());
+}
+
+TEST_F(WorkWindowModule, ABoxDuringADragEndsThePressAndTheNextDragPaints) {
+  THost h;
+  TwoColourDocument(h);
+  // The host's request to open a document arrives during the drag; its
+  // refusal box takes the capture.
+  auto player = Player(h,
+                       "key M\nwait 100\nmove 20 20\npress\nmove 24 24\nwait 60\n"
+                       "send-host 1547\nwait 100\nrelease\nwait 100\n"
+                       "drag 40 60 to 40 110 in 6 steps\nwait 100\nkey Ctrl+S\n");
+  EXPECT_EQ(RunFilter(h, *player), 0);
+  const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_LT(mask->Sample(100, 40), 255) << "under the second drag";
+  EXPECT_EQ(mask->Sample(60, 170), 255) << "far from both";
+  ASSERT_EQ(capture.Boxes().size(), 1u);
+  EXPECT_EQ(capture.Boxes()[0].text, ModuleString(1001));
+}
+
+HWND gWorkWindowSeen = nullptr;
+HWND gHostSeen = nullptr;
+int gHostBackAtDestroy = -1;  // 1 shown and enabled, 0 not, -1 not seen
+
+LRESULT CALLBACK WatchDestroy(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_DESTROYWND && reinterpret_cast<HWND>(wParam) == gWorkWindowSeen && gWorkWindowSeen)
+    gHostBackAtDestroy = IsWindowVisible(gHostSeen) && IsWindowEnabled(gHostSeen) ? 1 : 0;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(WorkWindowModule, TheHostIsShownAndEnabledBeforeTheWorkWindowGoes) {
+  THost h;
+  gHostSeen = host.Handle();
+  gWorkWindowSeen = nullptr;
+  gHostBackAtDestroy = -1;
+  HHOOK hook = SetWindowsHookExW(WH_CBT, &WatchDestroy, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  auto player = Player(h, "");
+  player->Driver()
+      .Do("note the work window", [&] { gWorkWindowSeen = TRunScriptPlayer::FindWorkWindow(host.Handle()); })
+      .Do("Save and apply", [&] { PostMessageW(gWorkWindowSeen, WM_COMMAND, 32768, 0); });
+  EXPECT_EQ(RunFilter(h, *player), 0);
+  UnhookWindowsHookEx(hook);
+  ASSERT_NE(gWorkWindowSeen, nullptr);
+  EXPECT_EQ(gHostBackAtDestroy, 1);
+  EXPECT_TRUE(IsWindowVisible(host.Handle()));
+  EXPECT_TRUE(IsWindowEnabled(host.Handle()));
+}
+
+TEST_F(WorkWindowModule, ARunEndedOverTheViewLeavesTheNextRunsCueToGoWhenThePointerLeaves) {
+  const std::string gone = "work-window-cue-left.png", never = "work-window-cue-never.png";
+  std::filesystem::remove(gone);
+  std::filesystem::remove(never);
+  const std::string scripts[3] = {
+      // Applied with the pointer over the image.
+      "key M\nwait 100\nmove 100 60\nwait 100\nkey Ctrl+S\n",
+      // Over the image and out of the window again: the cue must go.
+      "key M\nwait 100\nmove 100 60\nwait 100\nmove 100 60\nwait 100\nmove 5000 5000\nwait 300\n"
+      "screenshot " + gone + "\nkey Ctrl+S\n",
+      // The pointer never over the image.
+      "key M\nwait 100\nmove 5000 5000\nwait 300\nscreenshot " + never + "\nkey Ctrl+S\n",
+  };
+  for (const std::string& script : scripts) {
+    THost h;
+    h.document.width = 200;
+    h.document.height = 120;
+    h.geometry.filterRect = {0, 0, 120, 200};
+    h.geometry.wholeSize = {120, 200};
+    h.Build();
+    auto player = Player(h, script);
+    EXPECT_EQ(RunFilter(h, *player), 0) << script;
+  }
+  minihost::TImageFile a, b;
+  std::string error;
+  ASSERT_TRUE(minihost::ReadImageFile(gone, a, error)) << error;
+  ASSERT_TRUE(minihost::ReadImageFile(never, b, error)) << error;
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  int32_t diff = 0, top = 1 << 30, left = 1 << 30, bottom = -1, right = -1;
+  for (int32_t v = 0; v < a.height; ++v)
+    for (int32_t x = 0; x < a.width; ++x)
+      for (int32_t c = 0; c < a.Channels(); ++c)
+        if (a.At(v, x, c) != b.At(v, x, c)) {
+          ++diff;
+          top = std::min(top, v); bottom = std::max(bottom, v);
+          left = std::min(left, x); right = std::max(right, x);
+        }
+  EXPECT_EQ(diff, 0) << "the brush cue stayed on the image after the pointer left: " << top << "," << left << " .. " << bottom << "," << right << " of " << a.width << "x" << a.height;
+  EXPECT_TRUE(capture.Boxes().empty());
 }
 
 TEST_F(WorkWindowModule, AWandClickChangesExactlyTheConnectedRegionAndOneUndoRestoresIt) {

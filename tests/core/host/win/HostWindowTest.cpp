@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/framework/Messages.h"
+#include "core/framework/win/MessageBoxOwner.h"
 #include "tests/support/Boxes.h"
 
 namespace {
@@ -109,6 +110,61 @@ TEST(HostWindow, WithoutAHostWindowTheActiveWindowIsTaken) {
   TakeOverHostWindow(state);
   RestoreHostWindow(state);
   EXPECT_TRUE(IsWindowEnabled(plain.window));
+}
+
+WNDPROC gBelowLater = nullptr;
+int gLaterMessages = 0;
+
+// Another program's subclass, installed on the host window during the run.
+LRESULT CALLBACK LaterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER + 7) ++gLaterMessages;
+  return CallWindowProcA(gBelowLater, window, message, wParam, lParam);
+}
+
+TEST(HostWindow, ASubclassInstalledAfterOursStaysAndOursOnlyPassesMessagesOn) {
+  THostWindowFixture host(kHostWindowClasses[0]);
+  TBoxWatch boxes;
+  {
+    THostWindowTakeOver run;
+    gBelowLater = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(host.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LaterProc)));
+    ASSERT_EQ(reinterpret_cast<LONG_PTR>(gBelowLater), reinterpret_cast<LONG_PTR>(&HostWndProc));
+  }
+  EXPECT_EQ(GetWindowLongPtrA(host.window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&LaterProc));
+  for (int run = 0; run < 2; ++run) {
+    // After the run, and after a second run over the same chain.
+    gHostMessages = gLaterMessages = 0;
+    SendMessageA(host.window, WM_USER + 7, 0, 0);
+    EXPECT_EQ(gLaterMessages, 1) << run;
+    EXPECT_EQ(gHostMessages, 1) << run << ": the host's own procedure is still reached";
+    SendMessageA(host.window, 1547, 0, 0);
+    EXPECT_EQ(gHostMessages, 2) << run << ": outside a run nothing is refused";
+    EXPECT_TRUE(boxes.Take().empty()) << run;
+    THostWindowTakeOver again;
+    gHostMessages = 0;
+    SendMessageA(host.window, 1547, 0, 0);
+    EXPECT_EQ(gHostMessages, 0) << run << ": refused again during the next run";
+    EXPECT_EQ(boxes.Take().size(), 1u) << run;
+  }
+  // The later subclass goes first: the next run's end takes ours out too.
+  SetWindowLongPtrA(host.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gBelowLater));
+  { THostWindowTakeOver last; }
+  EXPECT_EQ(GetWindowLongPtrA(host.window, GWLP_WNDPROC), GetClassLongPtrA(host.window, GCLP_WNDPROC));
+}
+
+TEST(HostWindow, AStandInBoxOwnerIsTheHostWindowElseTheActiveWindowNeverAnotherProgramsWindow) {
+  {
+    THostWindowFixture host(kHostWindowClasses[1]);
+    THostWindowTakeOver run;
+    EXPECT_EQ(MessageBoxStandInOwner(), host.window);
+  }
+  THostWindowFixture plain("PlainFrame");
+  SetActiveWindow(plain.window);
+  EXPECT_EQ(MessageBoxStandInOwner(), GetActiveWindow());
+  EXPECT_EQ(GetActiveWindow(), plain.window);
+  DestroyWindow(plain.window);
+  plain.window = nullptr;
+  EXPECT_EQ(MessageBoxStandInOwner(), GetActiveWindow()) << "none when none is active";
 }
 
 }  // namespace
