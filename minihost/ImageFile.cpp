@@ -144,6 +144,10 @@ bool ReadImageFile(const std::string& path, TImageFile& image, std::string& erro
     error = path + ": unsupported size";
     return false;
   }
+  if (int64_t(width) * int64_t(height) > kMostImagePixels) {
+    error = path + ": more pixels than the mini host reads";
+    return false;
+  }
   if (maxval != 255 && maxval != 65535) {
     error = path + ": only 8-bit (255) and 16-bit (65535) samples are supported";
     return false;

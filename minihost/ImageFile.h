@@ -11,6 +11,10 @@
 
 namespace minihost {
 
+// The most pixels an image file may have, checked from its header before
+// anything is decoded: a few hundred bytes of header can promise gigabytes.
+constexpr int64_t kMostImagePixels = 50000000;
+
 struct TImageFile {
   int32_t width = 0;
   int32_t height = 0;
