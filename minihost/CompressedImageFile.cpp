@@ -127,7 +127,8 @@ bool LooksLikeCompressedImage(const uint8_t* head, size_t n) {
   return n >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
 }
 
-bool ReadCompressedImageFile(const std::string& path, TImageFile& image, std::string& error) {
+bool ReadCompressedImageFile(const std::string& path, TImageFile& image, std::string& error,
+                             int64_t mostPixels) {
   image = TImageFile();
   FilePtr f(std::fopen(path.c_str(), "rb"));
   if (!f) {
@@ -141,7 +142,7 @@ bool ReadCompressedImageFile(const std::string& path, TImageFile& image, std::st
     error = path + ": not a readable PNG or JPEG file (" + (why ? why : "unknown") + ")";
     return false;
   }
-  if (w <= 0 || h <= 0 || int64_t(w) * int64_t(h) > kMostImagePixels) {
+  if (w <= 0 || h <= 0 || int64_t(w) * int64_t(h) > mostPixels) {
     error = path + ": more pixels than the mini host reads";
     return false;
   }
