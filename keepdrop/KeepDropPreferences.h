@@ -49,7 +49,7 @@ class TKeepDropPreferences : public FPreference {
   // The most colours a list takes from one file's records. A user samples a
   // handful; the pair tables of the two-list operator grow with the product
   // of the counts, so a damaged file must not bring more.
-  static constexpr uint32_t kMostFileColours = 256;
+  static constexpr uint32_t kMostFileColours = 128;
 
   using TDocumentSource = std::function<std::optional<TKeepDropDocument>()>;
   // Called once per workspace file whose 'KDIn' names another document.
