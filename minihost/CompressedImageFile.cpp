@@ -127,15 +127,26 @@ bool LooksLikeCompressedImage(const uint8_t* head, size_t n) {
   return n >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
 }
 
-bool ReadCompressedImageFile(const std::string& path, TImageFile& image, std::string& error) {
+bool ReadCompressedImageFile(const std::string& path, TImageFile& image, std::string& error,
+                             int64_t mostPixels) {
   image = TImageFile();
   FilePtr f(std::fopen(path.c_str(), "rb"));
   if (!f) {
     error = "cannot open " + path;
     return false;
   }
-  const bool deep = stbi_is_16_bit_from_file(f.get()) != 0;
   int w = 0, h = 0, comp = 0;
+  // The header alone first: the decoder would allocate whatever it promises.
+  if (!stbi_info_from_file(f.get(), &w, &h, &comp)) {
+    const char* why = stbi_failure_reason();
+    error = path + ": not a readable PNG or JPEG file (" + (why ? why : "unknown") + ")";
+    return false;
+  }
+  if (w <= 0 || h <= 0 || int64_t(w) * int64_t(h) > mostPixels) {
+    error = path + ": more pixels than the mini host reads";
+    return false;
+  }
+  const bool deep = stbi_is_16_bit_from_file(f.get()) != 0;
   std::unique_ptr<void, StbFree> pixels(
       deep ? static_cast<void*>(stbi_load_from_file_16(f.get(), &w, &h, &comp, 0))
            : static_cast<void*>(stbi_load_from_file(f.get(), &w, &h, &comp, 0)));

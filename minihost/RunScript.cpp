@@ -1,5 +1,6 @@
 #include "minihost/RunScript.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -56,16 +57,26 @@ bool Words(const std::string& line, std::vector<std::string>& words, std::string
   return true;
 }
 
+// Every number of a script is finite and no larger than this: points are
+// turned into screen coordinates and counts into loops, so 1e20 must be an
+// error of the script, not an overflow of the player.
+constexpr double kMostScriptNumber = 1e7;
+// The longest wait (an hour) and the most steps of a drag.
+constexpr int32_t kMostWait = 3600000;
+constexpr int32_t kMostDragSteps = 10000;
+
 bool Number(const std::string& word, double& out) {
   if (word.empty()) return false;
   char* end = nullptr;
   out = std::strtod(word.c_str(), &end);
-  return end && *end == '\0';
+  return end && *end == '\0' && std::isfinite(out) && std::fabs(out) <= kMostScriptNumber;
 }
 
+// A whole number in range; checked before the conversion, which would be
+// undefined for a value outside int32_t.
 bool Integer(const std::string& word, int32_t& out) {
   double d = 0;
-  if (!Number(word, d) || d != double(int32_t(d))) return false;
+  if (!Number(word, d) || d != std::floor(d)) return false;
   out = int32_t(d);
   return true;
 }
@@ -112,7 +123,8 @@ bool ParseLine(const std::vector<std::string>& w, TScriptStep& s, std::string& w
   };
   if (verb == "wait") {
     s.kind = EScriptStep::kWait;
-    if (n != 2 || !Integer(w[1], s.value) || s.value < 0) return why = "wait takes milliseconds", false;
+    if (n != 2 || !Integer(w[1], s.value) || s.value < 0 || s.value > kMostWait)
+      return why = "wait takes milliseconds", false;
   } else if (verb == "move") {
     s.kind = EScriptStep::kMove;
     if (n != 3 || !point(1, s.x, s.y)) return why = "move takes a point x y", false;
@@ -129,7 +141,7 @@ bool ParseLine(const std::vector<std::string>& w, TScriptStep& s, std::string& w
       return why = "drag takes x y to x y", false;
     size_t at = 6;
     if (at < n && w[at] == "in") {
-      if (at + 2 >= n || !Integer(w[at + 1], s.steps) || s.steps < 1 ||
+      if (at + 2 >= n || !Integer(w[at + 1], s.steps) || s.steps < 1 || s.steps > kMostDragSteps ||
           w[at + 2] != "steps")
         return why = "drag ... in N steps", false;
       at += 3;

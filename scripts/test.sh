@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds both configurations and runs every test: the native build (portable
-# code under AddressSanitizer and UBSan) and the Windows build under Wine.
+# code under AddressSanitizer and UBSan) and the Windows build under Wine;
+# then builds every fuzz target with clang and runs each for a short while.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -25,4 +26,9 @@ status=0
 # One at a time: the tests move the real pointer and watch the real boxes.
 (cd build/win && ctest --output-on-failure -j1) || status=$?
 wine_stop
+
+# Every fuzz target is built and run briefly, so that one that stops
+# building or finds a crash fails here; the long runs are scripts/fuzz.sh's.
+echo "== fuzz targets, ${TESSARY_FUZZ_SECONDS:-20} s each"
+"$root/scripts/fuzz.sh" "${TESSARY_FUZZ_SECONDS:-20}" 1 || status=$?
 exit $status

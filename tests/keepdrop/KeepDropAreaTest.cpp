@@ -83,6 +83,27 @@ TEST(KeepDropArea, ClearingWritesOneZeroTilePerGridCell) {
     for (int32_t h = 0; h < 70; ++h) ASSERT_EQ(ch.Sample(v, h), 0) << v << ", " << h;
 }
 
+// A host may report a tile size of 0 or less for an untiled port: one piece
+// over the bounds, from a zero buffer as large as that piece.
+TEST(KeepDropArea, ClearingCoversExactlyTheBoundsWhateverTheReportedTileSize) {
+  struct Case {
+    host::HVPoint tile;
+    int32_t writes;
+  } cases[] = {{{0, 0}, 1}, {{-1, -1}, 1}, {{0, 32}, 3}, {{-1, 16}, 5}, {{1, 1}, 40 * 70}};
+  for (const Case& c : cases) {
+    TAreaHost b;
+    TKeepDropArea area({0, 0, 40, 70});
+    minihost::TChannel& ch = b.Bits(area);
+    ch.ReportTileSize(c.tile);
+    ch.Fill(1);
+    const int32_t writes = b.host.Calls(ECallback::kPortWrite);
+    ClearBitPort(area.Port());
+    EXPECT_EQ(b.host.Calls(ECallback::kPortWrite) - writes, c.writes) << c.tile.v << " x " << c.tile.h;
+    for (int32_t v = 0; v < 40; ++v)
+      for (int32_t h = 0; h < 70; ++h) ASSERT_EQ(ch.Sample(v, h), 0) << c.tile.v << " x " << c.tile.h << " at " << v << ", " << h;
+  }
+}
+
 // Every case reads from and writes to an area over {0, 0, 40, 70} through a
 // buffer of 6 words a row whose position names the requested rectangle's
 // top-left pixel at a word and bit of the case's choosing. The expected

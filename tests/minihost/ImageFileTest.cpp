@@ -163,4 +163,39 @@ TEST(ImageFiles, CompressedFormsRefuseWhatTheyCannotHold) {
   }
 }
 
+// A header promising more pixels than the limit is refused before anything
+// is decoded: a JPEG of a few hundred bytes that claims 22,536 x 19,777, and
+// a PPM that claims 10,000 x 10,000.
+TEST(ImageFiles, HeadersPromisingTooManyPixelsAreRefusedBeforeDecoding) {
+  minihost::TImageFile img = Pattern("RGB", false, 8, 8, 8);
+  std::string error;
+  ASSERT_TRUE(minihost::WriteImageFile(Scratch("small.jpg"), img, error)) << error;
+  FILE* in = std::fopen(Scratch("small.jpg").c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  std::string jpeg;
+  for (int c; (c = std::fgetc(in)) != EOF;) jpeg += char(c);
+  std::fclose(in);
+  const size_t sof = jpeg.find("\xff\xc0");
+  ASSERT_NE(sof, std::string::npos);
+  // Length (2), precision (1), then height and width, big-endian.
+  auto put16 = [&](size_t at, uint16_t v) {
+    jpeg[at] = char(v >> 8);
+    jpeg[at + 1] = char(v & 0xFF);
+  };
+  put16(sof + 5, 19777);
+  put16(sof + 7, 22536);
+  const std::string files[][2] = {{"huge.jpg", jpeg}, {"huge.ppm", std::string("P6\n10000 10000\n255\n") + "xyz"}};
+  for (const auto& file : files) {
+    FILE* f = std::fopen(Scratch(file[0].c_str()).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file[1].data(), 1, file[1].size(), f);
+    std::fclose(f);
+    minihost::TImageFile back;
+    error.clear();
+    EXPECT_FALSE(minihost::ReadImageFile(Scratch(file[0].c_str()), back, error)) << file[0];
+    EXPECT_NE(error.find("more pixels than the mini host reads"), std::string::npos) << file[0] << ": " << error;
+    EXPECT_TRUE(back.samples.empty()) << file[0];
+  }
+}
+
 }  // namespace

@@ -410,6 +410,58 @@ TEST_F(WorkWindowModule, TheSavedPreferencesListTheWorkWindowThenTheStaticObject
     EXPECT_EQ(std::find(keys.begin(), keys.end(), unsaved), keys.end()) << unsaved;
 }
 
+// A preferences file with tens of thousands of colour records for the
+// document (as a damaged or hostile file could hold) is reported as damaged,
+// its lists take only their bound, and the magic brush still works over them.
+TEST_F(WorkWindowModule, AFileWithAHugeNumberOfColourRecordsIsReportedAndTheMagicBrushStillWorks) {
+  THost h;
+  TwoColourDocument(h);
+  auto first = Player(h, "key Ctrl+Q\n");
+  EXPECT_EQ(RunFilter(h, *first), 1110);
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(PreferencesPath(), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  size_t after = 0;
+  for (size_t at = 0; at + 12 <= bytes.size(); at += 12 + GetRecordU32(&bytes[at + 8]))
+    if (GetRecordU32(&bytes[at + 4]) == uint32_t('KDIn')) after = at + 12 + GetRecordU32(&bytes[at + 8]);
+  ASSERT_GT(after, 0u) << "the first run names its document";
+  std::vector<uint8_t> records;
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) records.push_back(uint8_t(v >> (8 * i)));
+  };
+  for (uint32_t list : {1u, 0u})
+    for (uint32_t i = 0; i < 20000; ++i) {
+      put32('Pref');
+      put32('KDCo');
+      put32(12);
+      put32(list);
+      // Keep: the right colour and its neighbours; drop: the left colour's.
+      const uint32_t base = list ? 220 : 40, step = list ? 0 : 30;
+      const uint32_t wobble = i % 3;
+      put32((base + wobble) | (base + step + wobble) << 16);
+      put32(base + 2 * step + wobble);
+    }
+  bytes.insert(bytes.begin() + long(after), records.begin(), records.end());
+  {
+    std::ofstream out(PreferencesPath(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  auto second = Player(h,
+                       "key M\n"
+                       "wait 100\n"
+                       "drag 40 20 to 40 100 in 8 steps\n"
+                       "key Ctrl+S\n");
+  EXPECT_EQ(RunFilter(h, *second), 0);
+  ASSERT_EQ(capture.Boxes().size(), 1u);
+  EXPECT_EQ(capture.Boxes()[0].text, ModuleString(1101));
+  const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_LT(mask->Sample(60, 40), 255) << "a drop colour under the stroke";
+  EXPECT_EQ(mask->Sample(60, 170), 255) << "far from the stroke";
+}
+
 // The highlighters over a 300 x 200 document: an outline of the rectangle
 // (60, 50)-(240, 150) in one stroke with the keep highlighter's pen of 50
 // pixels, whose inside a fill click can then take.
