@@ -4,7 +4,7 @@
 // the lists (reddish keeps, bluish drops).
 #pragma once
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/host/HostServices.h"
 #include "core/host/PlugIn.h"
 #include "keepdrop/KeepDropColourLists.h"

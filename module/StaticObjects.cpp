@@ -6,7 +6,7 @@
 // on first use during the call (the document, the keep and drop areas).
 #include "core/framework/Application.h"
 #include "core/framework/Progress.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolTipShutdown.h"
 #include "keepdrop/EyedropperTool.h"

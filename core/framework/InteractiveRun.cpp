@@ -1,4 +1,4 @@
-#include "core/host/InteractiveRun.h"
+#include "core/framework/InteractiveRun.h"
 
 #include "core/framework/Application.h"
 #include "core/framework/File.h"

@@ -1,7 +1,7 @@
 #include "core/host/HostMemory.h"
 
-#include "core/framework/HostErrors.h"
-#include "core/framework/MemoryReleaser.h"
+#include "base/HostErrors.h"
+#include "core/host/MemoryReleaser.h"
 #include "core/host/PlugIn.h"
 
 #include <new>

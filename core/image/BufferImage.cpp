@@ -1,6 +1,6 @@
 #include "core/image/BufferImage.h"
 
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/host/HostMemory.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // needs around the view.
 #pragma once
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/host/PlugIn.h"
 #include "minihost/MiniHost.h"
 

@@ -3,7 +3,7 @@
 // a mask channel of known values, at 8 or 16 bits.
 #pragma once
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/ToolboxState.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostServices.h"
