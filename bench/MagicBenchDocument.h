@@ -6,7 +6,7 @@
 
 #include "base/RunTime.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "minihost/MiniHost.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/RunTime.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 
 #include <array>

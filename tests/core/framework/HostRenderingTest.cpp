@@ -5,7 +5,7 @@
 #include "base/RunTime.h"
 #include "core/host/DocumentChannels.h"
 #include "core/framework/HostRendering.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "core/image/BitBuffer.h"
 #include "keepdrop/AreaHighlights.h"
 #include "minihost/MiniHost.h"

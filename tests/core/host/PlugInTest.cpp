@@ -7,7 +7,7 @@
 #include "core/framework/Messages.h"
 #include "base/RunTime.h"
 #include "core/host/HostSuites.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 #include "tests/support/Boxes.h"
 

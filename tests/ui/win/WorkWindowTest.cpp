@@ -10,7 +10,7 @@
 #include "core/framework/WorkWindowRules.h"
 #include "core/framework/win/PaletteWindow.h"
 #include "core/framework/InteractiveRun.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "core/framework/win/HostWindow.h"
 #include "minihost/MiniHost.h"
 #include "minihost/win/HostMainWindow.h"
