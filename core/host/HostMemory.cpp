@@ -58,6 +58,27 @@ void FreeHostBuffer(host::BufferID buffer) noexcept {
   if (buffer && procs && procs->freeProc) procs->freeProc(buffer);
 }
 
+namespace {
+class THostBufferAllocator final : public IImageAllocator {
+ public:
+  TImageBufferID Allocate(int32_t size) override { return AllocateHostBuffer(size); }
+  void* Lock(TImageBufferID buffer) override {
+    return LockHostBuffer(static_cast<host::BufferID>(buffer));
+  }
+  void Unlock(TImageBufferID buffer) noexcept override {
+    UnlockHostBuffer(static_cast<host::BufferID>(buffer));
+  }
+  void Free(TImageBufferID buffer) noexcept override {
+    FreeHostBuffer(static_cast<host::BufferID>(buffer));
+  }
+};
+}  // namespace
+
+IImageAllocator& HostBufferAllocator() {
+  static THostBufferAllocator allocator;
+  return allocator;
+}
+
 host::Handle NewHostHandle(int32_t size) {
   host::HandleProcs* procs = HostCallbacks.handleProcs;
   if (!procs || !procs->newProc) throw XPlugInError(host::paramErr);
