@@ -82,6 +82,10 @@ const TStartUpStep kStartUp[] = {
     {"54 progress bar control", ConstructProgressControl},
 };
 
+// The run time below knows no table: it is handed this one at load.
+[[maybe_unused]] const bool gConstructionInstalled =
+    (SetStaticObjectsConstruction(&ConstructStaticObjects), true);
+
 }  // namespace
 
 void ConstructStaticObjects() {
