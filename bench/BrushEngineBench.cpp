@@ -4,7 +4,7 @@
 // firm brush about 80 pixels across, where the per-row costs weigh most, and
 // the brush tools' default pair (128, 144), soft and about 295 across.
 #include "bench/ThroughputReporter.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 #include "tools/BrushEngine.h"
 

@@ -4,7 +4,7 @@
 #include "bench/ThroughputReporter.h"
 #include "core/host/HostImages.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 
 #include <benchmark/benchmark.h>

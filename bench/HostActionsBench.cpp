@@ -5,7 +5,7 @@
 #include "bench/ThroughputReporter.h"
 #include "core/framework/Document.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 #include "tools/HostActions.h"
 

@@ -8,7 +8,7 @@
 // over an RGB document of the same pixels, where every cell takes local
 // colours from both areas' seeds. Before timing, each form's row drive is
 // checked against its pixel-by-pixel form.
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolboxState.h"
 #include "keepdrop/KeepDropColourLists.h"

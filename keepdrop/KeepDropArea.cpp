@@ -1,8 +1,8 @@
 #include "keepdrop/KeepDropArea.h"
 
-#include "core/framework/Exceptions.h"
-#include "core/framework/HostErrors.h"
-#include "core/framework/RunTime.h"
+#include "base/Exceptions.h"
+#include "base/HostErrors.h"
+#include "base/RunTime.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostImages.h"
 #include "core/host/HostSuites.h"

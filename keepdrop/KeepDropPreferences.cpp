@@ -1,7 +1,7 @@
 #include "keepdrop/KeepDropPreferences.h"
 
-#include "core/framework/Exceptions.h"
-#include "core/framework/HostErrors.h"
+#include "base/Exceptions.h"
+#include "base/HostErrors.h"
 #include "core/framework/Messages.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostServices.h"

@@ -1,9 +1,9 @@
 #include "module/ApplicationTargets.h"
 
 #include "core/framework/ApplicationTargets.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/ToolboxState.h"
-#include "core/host/InteractiveRun.h"
+#include "core/framework/InteractiveRun.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropOp.h"
 #include "tools/Toolbox.h"

@@ -7,7 +7,7 @@
 #include "core/framework/Application.h"
 #include "core/framework/InteractionState.h"
 #include "core/framework/Progress.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolTipShutdown.h"
 #include "keepdrop/EyedropperTool.h"
@@ -84,6 +84,10 @@ const TStartUpStep kStartUp[] = {
     {"53 zoom 3320", nullptr},
     {"54 progress bar control", ConstructProgressControl},
 };
+
+// The run time below knows no table: it is handed this one at load.
+[[maybe_unused]] const bool gConstructionInstalled =
+    (SetStaticObjectsConstruction(&ConstructStaticObjects), true);
 
 }  // namespace
 

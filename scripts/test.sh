@@ -8,6 +8,11 @@ cd "$root"
 "$root/scripts/setup.sh"
 jobs=$(nproc)
 
+echo "== include check"
+# Every include points down the layers (README, Layout); the check's own table first.
+python3 "$root/scripts/check-includes-test.py"
+python3 "$root/scripts/check-includes.py" "$root"
+
 echo "== native build and tests"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/native -j"$jobs"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/framework/Parameter.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "tools/BrushTool.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "core/framework/Document.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/MouseSampler.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/ToolboxState.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/PlugIn.h"

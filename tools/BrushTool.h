@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/framework/Parameter.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/ToolboxTool.h"
 #include "core/framework/View.h"
 #include "tools/BrushEngine.h"

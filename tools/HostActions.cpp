@@ -1,7 +1,7 @@
 #include "tools/HostActions.h"
 
 #include "core/framework/Document.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/Progress.h"
 #include "core/host/ChannelImage.h"

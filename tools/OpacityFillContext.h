@@ -11,7 +11,7 @@
 #include "core/image/DepthOps.h"
 #include "core/image/OfflineImage.h"
 #include "core/image/TiledBitmap.h"
-#include "tools/FloodFill.h"
+#include "fill/FloodFill.h"
 
 #include <cstdint>
 #include <exception>

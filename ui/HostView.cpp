@@ -1,6 +1,6 @@
 #include "ui/HostView.h"
 
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/Tool.h"

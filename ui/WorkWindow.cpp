@@ -8,7 +8,7 @@
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostServices.h"
 #include "core/host/PlugIn.h"
-#include "core/host/win/HostWindow.h"
+#include "core/framework/win/HostWindow.h"
 #include "tools/BrushTool.h"
 #include "ui/PaletteRegistry.h"
 #include "ui/WorkWindowParts.h"

@@ -1,7 +1,7 @@
 #include "core/framework/InteractionState.h"
 
 #include "core/framework/Cursor.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/Tool.h"
 #include "core/framework/ToolKeys.h"
 #include "core/framework/View.h"

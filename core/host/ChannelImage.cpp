@@ -1,7 +1,7 @@
 #include "core/host/ChannelImage.h"
 
-#include "core/framework/Exceptions.h"
-#include "core/framework/HostErrors.h"
+#include "base/Exceptions.h"
+#include "base/HostErrors.h"
 #include "core/host/HostSuites.h"
 #include "core/host/PlugIn.h"
 

@@ -1,7 +1,7 @@
 #include "core/host/HostMemory.h"
 
-#include "core/framework/HostErrors.h"
-#include "core/framework/MemoryReleaser.h"
+#include "base/HostErrors.h"
+#include "core/host/MemoryReleaser.h"
 #include "core/host/PlugIn.h"
 
 #include <new>
@@ -56,6 +56,27 @@ void UnlockHostBuffer(host::BufferID buffer) noexcept {
 void FreeHostBuffer(host::BufferID buffer) noexcept {
   host::BufferProcs* procs = HostCallbacks.bufferProcs;
   if (buffer && procs && procs->freeProc) procs->freeProc(buffer);
+}
+
+namespace {
+class THostBufferAllocator final : public IImageAllocator {
+ public:
+  TImageBufferID Allocate(int32_t size) override { return AllocateHostBuffer(size); }
+  void* Lock(TImageBufferID buffer) override {
+    return LockHostBuffer(static_cast<host::BufferID>(buffer));
+  }
+  void Unlock(TImageBufferID buffer) noexcept override {
+    UnlockHostBuffer(static_cast<host::BufferID>(buffer));
+  }
+  void Free(TImageBufferID buffer) noexcept override {
+    FreeHostBuffer(static_cast<host::BufferID>(buffer));
+  }
+};
+}  // namespace
+
+IImageAllocator& HostBufferAllocator() {
+  static THostBufferAllocator allocator;
+  return allocator;
 }
 
 host::Handle NewHostHandle(int32_t size) {

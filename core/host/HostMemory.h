@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/host/HostApi.h"
+#include "core/image/ImageAllocator.h"
 
 #include <cstdint>
 
@@ -16,6 +17,9 @@ void* LockHostBuffer(host::BufferID buffer);
 // buffer) is left alone.
 void UnlockHostBuffer(host::BufferID buffer) noexcept;
 void FreeHostBuffer(host::BufferID buffer) noexcept;
+// The image model's tile storage over the functions above; the run of a
+// call installs it (core/host/PlugIn.cpp).
+IImageAllocator& HostBufferAllocator();
 // A handle of `size` bytes; never null.
 host::Handle NewHostHandle(int32_t size);
 

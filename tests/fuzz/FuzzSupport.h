@@ -6,7 +6,7 @@
 
 #include "core/framework/File.h"
 #include "core/framework/Preferences.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "tests/support/PreferenceFiles.h"
 
 #include <cstdint>

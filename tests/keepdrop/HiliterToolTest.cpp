@@ -3,7 +3,7 @@
 // modes and cursors, stroke steps and their undo, colour samples, the fill
 // click, the double choice, the cue, and Esc.
 #include "core/framework/Cursor.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/Progress.h"
 #include "core/framework/SettingsParameters.h"

@@ -2,9 +2,9 @@
 // clipping, the boundary seeds and their two orders, listeners, the retries
 // on user-cancel, the scaled read, clearing and the undoable reset.
 #include "core/framework/Document.h"
-#include "core/framework/Exceptions.h"
-#include "core/framework/HostErrors.h"
-#include "core/framework/RunTime.h"
+#include "base/Exceptions.h"
+#include "base/HostErrors.h"
+#include "base/RunTime.h"
 #include "core/host/HostSuites.h"
 #include "keepdrop/KeepDropArea.h"
 #include "keepdrop/ResetKeepDropAreaAction.h"

@@ -1,6 +1,6 @@
 // The keep/drop records over a document of the test's own, through the
 // preferences engine with nothing else in the registry.
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "tests/support/PreferenceFiles.h"
 

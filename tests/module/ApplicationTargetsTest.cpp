@@ -1,7 +1,7 @@
 #include "core/framework/Application.h"
 #include "core/framework/ApplicationTargets.h"
 #include "core/framework/CommandRules.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/ToolboxState.h"
 #include "core/host/PlugIn.h"
 #include "core/framework/SettingsParameters.h"

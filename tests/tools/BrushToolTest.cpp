@@ -3,7 +3,7 @@
 // ring: one action per drag step, the airbrush's gentle dab and its reset,
 // pressure under the tablet switch, the cursors, and the whole-image apply.
 #include "core/framework/Cursor.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/MouseSampler.h"

@@ -1,7 +1,7 @@
 // The erase and restore kernels on buffer images of known samples, the
 // creators' choice of class over a mini host document, apply and apply again,
 // the keep highlight under the airbrush, and Esc during a whole-image restore.
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/Progress.h"
 #include "core/image/BitBuffer.h"

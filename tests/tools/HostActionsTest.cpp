@@ -1,14 +1,14 @@
 // The host opacity and colour actions over the mini host's document: apply,
 // undo and redo bit for bit, the colour-changed flag, discarding, host writes
 // and invalidations, and hosts that cancel or refuse.
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/Progress.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/host/ChannelImage.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 #include "tools/HostActions.h"
 

@@ -4,7 +4,7 @@
 // whole-image command, the cursors, the brush-tool base (cue, pressure), and
 // the golden mask bytes that both builds must give.
 #include "core/framework/Cursor.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/MouseSampler.h"

@@ -3,11 +3,11 @@
 // a mask channel of known values, at 8 or 16 bits.
 #pragma once
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/ToolboxState.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "minihost/MiniHost.h"
 

@@ -2,7 +2,7 @@
 // surviving other tools, the palettes' notices, the defaults and the 'TBox'
 // record through the preferences file.
 #include "core/framework/Preferences.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/Tool.h"
 #include "core/host/PlugIn.h"
 #include "tests/support/PreferenceFiles.h"

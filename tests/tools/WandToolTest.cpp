@@ -4,7 +4,7 @@
 // FilterRect only, the undo step, Esc, the cursors and the whole-image
 // command.
 #include "core/framework/Cursor.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/Progress.h"

@@ -1,6 +1,6 @@
 #include "core/framework/win/DrawingPort.h"
 
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/host/PlugIn.h"
 
 HDC sDrawingDC = nullptr;

@@ -4,7 +4,7 @@
 
 #include "core/framework/Application.h"
 #include "core/host/PlugIn.h"
-#include "core/host/win/HostWindow.h"
+#include "core/framework/win/HostWindow.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "core/framework/win/ViewWindow.h"
 
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "core/framework/win/WindowObject.h"
 
 #include "core/framework/Application.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/Messages.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/host/PlugIn.h"
 
 #include <map>

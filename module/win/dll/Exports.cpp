@@ -1,7 +1,7 @@
 // The module's exports and its entry point; the interactive plug-ins run
 // with the work window's run. Everything the host calls catches
 // everything: an exception that left here would end the host process.
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "ui/RunWindows.h"
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "tests/support/PreferenceExercise.h"
 
 #include <gtest/gtest.h>

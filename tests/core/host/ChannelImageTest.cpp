@@ -1,7 +1,7 @@
 // Channel images over the mini host's channel ports: locks, write-back,
 // document origin, zoomed reads, cancels and port ownership.
-#include "core/framework/Exceptions.h"
-#include "core/framework/HostErrors.h"
+#include "base/Exceptions.h"
+#include "base/HostErrors.h"
 #include "core/host/ChannelImage.h"
 #include "core/host/HostSuites.h"
 #include "tests/core/host/BoundHost.h"

@@ -1,6 +1,6 @@
 // The interactive run's order, its preferences file and its tear-down,
 // through a recording stand-in for the windows above the core.
-#include "core/host/InteractiveRun.h"
+#include "core/framework/InteractiveRun.h"
 
 #include "core/framework/Application.h"
 #include "core/framework/File.h"

@@ -2,12 +2,12 @@
 // the module exports, so both builds check the selector, result and
 // run-time rules.
 #include "core/framework/Application.h"
-#include "core/framework/Exceptions.h"
-#include "core/framework/HostErrors.h"
+#include "base/Exceptions.h"
+#include "base/HostErrors.h"
 #include "core/framework/Messages.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/host/HostSuites.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 #include "tests/support/Boxes.h"
 

@@ -2,7 +2,7 @@
 // mini host draws them into the view's window, repainting on every change of
 // the view's parameters and display colours; the tools' view follows
 // activation and destruction.
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/Tool.h"
 #include "core/host/PlugIn.h"

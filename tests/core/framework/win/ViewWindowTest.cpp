@@ -1,4 +1,4 @@
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/Tool.h"
 #include "core/framework/win/ViewWindow.h"

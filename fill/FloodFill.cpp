@@ -1,4 +1,4 @@
-#include "tools/FloodFill.h"
+#include "fill/FloodFill.h"
 
 void InsertPendingSpan(TPendingSpans& pending, const TFillSpan& span) { pending.insert(span); }
 

@@ -1,6 +1,6 @@
 // Seam for the Make Work Path run: its dialog and tracer are not built yet, so
 // the execute selector reports that instead of handing the host a path.
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 
 #include <vector>
 
@@ -10,6 +10,8 @@ struct RunTimeState {
   std::vector<std::function<void()>> destroyers;
   TRunTime::TStepWatcher watcher;
 };
+// Constant-initialised: the module's static initialisation sets it.
+void (*gConstructStaticObjects)() = nullptr;
 RunTimeState& State() {
   static RunTimeState state;
   return state;
@@ -33,7 +35,7 @@ void TRunTime::Start() {
   RunTimeState& s = State();
   if (s.started) return;
   try {
-    ConstructStaticObjects();
+    if (gConstructStaticObjects) gConstructStaticObjects();
   } catch (...) {
     DestroyAll();
     throw;
@@ -71,3 +73,5 @@ void TRunTime::SetStepWatcher(TStepWatcher watcher) { State().watcher = std::mov
 
 int32_t TRunTime::StartCount() { return State().starts; }
 int32_t TRunTime::StopCount() { return State().stops; }
+
+void SetStaticObjectsConstruction(void (*construct)()) { gConstructStaticObjects = construct; }

@@ -32,7 +32,7 @@
 // unknown, so the cursor's pointers stay in registers through the scans.
 #pragma once
 
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/Progress.h"
 #include "core/image/BitBuffer.h"
 #include "core/image/Geometry.h"

@@ -1,6 +1,6 @@
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 
-#include "core/framework/SystemText.h"
+#include "base/SystemText.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/host/PlugIn.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/host/HostRendering.h"
+#include "core/framework/HostRendering.h"
 
 #include "core/host/ChannelImage.h"
 #include "core/host/DocumentChannels.h"

@@ -1,4 +1,4 @@
-#include "core/framework/HostErrors.h"
+#include "base/HostErrors.h"
 
 const THostErrorMapping HostErrorTable[12] = {
     {-128, 1223}, {-19, 30},  {-20, 29},  {-23, 110},  {-34, 39},   {-36, 1117},

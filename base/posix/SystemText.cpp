@@ -1,5 +1,5 @@
 // Native stand-in: the few Windows error texts the portable tests look at.
-#include "core/framework/SystemText.h"
+#include "base/SystemText.h"
 
 std::string SystemErrorText(int32_t code) {
   switch (code) {

@@ -1,4 +1,4 @@
-#include "core/framework/SystemText.h"
+#include "base/SystemText.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "core/framework/HostErrors.h"
+#include "base/HostErrors.h"
 #include "core/framework/Messages.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "tests/support/Boxes.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Host result codes and suite error codes turned into exceptions.
 #pragma once
 
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 
 #include <cstddef>
 #include <cstdint>

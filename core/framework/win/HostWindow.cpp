@@ -1,4 +1,4 @@
-#include "core/host/win/HostWindow.h"
+#include "core/framework/win/HostWindow.h"
 
 #include <cstring>
 

@@ -80,5 +80,8 @@ class TStatic {
 };
 
 // The start-up order of the system's static objects, defined where the module
-// is put together (module/StaticObjects.cpp), above every area it names.
+// is put together (module/StaticObjects.cpp), above every area it names. The
+// module installs it for TRunTime::Start when it is loaded; without it a start
+// constructs nothing.
 void ConstructStaticObjects();
+void SetStaticObjectsConstruction(void (*construct)());

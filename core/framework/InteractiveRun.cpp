@@ -1,4 +1,4 @@
-#include "core/host/InteractiveRun.h"
+#include "core/framework/InteractiveRun.h"
 
 #include "core/framework/Application.h"
 #include "core/framework/File.h"
@@ -7,7 +7,7 @@
 #include "core/framework/MouseSampler.h"
 #include "core/framework/Preferences.h"
 #include "core/framework/Tool.h"
-#include "core/host/HostWindowHold.h"
+#include "core/framework/HostWindowHold.h"
 
 #include <memory>
 #include <stdexcept>

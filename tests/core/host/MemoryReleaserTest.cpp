@@ -1,4 +1,4 @@
-#include "core/framework/MemoryReleaser.h"
+#include "core/host/MemoryReleaser.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // written set exactly the 4-connected region of the seeds; the shared
 // routines on their own; and Esc or a failure in the middle of a fill leaving
 // no tile locked.
-#include "tools/FloodFill.h"
+#include "fill/FloodFill.h"
 
 #include <gtest/gtest.h>
 

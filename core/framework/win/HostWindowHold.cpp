@@ -1,6 +1,6 @@
-#include "core/host/HostWindowHold.h"
+#include "core/framework/HostWindowHold.h"
 
-#include "core/host/win/HostWindow.h"
+#include "core/framework/win/HostWindow.h"
 
 struct THostWindowHold::TState {
   THostWindowTakeOver takeOver;

@@ -4,7 +4,7 @@
 // plug-in; given back as it was afterwards, also after an exception.
 #pragma once
 
-#include "core/host/HostWindowClasses.h"
+#include "core/framework/HostWindowClasses.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // Natively there is no host window to take over.
-#include "core/host/HostWindowHold.h"
+#include "core/framework/HostWindowHold.h"
 
 struct THostWindowHold::TState {};
 
