@@ -152,6 +152,14 @@ bool IsApplicationCommand(uint32_t id) {
   }
 }
 
+bool CommandAvailable(uint32_t id, const TCommandFacts& f) {
+  if (id == kCmdViewModeLast && !(f.compositeItem && f.backgroundLayer)) return false;
+  if (id >= kCmdAllChannels && id <= kCmdBlackChannel && !f.channelItems) return false;
+  if (id == kCmdBlackChannel && !f.blackItem) return false;
+  std::optional<TItemChange> c = CommandItemChange(id, f);
+  return !(c && c->setEnabled && !c->enabled);
+}
+
 int32_t OriginalToggle(int32_t viewMode, int32_t& remembered) {
   if (viewMode != 0) {
     remembered = viewMode;

@@ -117,6 +117,10 @@ struct TCommandFacts {
   bool keepOrDropColours = false;
   bool tabletEnabled = false;
   bool workWindow = false;
+  // Items a menu may lack: Composite goes from the selection plug-in's modes
+  // and from documents without a background layer, the channel items with
+  // the channel popup (grey, duotone), Black outside CMYK.
+  bool compositeItem = true, channelItems = true, blackItem = false;
   // A palette (the toolbox counted) or a navigator is hidden by Tab.
   bool anyHiddenByTab = false;
   std::array<TPaletteFacts, 5> palettes{};  // in kToolPaletteIds order
@@ -141,6 +145,10 @@ struct TItemChange {
 std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& facts);
 // Whether DoCommand carries the id out (the table's ids with an action).
 bool IsApplicationCommand(uint32_t id);
+// Whether the command may be carried out now: its item is there and not
+// disabled. An accelerator whose item was removed is not stopped by the
+// menu, so the command checks this itself whatever route it came by.
+bool CommandAvailable(uint32_t id, const TCommandFacts& facts);
 
 // Original (~): a mode other than 0 is remembered and 0 shown; from 0 the
 // remembered mode comes back, or 2 when none (0) is remembered.
