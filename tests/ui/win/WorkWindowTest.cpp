@@ -34,6 +34,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 using minihost::THost;
 using minihost::THostMainWindow;
@@ -358,6 +359,24 @@ TEST_F(WorkWindowRun, TheFirstFitSnapsToAZoomStepAndFitOnScreenUsesTheExactQuoti
   EXPECT_NEAR(fitted, exact, 1e-9);
 }
 
+std::vector<TAcceleratorEntry> SortedEntries(std::vector<TAcceleratorEntry> rows) {
+  std::sort(rows.begin(), rows.end(), [](const TAcceleratorEntry& a, const TAcceleratorEntry& b) {
+    return std::tie(a.key, a.flags, a.command) < std::tie(b.key, b.flags, b.command);
+  });
+  return rows;
+}
+
+// The generated table's rows with the layout's "~" key, sorted.
+std::vector<TAcceleratorEntry> SourceRowsForLayout() {
+  std::vector<TAcceleratorEntry> rows;
+#define TESSARY_ACCEL(key, modifiers, command) \
+  rows.push_back({uint8_t(kAccelVirtKey | kAccelNoInvert | (modifiers)), uint16_t(key), uint16_t(command)});
+#include "resources/AcceleratorRows.inc"
+#undef TESSARY_ACCEL
+  RekeyTildeAccelerators(rows, GetTildeKey());
+  return SortedEntries(rows);
+}
+
 TEST_F(WorkWindowRun, AcceleratorsAnswerRealKeysAlsoWithAPaletteActive) {
   struct Case {
     const char* what;
@@ -418,6 +437,8 @@ TEST_F(WorkWindowRun, AcceleratorsAnswerRealKeysAlsoWithAPaletteActive) {
       }
     }
     EXPECT_EQ(tilde, 4);
+    // Row by row: the window's table is the source's, keyed for the layout.
+    EXPECT_TRUE(SortedEntries(table) == SourceRowsForLayout());
   }
 }
 
