@@ -3,6 +3,17 @@
 // ends with the result the user chose. Twice in one process, as a host runs
 // a plug-in again.
 #include "core/framework/File.h"
+#include "core/framework/HostDoc.h"
+#include "core/framework/MagnifiedView.h"
+#include "core/framework/RunTime.h"
+#include "core/framework/Tool.h"
+#include "core/framework/ToolboxState.h"
+#include "core/host/DocumentChannels.h"
+#include "core/host/HostServices.h"
+#include "core/host/PlugIn.h"
+#include "keepdrop/EyedropperTool.h"
+#include "tests/support/FakeViewWindow.h"
+#include "tools/MagicBrushTool.h"
 #include "core/framework/Preferences.h"
 #include "minihost/DocumentFile.h"
 #include "minihost/ImageFile.h"
@@ -23,6 +34,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 using minihost::THost;
@@ -436,6 +448,139 @@ TEST_F(WorkWindowModule, TheDoubleChoiceWithoutAltAsksTheHostForTheHighlightColo
     ASSERT_EQ(h.pickerPrompts.size(), 1u) << c.tool;
     EXPECT_EQ(h.pickerPrompts[0], ModuleString(c.prompt));
     EXPECT_EQ(SavedValue(PreferencesPath(), c.key), c.saved) << c.tool;
+  }
+}
+
+
+// A document of two flat sides with a blend between them: the left fifth
+// one colour, the right fifth another, so a click or a hover a pixel off
+// samples the same colours, and the blend gives the mask values between.
+void BlendDocument(THost& h, int32_t depth) {
+  const int32_t width = 160, height = 100;
+  h.document.width = width;
+  h.document.height = height;
+  h.document.depth = depth;
+  h.geometry.filterRect = {0, 0, int16_t(height), int16_t(width)};
+  h.geometry.wholeSize = {int16_t(height), int16_t(width)};
+  const uint8_t left[3] = {200, 60, 40}, right[3] = {30, 110, 210};
+  h.document.colour.resize(size_t(width * height * 3));
+  for (int32_t v = 0; v < height; ++v)
+    for (int32_t x = 0; x < width; ++x)
+      for (int32_t c = 0; c < 3; ++c) {
+        // Rows wave a little inside the blend only; both sides stay flat.
+        const double u = std::clamp((x - 32) / 96.0, 0.0, 1.0);
+        const double t = u + 0.2 * std::sin(v * 0.3) * u * (1 - u);
+        const double a = depth == 16 ? minihost::Sample8To16(left[c]) : left[c];
+        const double b = depth == 16 ? minihost::Sample8To16(right[c]) : right[c];
+        h.document.colour[size_t((v * width + x) * 3 + c)] = uint16_t(std::lround(a + (b - a) * t));
+      }
+  h.Build();
+}
+
+std::vector<uint16_t> MaskSamples(THost& h, const minihost::TChannel& mask) {
+  std::vector<uint16_t> all;
+  for (int32_t v = 0; v < h.document.height; ++v)
+    for (int32_t x = 0; x < h.document.width; ++x) all.push_back(mask.Sample(v, x));
+  return all;
+}
+
+// The same steps through this program's own copy of the tools, in process,
+// over a copy of the document: the keep eyedropper, the drop eyedropper,
+// then the magic brush's whole-image command with the pointer at the hover
+// point. Points are {v, h}.
+std::vector<uint16_t> NativeWholeImageMask(int32_t depth, VShortPoint keep, VShortPoint drop,
+                                           VShortPoint hover) {
+  class TWorkView final : public FMagnifiedView {};
+  THost h;
+  BlendDocument(h, depth);
+  TTessaryFilter filter;
+  filter.SetParameterBlock(&h.Filter());
+  DocumentImageMode = h.document.mode;
+  DocumentChannelCount = ChannelsPerMode[h.document.mode];
+  TRunTime::Start();
+  ToolboxState = TToolboxState();
+  std::vector<uint16_t> mask;
+  {
+    TWorkView view;
+    TFakeViewWindow window{view};
+    view.SetDocument(&THostDoc::Instance());
+    view.visible = VRect{0, 0, h.document.height, h.document.width};
+    const struct {
+      FTool* tool;
+      VShortPoint at;
+    } clicks[] = {{&*KeepEyedropper, keep}, {&*DropEyedropper, drop}};
+    for (const auto& c : clicks) {
+      FTool::Select(c.tool);
+      FTool::DispatchHover(&view, c.at, 0);
+      FTool::DispatchMouseDown(&view, c.at, 0);
+      FTool::DispatchMouseUp(&view, c.at, 0);
+    }
+    FTool::Select(&*MagicBrushTool);
+    FTool::DispatchHover(&view, hover, 0);
+    MagicBrushTool->Reselect(true);
+    mask = MaskSamples(h, *h.Channel(GetMaskChannel()->writePort));
+    FTool::PopToTool(nullptr);
+    view.SetDocument(nullptr);
+  }
+  TRunTime::Stop();
+  ToolboxState = TToolboxState();
+  filter.SetParameterBlock(nullptr);
+  DocumentImageMode = 0;
+  DocumentChannelCount = 0;
+  return mask;
+}
+
+TEST_F(WorkWindowModule, EyedroppersThenTheWholeImageMagicBrushGiveTheNativeMaskByteForByte) {
+  for (int32_t depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    THost h;
+    BlendDocument(h, depth);
+    auto player = Player(h,
+                         "key I\n"
+                         "wait 100\n"
+                         "click 12 50\n"
+                         "wait 100\n"
+                         "key O\n"
+                         "wait 100\n"
+                         "click 148 50\n"
+                         "wait 100\n"
+                         "key M\n"
+                         "wait 100\n"
+                         "move 14 20\n"
+                         "wait 200\n"
+                         "menu 32796\n"
+                         "wait 500\n"
+                         "key Ctrl+S\n");
+    EXPECT_EQ(RunFilter(h, *player), 0);
+    EXPECT_TRUE(capture.Boxes().empty());
+    const minihost::TChannel* written = minihost::ResultMaskChannel(h, true);
+    ASSERT_NE(written, nullptr);
+    const std::vector<uint16_t> run = MaskSamples(h, *written);
+    const std::vector<uint16_t> native = NativeWholeImageMask(depth, {50, 12}, {50, 148}, {20, 14});
+    ASSERT_EQ(run.size(), native.size());
+    size_t differ = 0, first = run.size();
+    for (size_t i = 0; i < run.size(); ++i)
+      if (run[i] != native[i]) {
+        ++differ;
+        if (first == run.size()) first = i;
+      }
+    EXPECT_EQ(differ, 0u) << "first at row " << first / 160 << " column " << first % 160 << ": run "
+                          << (first < run.size() ? run[first] : 0) << ", native "
+                          << (first < run.size() ? native[first] : 0);
+    // The blend gives values between the ends; at 16 bits they are the
+    // host's own, not 8-bit values scaled up.
+    std::set<uint16_t> values(run.begin(), run.end());
+    EXPECT_GT(values.size(), 10u);
+    if (depth == 16) {
+      EXPECT_EQ(written->Depth(), 16);
+      size_t unscaled = 0;
+      for (uint16_t value : values) {
+        bool scaled = false;
+        for (int32_t e = 0; e < 256 && !scaled; ++e) scaled = minihost::Sample8To16(uint8_t(e)) == value;
+        unscaled += !scaled;
+      }
+      EXPECT_GT(unscaled, 0u) << "every value is an 8-bit one scaled up";
+    }
   }
 }
 
