@@ -584,4 +584,19 @@ TEST_F(WorkWindowModule, EyedroppersThenTheWholeImageMagicBrushGiveTheNativeMask
   }
 }
 
+TEST_F(WorkWindowModule, AFailedStepIsReportedWithItsLineQuotedOnce) {
+  THost h;
+  h.Build();
+  std::filesystem::remove_all("no-such-folder-for-shots");
+  auto player = Player(h, "wait 100\nscreenshot no-such-folder-for-shots/a1.png\n");
+  EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 2), 0);
+  player->Start();
+  const int16_t r = h.CallFilter(Entry("Tessary 4.1..."), 3);
+  if (r == 0) h.CallFilter(Entry("Tessary 4.1..."), 5);
+  EXPECT_EQ(player->Failure().rfind(
+                "step \"line 2: screenshot no-such-folder-for-shots/a1.png\" threw: cannot create", 0),
+            0u)
+      << player->Failure();
+}
+
 }  // namespace
