@@ -225,17 +225,17 @@ void BM_InRange(benchmark::State& state) {
   state.counters["ns_per_pixel"] =
       benchmark::Counter(kPixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_InRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InRange)->Name("KeepDropOp/InRange")->Unit(benchmark::kMillisecond);
 #endif
-BENCHMARK(BM_NoList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Keep4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Keep4Drop4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Keep4Drop4Deep)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Decontaminate4x4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CellsOnly4x4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Painted4x4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintedCellsOnly4x4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Painted4x4Deep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoList)->Name("KeepDropOp/NoList")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keep4)->Name("KeepDropOp/Keep4")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keep4Drop4)->Name("KeepDropOp/Keep4Drop4")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keep4Drop4Deep)->Name("KeepDropOp/Keep4Drop4Deep")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decontaminate4x4)->Name("KeepDropOp/Decontaminate4x4")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellsOnly4x4)->Name("KeepDropOp/CellsOnly4x4")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Painted4x4)->Name("KeepDropOp/Painted4x4")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintedCellsOnly4x4)->Name("KeepDropOp/PaintedCellsOnly4x4")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Painted4x4Deep)->Name("KeepDropOp/Painted4x4Deep")->Unit(benchmark::kMillisecond);
 
 // Prints every pass in ns per pixel beside inRange, with its target.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -244,7 +244,10 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       auto it = run.counters.find("ns_per_pixel");
-      if (it != run.counters.end()) fNs[run.run_name.function_name] = it->second.value * 1e9;
+      // "KeepDropOp/NoList" is the pass BM_NoList.
+      const std::string name = run.run_name.function_name;
+      const size_t slash = name.find('/');
+      if (it != run.counters.end() && run.run_type == Run::RT_Iteration) fNs["BM_" + name.substr(slash + 1)] = it->second.value * 1e9;
     }
   }
   void Finalize() override {

@@ -12,6 +12,8 @@
 #include "core/host/HostServices.h"
 #include "core/host/PlugIn.h"
 #include "keepdrop/EyedropperTool.h"
+#include "keepdrop/KeepDropArea.h"
+#include "keepdrop/KeepDropColourLists.h"
 #include "tests/support/FakeViewWindow.h"
 #include "tools/MagicBrushTool.h"
 #include "core/framework/Preferences.h"
@@ -488,8 +490,26 @@ std::vector<uint16_t> MaskSamples(THost& h, const minihost::TChannel& mask) {
 // over a copy of the document: the keep eyedropper, the drop eyedropper,
 // then the magic brush's whole-image command with the pointer at the hover
 // point. Points are {v, h}.
+// What the native run starts from besides the document: the eyedroppers'
+// clicks, or the highlighters' areas and list colours.
+struct TNativeSteps {
+  std::vector<VShortPoint> keepClicks, dropClicks;
+  const minihost::TPortCopy* keepArea = nullptr;
+  const minihost::TPortCopy* dropArea = nullptr;
+  std::vector<std::array<uint16_t, 3>> keepHighlights, dropHighlights;
+};
+
+std::vector<uint16_t> NativeWholeImageMask(int32_t depth, const TNativeSteps& steps, VShortPoint hover);
+
 std::vector<uint16_t> NativeWholeImageMask(int32_t depth, VShortPoint keep, VShortPoint drop,
                                            VShortPoint hover) {
+  TNativeSteps steps;
+  steps.keepClicks = {keep};
+  steps.dropClicks = {drop};
+  return NativeWholeImageMask(depth, steps, hover);
+}
+
+std::vector<uint16_t> NativeWholeImageMask(int32_t depth, const TNativeSteps& steps, VShortPoint hover) {
   class TWorkView final : public FMagnifiedView {};
   THost h;
   BlendDocument(h, depth);
@@ -505,15 +525,31 @@ std::vector<uint16_t> NativeWholeImageMask(int32_t depth, VShortPoint keep, VSho
     TFakeViewWindow window{view};
     view.SetDocument(&THostDoc::Instance());
     view.visible = VRect{0, 0, h.document.height, h.document.width};
-    const struct {
-      FTool* tool;
-      VShortPoint at;
-    } clicks[] = {{&*KeepEyedropper, keep}, {&*DropEyedropper, drop}};
-    for (const auto& c : clicks) {
-      FTool::Select(c.tool);
-      FTool::DispatchHover(&view, c.at, 0);
-      FTool::DispatchMouseDown(&view, c.at, 0);
-      FTool::DispatchMouseUp(&view, c.at, 0);
+    for (bool keep : {true, false})
+      for (VShortPoint at : keep ? steps.keepClicks : steps.dropClicks) {
+        FTool::Select(keep ? &*KeepEyedropper : &*DropEyedropper);
+        FTool::DispatchHover(&view, at, 0);
+        FTool::DispatchMouseDown(&view, at, 0);
+        FTool::DispatchMouseUp(&view, at, 0);
+      }
+    // The areas bit for bit as the run left them.
+    for (bool keep : {true, false}) {
+      const minihost::TPortCopy* copy = keep ? steps.keepArea : steps.dropArea;
+      if (!copy) continue;
+      TKeepDropArea& area = GetArea(keep);
+      minihost::TChannel* bits = h.Channel(area.Port());
+      if (!bits) throw std::runtime_error("the area has no port in the host");
+      for (int32_t v = copy->bounds.top; v < copy->bounds.bottom; ++v)
+        for (int32_t x = copy->bounds.left; x < copy->bounds.right; ++x)
+          if (copy->Sample(v, x)) bits->SetSample(v, x, 1);
+      area.UpdateSeeds(area.Bounds());
+      for (const auto& colour : keep ? steps.keepHighlights : steps.dropHighlights) {
+        TKeepDropList& list = keep ? *KeepHighlightColours : *DropHighlightColours;
+        list.NewColour();
+        const uint16_t pixel[4] = {colour[0], colour[1], colour[2], 0};
+        list.Selection()->AddPixel(pixel);
+        list.NotifyColourChanged(list.Selection());
+      }
     }
     FTool::Select(&*MagicBrushTool);
     FTool::DispatchHover(&view, hover, 0);
@@ -597,6 +633,71 @@ TEST_F(WorkWindowModule, AFailedStepIsReportedWithItsLineQuotedOnce) {
                 "step \"line 2: screenshot no-such-folder-for-shots/a1.png\" threw: cannot create", 0),
             0u)
       << player->Failure();
+}
+
+size_t Differences(const std::vector<uint16_t>& run, const std::vector<uint16_t>& native, std::string& where) {
+  size_t differ = 0;
+  for (size_t i = 0; i < run.size() && i < native.size(); ++i)
+    if (run[i] != native[i] && differ++ == 0)
+      where = "row " + std::to_string(i / 160) + " column " + std::to_string(i % 160) + ": run " +
+              std::to_string(run[i]) + ", native " + std::to_string(native[i]);
+  return differ + (run.size() != native.size());
+}
+
+// The demo's way: both sides highlighted, a part of the drop side erased
+// again with Alt, then the magic brush over the whole image.
+TEST_F(WorkWindowModule, HighlightedSidesWithAnErasureThenTheWholeImageMagicBrushGiveTheNativeMask) {
+  for (int32_t depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    THost h;
+    BlendDocument(h, depth);
+    auto player = Player(h,
+                         "key K\n"
+                         "wait 100\n"
+                         "drag 10 10 to 10 90 in 8 steps\n"
+                         "drag 20 10 to 20 90 in 8 steps\n"
+                         "key L\n"
+                         "wait 100\n"
+                         "drag 140 10 to 140 90 in 8 steps\n"
+                         "drag 150 10 to 150 90 in 8 steps\n"
+                         "hold Alt\n"
+                         "drag 135 50 to 155 50 in 6 steps\n"
+                         "let-go Alt\n"
+                         "wait 100\n"
+                         "ports outline\n"
+                         "key M\n"
+                         "wait 100\n"
+                         "move 14 95\n"
+                         "wait 200\n"
+                         "menu 32796\n"
+                         "wait 500\n"
+                         "key Ctrl+S\n");
+    EXPECT_EQ(RunFilter(h, *player), 0);
+    EXPECT_TRUE(capture.Boxes().empty());
+    const std::vector<const minihost::TPortCopy*> shown = player->Ports("outline").Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    // The keep area is the older port; it lies on the left.
+    const minihost::TPortCopy& keep = *shown[0];
+    const minihost::TPortCopy& drop = *shown[1];
+    EXPECT_GT(keep.Sample(50, 10), 0);
+    EXPECT_GT(drop.Sample(20, 140), 0);
+    EXPECT_EQ(drop.Sample(50, 145), 0) << "erased with Alt";
+    const minihost::TChannel* written = minihost::ResultMaskChannel(h, true);
+    ASSERT_NE(written, nullptr);
+    TNativeSteps steps;
+    steps.keepArea = &keep;
+    steps.dropArea = &drop;
+    auto colourAt = [&](int32_t v, int32_t x) {
+      std::array<uint16_t, 3> c{};
+      for (int32_t k = 0; k < 3; ++k) c[size_t(k)] = h.document.colour[size_t((v * 160 + x) * 3 + k)];
+      return c;
+    };
+    steps.keepHighlights = {colourAt(50, 10)};
+    steps.dropHighlights = {colourAt(50, 150)};
+    std::string where;
+    EXPECT_EQ(Differences(MaskSamples(h, *written), NativeWholeImageMask(depth, steps, {95, 14}), where), 0u)
+        << where;
+  }
 }
 
 }  // namespace
