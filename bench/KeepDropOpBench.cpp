@@ -254,12 +254,13 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     const std::map<std::string, double> targets = {{"BM_NoList", 3}, {"BM_Keep4Drop4", 15}};
     const double base = fNs.count("BM_InRange") ? fNs["BM_InRange"] : 0;
-    std::printf("\n%-24s %12s %14s %8s  %s\n", "pass", "ns/pixel", "x inRange", "target", "rows vs pixels");
+    std::printf("\n%-28s %12s %14s %8s  %s\n", "pass", "ns/pixel", "x inRange", "target", "rows vs pixels");
     for (const char* name : {"BM_InRange", "BM_NoList", "BM_Keep4", "BM_Keep4Drop4", "BM_Keep4Drop4Deep", "BM_Decontaminate4x4", "BM_CellsOnly4x4",
                              "BM_Painted4x4", "BM_PaintedCellsOnly4x4", "BM_Painted4x4Deep"}) {
       if (!fNs.count(name)) continue;
       const auto target = targets.find(name);
-      std::printf("%-24s %12.3f %14.2f %8s  %s\n", name, fNs[name], base > 0 ? fNs[name] / base : 0.0,
+      const std::string shown = std::string("KeepDropOp/") + (name + 3);  // its run's name
+      std::printf("%-28s %12.3f %14.2f %8s  %s\n", shown.c_str(), fNs[name], base > 0 ? fNs[name] / base : 0.0,
                   target != targets.end() ? ("<= " + std::to_string(int(target->second))).c_str() : "",
                   gChecks.count(name) ? gChecks[name].c_str() : "");
     }

@@ -40,13 +40,13 @@ class TThroughputReporter : public benchmark::ConsoleReporter {
       const size_t n = all.size();
       rates[name] = n % 2 ? all[n / 2] : (all[n / 2 - 1] + all[n / 2]) / 2;
     }
-    std::printf("\n%-28s %10s  %-14s %8s\n", "operation", "GB/s", "baseline", "ratio");
+    std::printf("\n%-28s %10s  %-24s %8s\n", "operation", "GB/s", "baseline", "ratio");
     for (const auto& [name, rate] : rates) {
       auto base = fBaselines.find(name);
       if (base == fBaselines.end() || base->second.empty()) continue;
       auto baseRate = rates.find(base->second);
       double ratio = baseRate != rates.end() && baseRate->second > 0 ? rate / baseRate->second : 0.0;
-      std::printf("%-28s %10.2f  %-14s %8.2f\n", name.c_str(), rate / 1e9, base->second.c_str(), ratio);
+      std::printf("%-28s %10.2f  %-24s %8.2f\n", name.c_str(), rate / 1e9, base->second.c_str(), ratio);
     }
   }
 
