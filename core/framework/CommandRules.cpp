@@ -160,6 +160,12 @@ bool CommandAvailable(uint32_t id, const TCommandFacts& f) {
   return !(c && c->setEnabled && !c->enabled);
 }
 
+bool CommandMayBeUnavailable(uint32_t id) {
+  if (id == kCmdViewModeLast || (id >= kCmdAllChannels && id <= kCmdBlackChannel)) return true;
+  std::optional<TItemChange> c = CommandItemChange(id, TCommandFacts());
+  return c && c->setEnabled;
+}
+
 int32_t OriginalToggle(int32_t viewMode, int32_t& remembered) {
   if (viewMode != 0) {
     remembered = viewMode;

@@ -149,6 +149,9 @@ bool IsApplicationCommand(uint32_t id);
 // disabled. An accelerator whose item was removed is not stopped by the
 // menu, so the command checks this itself whatever route it came by.
 bool CommandAvailable(uint32_t id, const TCommandFacts& facts);
+// Whether CommandAvailable can say no for the id at all: the others need no
+// facts gathered (nothing of the document is read for them).
+bool CommandMayBeUnavailable(uint32_t id);
 
 // Original (~): a mode other than 0 is remembered and 0 shown; from 0 the
 // remembered mode comes back, or 2 when none (0) is remembered.

@@ -638,7 +638,11 @@ TEST(CommandAvailability, RemovedAndDisabledItemsAreUnavailable) {
     f.backgroundLayer = c.background;
     f.canUndo = c.canUndo;
     EXPECT_EQ(CommandAvailable(c.id, f), c.available) << c.what;
+    if (!c.available) EXPECT_TRUE(CommandMayBeUnavailable(c.id)) << c.what;
   }
+  // Commands that are always there gather nothing.
+  for (uint32_t id : {32768u, 32771u, 32777u, 32805u})
+    EXPECT_FALSE(CommandMayBeUnavailable(id)) << id;
 }
 
 TEST_F(ApplicationCommands, KeysDuringAPressAreIgnoredAndEscCancelsIt) {
