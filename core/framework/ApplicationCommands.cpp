@@ -212,7 +212,7 @@ void OpenUserGuide(void* parentWindow) {
 
 bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
   if (!IsApplicationCommand(id)) return false;
-  // Handled, and nothing done, when its item is disabled or gone.
+  // Handled, and nothing done, when its item is gone from the menu.
   if (CommandMayBeUnavailable(id) && !CommandAvailable(id, GatherCommandFacts(app))) return true;
   if (ViewParameterCommand(id, app)) return true;
   IApplicationTargets& t = ApplicationTargets();

@@ -153,17 +153,14 @@ bool IsApplicationCommand(uint32_t id) {
 }
 
 bool CommandAvailable(uint32_t id, const TCommandFacts& f) {
-  if (id == kCmdViewModeLast && !(f.compositeItem && f.backgroundLayer)) return false;
+  if (id == kCmdViewModeLast) return f.compositeItem && f.backgroundLayer;
   if (id >= kCmdAllChannels && id <= kCmdBlackChannel && !f.channelItems) return false;
-  if (id == kCmdBlackChannel && !f.blackItem) return false;
-  std::optional<TItemChange> c = CommandItemChange(id, f);
-  return !(c && c->setEnabled && !c->enabled);
+  if (id == kCmdBlackChannel) return f.blackItem;
+  return true;
 }
 
 bool CommandMayBeUnavailable(uint32_t id) {
-  if (id == kCmdViewModeLast || (id >= kCmdAllChannels && id <= kCmdBlackChannel)) return true;
-  std::optional<TItemChange> c = CommandItemChange(id, TCommandFacts());
-  return c && c->setEnabled;
+  return id == kCmdViewModeLast || (id >= kCmdAllChannels && id <= kCmdBlackChannel);
 }
 
 int32_t OriginalToggle(int32_t viewMode, int32_t& remembered) {

@@ -145,12 +145,14 @@ struct TItemChange {
 std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& facts);
 // Whether DoCommand carries the id out (the table's ids with an action).
 bool IsApplicationCommand(uint32_t id);
-// Whether the command may be carried out now: its item is there and not
-// disabled. An accelerator whose item was removed is not stopped by the
-// menu, so the command checks this itself whatever route it came by.
+// Whether a command whose menu item can be removed may be carried out now:
+// its item is there and enabled. A removed item no longer stops its
+// accelerator, so the command checks this itself whatever route it came by.
+// Items that stay in the menu keep stopping their accelerators while
+// disabled, and a command posted on purpose still reaches its tool.
 bool CommandAvailable(uint32_t id, const TCommandFacts& facts);
-// Whether CommandAvailable can say no for the id at all: the others need no
-// facts gathered (nothing of the document is read for them).
+// Whether the id's item can be removed, so that CommandAvailable can say no:
+// the others need no facts gathered (nothing of the document is read).
 bool CommandMayBeUnavailable(uint32_t id);
 
 // Original (~): a mode other than 0 is remembered and 0 shown; from 0 the

@@ -587,7 +587,7 @@ TEST_F(ApplicationCommands, ReleasingTheKeyEndsTheTemporaryToolWhateverIsHeld) {
   EXPECT_EQ(magic.below, nullptr);
 }
 
-TEST_F(ApplicationCommands, CommandsWhoseItemIsGoneOrDisabledDoNothingWhateverTheRoute) {
+TEST_F(ApplicationCommands, CommandsWhoseItemIsGoneDoNothingWhateverTheRoute) {
   // No background layer natively: Composite's item is removed.
   work.mode.SetValue(2);
   EXPECT_TRUE(Do(32906));
@@ -608,7 +608,7 @@ TEST_F(ApplicationCommands, CommandsWhoseItemIsGoneOrDisabledDoNothingWhateverTh
   EXPECT_EQ(work.mask.value, 2);
 }
 
-TEST(CommandAvailability, RemovedAndDisabledItemsAreUnavailable) {
+TEST(CommandAvailability, CommandsOfRemovedItemsAreUnavailable) {
   struct Case {
     const char* what;
     uint32_t id;
@@ -626,8 +626,8 @@ TEST(CommandAvailability, RemovedAndDisabledItemsAreUnavailable) {
       {"Blue in grey", 32954, true, false, false, false, false, false},
       {"Black in RGB", 32955, true, true, false, false, false, false},
       {"Black in CMYK", 32955, true, true, true, false, false, true},
-      {"Undo with nothing to undo", 32792, true, true, false, false, false, false},
-      {"Undo", 32792, true, true, false, false, true, true},
+      {"Undo with nothing to undo: its item stays and stops its own keys", 32792, true, true, false,
+       false, false, true},
       {"Apply", 32768, true, true, false, false, false, true},
   };
   for (const Case& c : cases) {
@@ -640,8 +640,8 @@ TEST(CommandAvailability, RemovedAndDisabledItemsAreUnavailable) {
     EXPECT_EQ(CommandAvailable(c.id, f), c.available) << c.what;
     if (!c.available) EXPECT_TRUE(CommandMayBeUnavailable(c.id)) << c.what;
   }
-  // Commands that are always there gather nothing.
-  for (uint32_t id : {32768u, 32771u, 32777u, 32805u})
+  // Commands whose items always stay gather nothing.
+  for (uint32_t id : {32768u, 32771u, 32777u, 32805u, 32792u, 32796u})
     EXPECT_FALSE(CommandMayBeUnavailable(id)) << id;
 }
 
