@@ -132,8 +132,8 @@ void OpenCV(benchmark::State& state, bool maze) {
 #endif
 
 const TTimeRatios kRatios = {
-    {"Fill/whole", "OpenCV/whole"},
-    {"Fill/maze", "OpenCV/maze"},
+    {"Fill/whole", "Fill/OpenCV/whole"},
+    {"Fill/maze", "Fill/OpenCV/maze"},
 };
 
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
   for (const bool maze : {false, true}) {
     const std::string shape = maze ? "maze" : "whole";
 #ifdef TESSARY_HAVE_OPENCV
-    ms(benchmark::RegisterBenchmark(("OpenCV/" + shape).c_str(), OpenCV, maze));
+    ms(benchmark::RegisterBenchmark(("Fill/OpenCV/" + shape).c_str(), OpenCV, maze));
 #endif
     ms(benchmark::RegisterBenchmark(("Fill/" + shape).c_str(), Tessary, maze));
   }

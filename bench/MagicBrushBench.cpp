@@ -104,7 +104,7 @@ void WholeImage(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(StrokeStep)->Unit(benchmark::kMillisecond);
-BENCHMARK(WholeImage)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(StrokeStep)->Name("MagicBrush/StrokeStep")->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeImage)->Name("MagicBrush/WholeImage")->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

@@ -152,7 +152,9 @@ bool ReadCompressedImageFile(const std::string& path, TImageFile& image, std::st
            : static_cast<void*>(stbi_load_from_file(f.get(), &w, &h, &comp, 0)));
   if (!pixels) {
     const char* why = stbi_failure_reason();
-    error = path + ": not a readable PNG or JPEG file (" + (why ? why : "unknown") + ")";
+    // The decoder's reason when it gives one; never empty brackets.
+    error = path + ": not a readable PNG or JPEG file";
+    if (why && *why) error += std::string(" (") + why + ")";
     return false;
   }
   if (w <= 0 || h <= 0 || comp < 1 || comp > 4) {

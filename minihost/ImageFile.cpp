@@ -137,7 +137,7 @@ bool ReadImageFile(const std::string& path, TImageFile& image, std::string& erro
       return false;
     }
   } else {
-    error = path + ": not a PAM, PGM or PPM file";
+    error = path + ": not a PAM, PGM, PPM, PNG or JPEG file";
     return false;
   }
   if (width <= 0 || height <= 0 || width > 30000 || height > 30000) {

@@ -56,7 +56,9 @@ const TStartUpStep kStartUp[] = {
     {"24 keep highlighter colours", ConstructKeepHighlightColours},
     {"25 drop highlighter colours", ConstructDropHighlightColours},
     {"25a reference colour of the magic brush and wand", ConstructReferenceColour},
-    {"26 magic brush and magic wand tools", nullptr},
+    // Both tools are built in their own rows and nothing keeps a list of
+    // them, so this row has no object left to build.
+    {"26 magic brush and magic wand tools: none held, rows 46 and 52 build them", nullptr},
     {"27 decontaminate switch 'Deco'", ConstructDecontaminate},
     {"28 keep/drop workspace records", ConstructKeepDropPreferences},
     {"29 threshold and transition 1021", ConstructThresholdTransition},

@@ -171,15 +171,16 @@ LRESULT TWorkWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       else KillTimer(Handle(), kMenuCursorTimer);
       return 0;
     }
-    case kTabletPacketMessage: {
-      TTabletPacket packet{};
-      // No packet for the serial number: nothing reaches the tool.
-      if (tablet && WTPacket(tablet, uint32_t(wParam), packet) && FTool::sCurrent)
-        FTool::sCurrent->TabletPacket(packet);
-      return 1;
-    }
     default:
       break;
+  }
+  // Packets come on the message base the opened context reports.
+  if (tablet && tabletContext.messageBase >= WM_USER && message == tabletContext.messageBase) {
+    TTabletPacket packet{};
+    // No packet for the serial number: nothing reaches the tool.
+    if (WTPacket(tablet, uint32_t(wParam), packet) && FTool::sCurrent)
+      FTool::sCurrent->TabletPacket(packet);
+    return 1;
   }
   return FWindow::HandleMessage(message, wParam, lParam);
 }

@@ -152,6 +152,17 @@ bool IsApplicationCommand(uint32_t id) {
   }
 }
 
+bool CommandAvailable(uint32_t id, const TCommandFacts& f) {
+  if (id == kCmdViewModeLast) return f.compositeItem && f.backgroundLayer;
+  if (id >= kCmdAllChannels && id <= kCmdBlackChannel && !f.channelItems) return false;
+  if (id == kCmdBlackChannel) return f.blackItem;
+  return true;
+}
+
+bool CommandMayBeUnavailable(uint32_t id) {
+  return id == kCmdViewModeLast || (id >= kCmdAllChannels && id <= kCmdBlackChannel);
+}
+
 int32_t OriginalToggle(int32_t viewMode, int32_t& remembered) {
   if (viewMode != 0) {
     remembered = viewMode;

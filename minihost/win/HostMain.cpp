@@ -7,6 +7,7 @@
 // are printed and closed (or answered as the script says).
 #include "minihost/DocumentFile.h"
 #include "minihost/MiniHost.h"
+#include "minihost/OutputPaths.h"
 #include "minihost/RunScript.h"
 #include "minihost/win/HostMainWindow.h"
 #include "minihost/win/MessageBoxCapture.h"
@@ -158,12 +159,25 @@ int Run(const TPlugInModule& module, const TLoadedPlugIn& p, const TRunOptions& 
       std::fprintf(stderr, "TessaryHost: %s\n", error.c_str());
       return 1;
     }
-    h.document.title = o.image;
+    // A host names the document by its file name, not the path as typed.
+    h.document.title = DocumentNameOf(o.image);
     // The filter works on the whole document.
     const int16_t height = int16_t(h.document.height), width = int16_t(h.document.width);
     h.geometry.filterRect = {0, 0, height, width};
     h.geometry.wholeSize = {height, width};
     h.Build();
+  }
+  // Every folder a result goes to is there before the run starts.
+  {
+    std::string error;
+    const std::string outputs[] = {o.outMask, o.outColour};
+    bool ready = PrepareOutputFolder(o.script.empty() ? std::string() : o.shots, error);
+    for (const std::string& out : outputs)
+      if (ready && !out.empty()) ready = PrepareFolderOf(out, error);
+    if (!ready) {
+      std::fprintf(stderr, "TessaryHost: %s\n", error.c_str());
+      return 1;
+    }
   }
   std::vector<TScriptStep> steps;
   if (!o.script.empty()) {
@@ -216,7 +230,8 @@ int Usage() {
                "       TessaryHost run-all <module> [options]\n"
                "options:\n"
                "  --image <file>          the document: a PAM, PGM or PPM file, 8 or 16 bits,\n"
-               "                          grey, RGB, CMYK or Lab, an alpha as transparency\n"
+               "                          grey, RGB, CMYK or Lab, or a PNG or JPEG photo;\n"
+               "                          an alpha as transparency\n"
                "  --mask <file>           a grey image of the same size ...\n"
                "  --mask-as selection|layer-mask   ... taken as the selection (default)\n"
                "                          or the layer mask\n"

@@ -182,7 +182,8 @@ void TRunScriptPlayer::Load(const std::vector<TScriptStep>& steps) {
 }
 
 void TRunScriptPlayer::Add(const TScriptStep& s) {
-  const std::string name = "line " + std::to_string(s.line) + " \"" + s.source + "\"";
+  // The driver quotes a step's name in its failures: quoted once there.
+  const std::string name = "line " + std::to_string(s.line) + ": " + s.source;
   switch (s.kind) {
     case EScriptStep::kWait:
       fDriver.Pause(uint32_t(s.value));

@@ -160,7 +160,17 @@ TEST(ImageFiles, CompressedFormsRefuseWhatTheyCannotHold) {
     error.clear();
     EXPECT_FALSE(minihost::ReadImageFile(Scratch("damaged.png"), back, error)) << body.size();
     EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find("()"), std::string::npos) << error;
+    EXPECT_NE(error.find("PNG or JPEG"), std::string::npos) << error;
   }
+  // A .png holding neither: the message names every format read.
+  FILE* f = std::fopen(Scratch("text.png").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("hello, not an image\n", f);
+  std::fclose(f);
+  minihost::TImageFile back;
+  EXPECT_FALSE(minihost::ReadImageFile(Scratch("text.png"), back, error));
+  EXPECT_EQ(error, Scratch("text.png") + ": not a PAM, PGM, PPM, PNG or JPEG file");
 }
 
 // A header promising more pixels than the limit is refused before anything

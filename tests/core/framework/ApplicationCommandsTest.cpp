@@ -562,6 +562,89 @@ TEST_F(ApplicationCommands, HReturnsOnlyAfterTheHandWasDragged) {
   EXPECT_EQ(FTool::sCurrent, &magic);
 }
 
+TEST_F(ApplicationCommands, ReleasingTheKeyEndsTheTemporaryToolWhateverIsHeld) {
+  std::string log;
+  TKeyTool magic(3260, "magic"), zoom(3320, "zoom", false);
+  magic.log = zoom.log = &log;
+  const struct {
+    const char* what;
+    ModifierWord atRelease;
+  } cases[] = {{"alone", 0}, {"under Ctrl", kControlBit}, {"under Shift and Alt", kShiftBit | kAltBit}};
+  for (const auto& c : cases) {
+    FTool::Select(&magic);
+    Key('Z');
+    ASSERT_EQ(FTool::sCurrent, &zoom) << c.what;
+    zoom.SetUsed(true);
+    HandleKeyUp('Z', c.atRelease);
+    EXPECT_EQ(FTool::sCurrent, &magic) << c.what;
+    EXPECT_FALSE(FTool::OnStack(&zoom)) << c.what;
+  }
+  // Ctrl+Z chose no tool: its release leaves the stack alone.
+  FTool::Select(&magic);
+  Key('Z', kControlBit);
+  HandleKeyUp('Z', kControlBit);
+  EXPECT_EQ(FTool::sCurrent, &magic);
+  EXPECT_EQ(magic.below, nullptr);
+}
+
+TEST_F(ApplicationCommands, CommandsWhoseItemIsGoneDoNothingWhateverTheRoute) {
+  // No background layer natively: Composite's item is removed.
+  work.mode.SetValue(2);
+  EXPECT_TRUE(Do(32906));
+  EXPECT_EQ(work.mode.value, 2) << "mode 5 is not there to clamp to";
+  EXPECT_TRUE(TheApplication->DoCommand(32906));
+  EXPECT_EQ(work.mode.value, 2);
+  Do(32905);
+  EXPECT_EQ(work.mode.value, 4) << "the items that are there still act";
+  // A grey document has no channel popup: Ctrl+~ to Ctrl+3 do nothing.
+  DocumentImageMode = 1;
+  work.mask.SetValue(1);
+  for (uint32_t id : {32951u, 32952u, 32953u, 32954u, 32955u}) {
+    EXPECT_TRUE(Do(id)) << id;
+    EXPECT_EQ(work.mask.value, 1) << id;
+  }
+  DocumentImageMode = 3;
+  Do(32952);
+  EXPECT_EQ(work.mask.value, 2);
+}
+
+TEST(CommandAvailability, CommandsOfRemovedItemsAreUnavailable) {
+  struct Case {
+    const char* what;
+    uint32_t id;
+    bool compositeItem, channelItems, blackItem, background;
+    bool canUndo;
+    bool available;
+  };
+  const Case cases[] = {
+      {"Composite over a background", 32906, true, true, false, true, false, true},
+      {"Composite without a background", 32906, true, true, false, false, false, false},
+      {"Composite in the selection plug-in", 32906, false, true, false, true, false, false},
+      {"Cleanup without a background", 32905, true, true, false, false, false, true},
+      {"Red in RGB", 32952, true, true, false, false, false, true},
+      {"All Channels in grey", 32951, true, false, false, false, false, false},
+      {"Blue in grey", 32954, true, false, false, false, false, false},
+      {"Black in RGB", 32955, true, true, false, false, false, false},
+      {"Black in CMYK", 32955, true, true, true, false, false, true},
+      {"Undo with nothing to undo: its item stays and stops its own keys", 32792, true, true, false,
+       false, false, true},
+      {"Apply", 32768, true, true, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    TCommandFacts f;
+    f.compositeItem = c.compositeItem;
+    f.channelItems = c.channelItems;
+    f.blackItem = c.blackItem;
+    f.backgroundLayer = c.background;
+    f.canUndo = c.canUndo;
+    EXPECT_EQ(CommandAvailable(c.id, f), c.available) << c.what;
+    if (!c.available) EXPECT_TRUE(CommandMayBeUnavailable(c.id)) << c.what;
+  }
+  // Commands whose items always stay gather nothing.
+  for (uint32_t id : {32768u, 32771u, 32777u, 32805u, 32792u, 32796u})
+    EXPECT_FALSE(CommandMayBeUnavailable(id)) << id;
+}
+
 TEST_F(ApplicationCommands, KeysDuringAPressAreIgnoredAndEscCancelsIt) {
   std::string log;
   TKeyTool brush(3270, "brush"), wand(3300, "wand");

@@ -3,7 +3,19 @@
 // ends with the result the user chose. Twice in one process, as a host runs
 // a plug-in again.
 #include "core/framework/File.h"
+#include "core/framework/HostDoc.h"
 #include "core/framework/MagnifiedView.h"
+#include "base/RunTime.h"
+#include "core/framework/Tool.h"
+#include "core/framework/ToolboxState.h"
+#include "core/host/DocumentChannels.h"
+#include "core/host/HostServices.h"
+#include "core/host/PlugIn.h"
+#include "keepdrop/EyedropperTool.h"
+#include "keepdrop/KeepDropArea.h"
+#include "keepdrop/KeepDropColourLists.h"
+#include "tests/support/FakeViewWindow.h"
+#include "tools/MagicBrushTool.h"
 #include "core/framework/Preferences.h"
 #include "core/image/Geometry.h"
 #include "minihost/DocumentFile.h"
@@ -29,6 +41,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 using minihost::THost;
@@ -950,6 +963,251 @@ TEST_F(WorkWindowModule, PenPressureNarrowsTheBrushEdgeOnlyWithTheTabletSwitchOn
   DeleteFileA(system.c_str());
   EXPECT_TRUE(started);
   EXPECT_EQ(code, 0u) << "the child's failures are printed above";
+
+// A document of two flat sides with a blend between them: the left fifth
+// one colour, the right fifth another, so a click or a hover a pixel off
+// samples the same colours, and the blend gives the mask values between.
+void BlendDocument(THost& h, int32_t depth) {
+  const int32_t width = 160, height = 100;
+  h.document.width = width;
+  h.document.height = height;
+  h.document.depth = depth;
+  h.geometry.filterRect = {0, 0, int16_t(height), int16_t(width)};
+  h.geometry.wholeSize = {int16_t(height), int16_t(width)};
+  const uint8_t left[3] = {200, 60, 40}, right[3] = {30, 110, 210};
+  h.document.colour.resize(size_t(width * height * 3));
+  for (int32_t v = 0; v < height; ++v)
+    for (int32_t x = 0; x < width; ++x)
+      for (int32_t c = 0; c < 3; ++c) {
+        // Rows wave a little inside the blend only; both sides stay flat.
+        const double u = std::clamp((x - 32) / 96.0, 0.0, 1.0);
+        const double t = u + 0.2 * std::sin(v * 0.3) * u * (1 - u);
+        const double a = depth == 16 ? minihost::Sample8To16(left[c]) : left[c];
+        const double b = depth == 16 ? minihost::Sample8To16(right[c]) : right[c];
+        h.document.colour[size_t((v * width + x) * 3 + c)] = uint16_t(std::lround(a + (b - a) * t));
+      }
+  h.Build();
+}
+
+std::vector<uint16_t> MaskSamples(THost& h, const minihost::TChannel& mask) {
+  std::vector<uint16_t> all;
+  for (int32_t v = 0; v < h.document.height; ++v)
+    for (int32_t x = 0; x < h.document.width; ++x) all.push_back(mask.Sample(v, x));
+  return all;
+}
+
+// The same steps through this program's own copy of the tools, in process,
+// over a copy of the document: the keep eyedropper, the drop eyedropper,
+// then the magic brush's whole-image command with the pointer at the hover
+// point. Points are {v, h}.
+// What the native run starts from besides the document: the eyedroppers'
+// clicks, or the highlighters' areas and list colours.
+struct TNativeSteps {
+  std::vector<VShortPoint> keepClicks, dropClicks;
+  const minihost::TPortCopy* keepArea = nullptr;
+  const minihost::TPortCopy* dropArea = nullptr;
+  std::vector<std::array<uint16_t, 3>> keepHighlights, dropHighlights;
+};
+
+std::vector<uint16_t> NativeWholeImageMask(int32_t depth, const TNativeSteps& steps, VShortPoint hover);
+
+std::vector<uint16_t> NativeWholeImageMask(int32_t depth, VShortPoint keep, VShortPoint drop,
+                                           VShortPoint hover) {
+  TNativeSteps steps;
+  steps.keepClicks = {keep};
+  steps.dropClicks = {drop};
+  return NativeWholeImageMask(depth, steps, hover);
+}
+
+std::vector<uint16_t> NativeWholeImageMask(int32_t depth, const TNativeSteps& steps, VShortPoint hover) {
+  class TWorkView final : public FMagnifiedView {};
+  THost h;
+  BlendDocument(h, depth);
+  TTessaryFilter filter;
+  filter.SetParameterBlock(&h.Filter());
+  DocumentImageMode = h.document.mode;
+  DocumentChannelCount = ChannelsPerMode[h.document.mode];
+  TRunTime::Start();
+  ToolboxState = TToolboxState();
+  std::vector<uint16_t> mask;
+  {
+    TWorkView view;
+    TFakeViewWindow window{view};
+    view.SetDocument(&THostDoc::Instance());
+    view.visible = VRect{0, 0, h.document.height, h.document.width};
+    for (bool keep : {true, false})
+      for (VShortPoint at : keep ? steps.keepClicks : steps.dropClicks) {
+        FTool::Select(keep ? &*KeepEyedropper : &*DropEyedropper);
+        FTool::DispatchHover(&view, at, 0);
+        FTool::DispatchMouseDown(&view, at, 0);
+        FTool::DispatchMouseUp(&view, at, 0);
+      }
+    // The areas bit for bit as the run left them.
+    for (bool keep : {true, false}) {
+      const minihost::TPortCopy* copy = keep ? steps.keepArea : steps.dropArea;
+      if (!copy) continue;
+      TKeepDropArea& area = GetArea(keep);
+      minihost::TChannel* bits = h.Channel(area.Port());
+      if (!bits) throw std::runtime_error("the area has no port in the host");
+      for (int32_t v = copy->bounds.top; v < copy->bounds.bottom; ++v)
+        for (int32_t x = copy->bounds.left; x < copy->bounds.right; ++x)
+          if (copy->Sample(v, x)) bits->SetSample(v, x, 1);
+      area.UpdateSeeds(area.Bounds());
+      for (const auto& colour : keep ? steps.keepHighlights : steps.dropHighlights) {
+        TKeepDropList& list = keep ? *KeepHighlightColours : *DropHighlightColours;
+        list.NewColour();
+        const uint16_t pixel[4] = {colour[0], colour[1], colour[2], 0};
+        list.Selection()->AddPixel(pixel);
+        list.NotifyColourChanged(list.Selection());
+      }
+    }
+    FTool::Select(&*MagicBrushTool);
+    FTool::DispatchHover(&view, hover, 0);
+    MagicBrushTool->Reselect(true);
+    mask = MaskSamples(h, *h.Channel(GetMaskChannel()->writePort));
+    FTool::PopToTool(nullptr);
+    view.SetDocument(nullptr);
+  }
+  TRunTime::Stop();
+  ToolboxState = TToolboxState();
+  filter.SetParameterBlock(nullptr);
+  DocumentImageMode = 0;
+  DocumentChannelCount = 0;
+  return mask;
+}
+
+TEST_F(WorkWindowModule, EyedroppersThenTheWholeImageMagicBrushGiveTheNativeMaskByteForByte) {
+  for (int32_t depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    THost h;
+    BlendDocument(h, depth);
+    auto player = Player(h,
+                         "key I\n"
+                         "wait 100\n"
+                         "click 12 50\n"
+                         "wait 100\n"
+                         "key O\n"
+                         "wait 100\n"
+                         "click 148 50\n"
+                         "wait 100\n"
+                         "key M\n"
+                         "wait 100\n"
+                         "move 14 20\n"
+                         "wait 200\n"
+                         "menu 32796\n"
+                         "wait 500\n"
+                         "key Ctrl+S\n");
+    EXPECT_EQ(RunFilter(h, *player), 0);
+    EXPECT_TRUE(capture.Boxes().empty());
+    const minihost::TChannel* written = minihost::ResultMaskChannel(h, true);
+    ASSERT_NE(written, nullptr);
+    const std::vector<uint16_t> run = MaskSamples(h, *written);
+    const std::vector<uint16_t> native = NativeWholeImageMask(depth, {50, 12}, {50, 148}, {20, 14});
+    ASSERT_EQ(run.size(), native.size());
+    size_t differ = 0, first = run.size();
+    for (size_t i = 0; i < run.size(); ++i)
+      if (run[i] != native[i]) {
+        ++differ;
+        if (first == run.size()) first = i;
+      }
+    EXPECT_EQ(differ, 0u) << "first at row " << first / 160 << " column " << first % 160 << ": run "
+                          << (first < run.size() ? run[first] : 0) << ", native "
+                          << (first < run.size() ? native[first] : 0);
+    // The blend gives values between the ends; at 16 bits they are the
+    // host's own, not 8-bit values scaled up.
+    std::set<uint16_t> values(run.begin(), run.end());
+    EXPECT_GT(values.size(), 10u);
+    if (depth == 16) {
+      EXPECT_EQ(written->Depth(), 16);
+      size_t unscaled = 0;
+      for (uint16_t value : values) {
+        bool scaled = false;
+        for (int32_t e = 0; e < 256 && !scaled; ++e) scaled = minihost::Sample8To16(uint8_t(e)) == value;
+        unscaled += !scaled;
+      }
+      EXPECT_GT(unscaled, 0u) << "every value is an 8-bit one scaled up";
+    }
+  }
+}
+
+TEST_F(WorkWindowModule, AFailedStepIsReportedWithItsLineQuotedOnce) {
+  THost h;
+  h.Build();
+  std::filesystem::remove_all("no-such-folder-for-shots");
+  auto player = Player(h, "wait 100\nscreenshot no-such-folder-for-shots/a1.png\n");
+  EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 2), 0);
+  player->Start();
+  const int16_t r = h.CallFilter(Entry("Tessary 4.1..."), 3);
+  if (r == 0) h.CallFilter(Entry("Tessary 4.1..."), 5);
+  EXPECT_EQ(player->Failure().rfind(
+                "step \"line 2: screenshot no-such-folder-for-shots/a1.png\" threw: cannot create", 0),
+            0u)
+      << player->Failure();
+}
+
+size_t Differences(const std::vector<uint16_t>& run, const std::vector<uint16_t>& native, std::string& where) {
+  size_t differ = 0;
+  for (size_t i = 0; i < run.size() && i < native.size(); ++i)
+    if (run[i] != native[i] && differ++ == 0)
+      where = "row " + std::to_string(i / 160) + " column " + std::to_string(i % 160) + ": run " +
+              std::to_string(run[i]) + ", native " + std::to_string(native[i]);
+  return differ + (run.size() != native.size());
+}
+
+// The demo's way: both sides highlighted, a part of the drop side erased
+// again with Alt, then the magic brush over the whole image.
+TEST_F(WorkWindowModule, HighlightedSidesWithAnErasureThenTheWholeImageMagicBrushGiveTheNativeMask) {
+  for (int32_t depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    THost h;
+    BlendDocument(h, depth);
+    auto player = Player(h,
+                         "key K\n"
+                         "wait 100\n"
+                         "drag 10 10 to 10 90 in 8 steps\n"
+                         "drag 20 10 to 20 90 in 8 steps\n"
+                         "key L\n"
+                         "wait 100\n"
+                         "drag 140 10 to 140 90 in 8 steps\n"
+                         "drag 150 10 to 150 90 in 8 steps\n"
+                         "hold Alt\n"
+                         "drag 135 50 to 155 50 in 6 steps\n"
+                         "let-go Alt\n"
+                         "wait 100\n"
+                         "ports outline\n"
+                         "key M\n"
+                         "wait 100\n"
+                         "move 14 95\n"
+                         "wait 200\n"
+                         "menu 32796\n"
+                         "wait 500\n"
+                         "key Ctrl+S\n");
+    EXPECT_EQ(RunFilter(h, *player), 0);
+    EXPECT_TRUE(capture.Boxes().empty());
+    const std::vector<const minihost::TPortCopy*> shown = player->Ports("outline").Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    // The keep area is the older port; it lies on the left.
+    const minihost::TPortCopy& keep = *shown[0];
+    const minihost::TPortCopy& drop = *shown[1];
+    EXPECT_GT(keep.Sample(50, 10), 0);
+    EXPECT_GT(drop.Sample(20, 140), 0);
+    EXPECT_EQ(drop.Sample(50, 145), 0) << "erased with Alt";
+    const minihost::TChannel* written = minihost::ResultMaskChannel(h, true);
+    ASSERT_NE(written, nullptr);
+    TNativeSteps steps;
+    steps.keepArea = &keep;
+    steps.dropArea = &drop;
+    auto colourAt = [&](int32_t v, int32_t x) {
+      std::array<uint16_t, 3> c{};
+      for (int32_t k = 0; k < 3; ++k) c[size_t(k)] = h.document.colour[size_t((v * 160 + x) * 3 + k)];
+      return c;
+    };
+    steps.keepHighlights = {colourAt(50, 10)};
+    steps.dropHighlights = {colourAt(50, 150)};
+    std::string where;
+    EXPECT_EQ(Differences(MaskSamples(h, *written), NativeWholeImageMask(depth, steps, {95, 14}), where), 0u)
+        << where;
+  }
 }
 
 }  // namespace
