@@ -6,7 +6,7 @@
 #include "core/framework/File.h"
 #include "core/framework/Messages.h"
 #include "core/framework/Preferences.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "tests/support/Boxes.h"
 #include "tests/support/PreferenceFiles.h"
 
