@@ -5,6 +5,7 @@
 #include "core/framework/HostDoc.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/Tool.h"
+#include "core/framework/Tutorial.h"
 #include "core/host/HostServices.h"
 #include "core/host/PlugIn.h"
 #include "keepdrop/KeepDropColourLists.h"
@@ -34,7 +35,7 @@ const std::vector<uint32_t> kPreferenceOrder = {
     'PthE', 'MPAr', 'MPAt', 'MFAr', 'MBSi', 'ChAm', 'ChSi', 'BrSi', 'BlAm', 'BlSi', 'AirI', 'AirS',
     'TBox', 1021,   'KDIn', 'Deco', 'MapW', 32790,  226,    'DrpC', 'KepC', 'QuiC', 'SolC', 'Tuto'};
 const std::vector<uint32_t> kBuiltPreferences = {'MBSi', 'TBox', 1021, 'KDIn', 'Deco', 226,
-                                                 'DrpC', 'KepC', 'QuiC', 'SolC'};
+                                                 'DrpC', 'KepC', 'QuiC', 'SolC', 'Tuto'};
 
 // 0 for an object this test does not know yet: name it here when it comes.
 uint32_t PreferenceName(FPreference* p) {
@@ -42,6 +43,7 @@ uint32_t PreferenceName(FPreference* p) {
   if (dynamic_cast<TToolbox*>(p)) return kToolboxRecordKey;
   if (dynamic_cast<TKeepDropPreferences*>(p)) return TKeepDropPreferences::kDocumentKey;
   if (dynamic_cast<TPathPreference*>(p)) return TPathPreference::kKey;
+  if (dynamic_cast<TTutorial*>(p)) return TTutorial::kKey;
   return 0;
 }
 
