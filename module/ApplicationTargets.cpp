@@ -2,6 +2,7 @@
 
 #include "core/framework/ApplicationTargets.h"
 #include "base/RunTime.h"
+#include "core/framework/HelpLinks.h"
 #include "core/framework/ToolboxState.h"
 #include "core/framework/InteractiveRun.h"
 #include "keepdrop/KeepDropColourLists.h"
@@ -57,6 +58,9 @@ class TModuleTargets final : public IApplicationTargets {
   void ShowPalettes(bool show, bool includeToolbox) override {
     ModuleShowPalettes(show, includeToolbox);
   }
+
+  void RunWelcomeScreen() override { ModuleRunWelcomeDialog(); }
+  void OpenHelpLink(int32_t id) override { ::OpenHelpLink(id); }
 
   void DetailListSets(std::array<std::vector<bool>, 4>& sets) override {
     sets = {SampledSets(KeepColours), SampledSets(DropColours), SampledSets(KeepHighlightColours),

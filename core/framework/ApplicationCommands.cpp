@@ -221,7 +221,7 @@ bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
     return true;
   }
   if (id >= kCmdTutorials && id <= kCmdHelpMovieLast) {
-    if (t.HelpLinksAvailable()) t.OpenHelpLink(int32_t(id));
+    t.OpenHelpLink(int32_t(id));
     return true;
   }
   switch (id) {
@@ -300,12 +300,11 @@ bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
     case kCmdUserGuide:
       OpenUserGuide(app.mainWindow);
       break;
-    case kCmdWelcomeScreen:
-      if (t.WelcomeScreenAvailable()) {
-        TPalettesHidden hidden;
-        t.RunWelcomeScreen();
-      }
+    case kCmdWelcomeScreen: {
+      TPalettesHidden hidden;
+      t.RunWelcomeScreen();
       break;
+    }
     default:
       TogglePalette(id);  // the five tool palettes
       break;
@@ -358,8 +357,6 @@ TCommandFacts GatherCommandFacts(const TCommandApplication& app) {
   f.invertBuilt = t.InvertMaskAvailable();
   f.chokeBuilt = t.ChokeAvailable();
   f.detailBuilt = t.DetailPageAvailable();
-  f.welcomeBuilt = t.WelcomeScreenAvailable();
-  f.helpLinksBuilt = t.HelpLinksAvailable();
   return f;
 }
 

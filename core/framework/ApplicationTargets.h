@@ -97,10 +97,9 @@ class IApplicationTargets {
   virtual bool DetailPageAvailable() { return false; }
   virtual void DetailListSets(std::array<std::vector<bool>, 4>& sets) {}
   virtual void SelectDetailPage(int32_t page) {}
-  // The welcome screen and the help links.
-  virtual bool WelcomeScreenAvailable() { return false; }
+  // The welcome screen on the show-at-start flag, which takes the dialog's
+  // answer, and the help links 33021 to 33023.
   virtual void RunWelcomeScreen() {}
-  virtual bool HelpLinksAvailable() { return false; }
   virtual void OpenHelpLink(int32_t id) {}
 };
 

@@ -70,7 +70,7 @@ std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& f
   if (id >= kCmdAllChannels && id <= kCmdBlackChannel)
     return Checked((f.channelMask & (1 << (id - kCmdAllChannels))) != 0);
   if (id >= kCmdOpacityFirst && id <= kCmdOpacityLast) return Checked(OpacityChecks(id, f.opacity));
-  if (id >= kCmdTutorials && id <= kCmdHelpMovieLast) return Enabled(f.helpLinksBuilt);
+  if (id >= kCmdTutorials && id <= kCmdHelpMovieLast) return Unchanged();
 
   switch (id) {
     case kCmdApply:
@@ -89,6 +89,7 @@ std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& f
     case kCmdKeepColour:
     case kCmdDropColour:
     case kCmdUserGuide:
+    case kCmdWelcomeScreen:
       return Unchanged();
     case kCmdRevert:
       return Enabled(f.revertBuilt && f.modified);
@@ -132,8 +133,6 @@ std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& f
       }
       return Enabled(all && oneHidden);
     }
-    case kCmdWelcomeScreen:
-      return Enabled(f.welcomeBuilt);
     default:
       return std::nullopt;
   }

@@ -128,7 +128,7 @@ struct TCommandFacts {
   std::array<bool, 6> navigatorWithTitle{};  // titles 12401 to 12406
   // The seams: whether what the command needs has been built.
   bool revertBuilt = false, invertBuilt = false, chokeBuilt = false, navigatorsBuilt = false,
-       detailBuilt = false, welcomeBuilt = false, helpLinksBuilt = false;
+       detailBuilt = false;
 };
 
 // What UpdateCommand changes of one item; fields not named stay as they are.

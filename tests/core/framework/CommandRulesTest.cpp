@@ -181,9 +181,11 @@ TEST(CommandRules, MenuStateOfTheCommandTable) {
       // Seams and items without a rule.
       {"fit without a work window", 32852, [](TCommandFacts& f) {}, Enable(false)},
       {"choke not built", 32790, [](TCommandFacts& f) {}, Enable(false)},
-      {"welcome not built", 32788, [](TCommandFacts& f) {}, Enable(false)},
+      {"welcome screen", 32788, [](TCommandFacts& f) {}, TItemChange()},
       {"detail palette not built", 32956, [](TCommandFacts& f) {}, Enable(false)},
-      {"tutorials not built", 33021, [](TCommandFacts& f) {}, Enable(false)},
+      {"tutorials", 33021, [](TCommandFacts& f) {}, TItemChange()},
+      {"first help movie", 33022, [](TCommandFacts& f) {}, TItemChange()},
+      {"second help movie", 33023, [](TCommandFacts& f) {}, TItemChange()},
       {"apply", 32768, [](TCommandFacts& f) {}, TItemChange()},
       {"exit", 32771, [](TCommandFacts& f) {}, TItemChange()},
       {"user guide", 32786, [](TCommandFacts& f) {}, TItemChange()},
