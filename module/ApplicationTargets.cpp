@@ -1,11 +1,15 @@
 #include "module/ApplicationTargets.h"
 
 #include "core/framework/ApplicationTargets.h"
+#include "core/framework/HostDoc.h"
 #include "core/framework/RunTime.h"
 #include "core/framework/ToolboxState.h"
+#include "core/host/DocumentChannels.h"
 #include "core/host/InteractiveRun.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropOp.h"
+#include "tools/InvertAction.h"
+#include "tools/RevertActions.h"
 #include "tools/Toolbox.h"
 
 namespace {
@@ -56,6 +60,14 @@ class TModuleTargets final : public IApplicationTargets {
   }
   void ShowPalettes(bool show, bool includeToolbox) override {
     ModuleShowPalettes(show, includeToolbox);
+  }
+
+  // Both act on the run's document; a revert that would change nothing is
+  // not committed.
+  void Revert() override { THostDoc::Instance().DoAction(NewRevertAction()); }
+  void InvertMask() override {
+    if (!GetMaskChannel()) return;
+    THostDoc::Instance().DoAction(new TInvertAction());
   }
 
   void DetailListSets(std::array<std::vector<bool>, 4>& sets) override {
