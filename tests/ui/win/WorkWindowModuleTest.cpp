@@ -66,6 +66,9 @@ class WorkWindowModule : public TLoadedModuleTest {
 
   minihost::THostMainWindow host;
   minihost::TMessageBoxCapture capture;
+
+  friend std::vector<uint16_t> StrokedMask(WorkWindowModule&, const std::string&, bool, const std::string&,
+                                           const std::string&);
 };
 
 TEST_F(WorkWindowModule, ARunScriptStrokesOverTheDocumentTakesAPictureAndApplies) {
@@ -206,6 +209,78 @@ TEST_F(WorkWindowModule, AWandClickChangesExactlyTheConnectedRegionAndOneUndoRes
     EXPECT_EQ(changedLeft, undo ? 0 : 100 * 120) << "undo " << undo;
     EXPECT_EQ(changedRight, 0) << "undo " << undo;
     EXPECT_TRUE(capture.Boxes().empty());
+  }
+}
+
+// The mask samples row by row.
+std::vector<uint16_t> MaskSamples(const minihost::TChannel& mask, int32_t height, int32_t width) {
+  std::vector<uint16_t> all;
+  for (int32_t v = 0; v < height; ++v)
+    for (int32_t x = 0; x < width; ++x) all.push_back(mask.Sample(v, x));
+  return all;
+}
+
+// Every submenu of the bar told that it opens, so the items take their
+// state, then the item read.
+minihost::TMenuItemView OpenedMenuItem(HWND window, UINT id) {
+  HMENU bar = GetMenu(window);
+  for (int i = 0; i < GetMenuItemCount(bar); ++i)
+    if (HMENU sub = GetSubMenu(bar, i)) SendMessageW(window, WM_INITMENUPOPUP, WPARAM(sub), MAKELPARAM(i, FALSE));
+  return minihost::ReadMenuItem(bar, id);
+}
+
+TEST_F(WorkWindowModule, RevertByF12LeavesTheDocumentUnchangedSoExitAsksNothing) {
+  THost h;
+  h.keepOriginals = true;  // the host's own mask stays behind the read port
+  TwoColourDocument(h);
+  minihost::TMenuItemView before, changed, reverted;
+  auto player = Player(h, "key M\nwait 100\n");
+  player->Driver().Do("read Revert", [&] { before = OpenedMenuItem(WorkWindow(), 32776); });
+  player->Load(Steps("drag 40 20 to 40 100 in 8 steps\nwait 100\n"));
+  player->Driver().Do("read Revert", [&] { changed = OpenedMenuItem(WorkWindow(), 32776); });
+  player->Load(Steps("key F12\nwait 100\n"));
+  player->Driver().Do("read Revert", [&] { reverted = OpenedMenuItem(WorkWindow(), 32776); });
+  player->Load(Steps("key Ctrl+Q\n"));
+  EXPECT_EQ(RunFilter(h, *player), 1110);
+  EXPECT_TRUE(capture.Boxes().empty()) << "the reverted document is not changed";
+  ASSERT_TRUE(before.found);
+  EXPECT_FALSE(before.enabled) << "nothing changed yet";
+  EXPECT_TRUE(changed.enabled) << "after the stroke";
+  EXPECT_FALSE(reverted.enabled) << "reverted";
+  const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
+  ASSERT_NE(mask, nullptr);
+  for (uint16_t s : MaskSamples(*mask, 120, 200)) ASSERT_EQ(s, 255) << "the host's own mask again";
+}
+
+// A brush stroke down column 40, then the keys of each case, then Save and
+// Apply: the mask the run gives, in the filter or the selection plug-in.
+// The selection plug-in's document has a selection of its own: 200 on the
+// left half, 90 on the right.
+std::vector<uint16_t> StrokedMask(WorkWindowModule& test, const std::string& keys, bool filter,
+                                  const std::string& shotBefore = "", const std::string& shotAfter = "");
+
+TEST_F(WorkWindowModule, InvertMaskByCtrlIInvertsTheStrokedMaskAndTwiceGivesItBack) {
+  for (bool filter : {true, false}) {
+    const std::vector<uint16_t> stroked = StrokedMask(*this, "", filter);
+    ASSERT_EQ(stroked.size(), size_t(120 * 200));
+    EXPECT_EQ(stroked[size_t(60 * 200 + 40)], 0) << filter << ": erased under the stroke";
+    EXPECT_EQ(stroked[size_t(60 * 200 + 170)], filter ? 255 : 90) << filter;
+    EXPECT_EQ(StrokedMask(*this, "key Ctrl+I\nwait 100\nkey Ctrl+I\nwait 100\n", filter), stroked) << filter;
+    const std::string shot = filter ? "" : "invert-before.png", after = filter ? "" : "invert-after.png";
+    const std::vector<uint16_t> once = StrokedMask(*this, "key Ctrl+I\nwait 100\n", filter, shot, after);
+    ASSERT_EQ(once.size(), stroked.size());
+    for (size_t i = 0; i < once.size(); ++i) ASSERT_EQ(once[i], 255 - stroked[i]) << filter << " at " << i;
+    if (!filter) {
+      // The view shows the edit: the pictures before and after differ.
+      minihost::TImageFile a, b;
+      std::string error;
+      ASSERT_TRUE(minihost::ReadImageFile(shot, a, error)) << error;
+      ASSERT_TRUE(minihost::ReadImageFile(after, b, error)) << error;
+      ASSERT_EQ(a.samples.size(), b.samples.size());
+      size_t differ = 0;
+      for (size_t i = 0; i < a.samples.size(); ++i) differ += a.samples[i] != b.samples[i];
+      EXPECT_GT(differ, a.samples.size() / 10) << "the inverted mask is on the screen";
+    }
   }
 }
 
@@ -764,6 +839,37 @@ TEST_F(WorkWindowModule, PenPressureNarrowsTheBrushEdgeOnlyWithTheTabletSwitchOn
   DeleteFileA(system.c_str());
   EXPECT_TRUE(started);
   EXPECT_EQ(code, 0u) << "the child's failures are printed above";
+}
+
+std::vector<uint16_t> StrokedMask(WorkWindowModule& test, const std::string& keys, bool filter,
+                                  const std::string& shotBefore, const std::string& shotAfter) {
+  test.capture.Clear();
+  THost h;
+  if (!filter) {
+    h.document.hasSelection = true;
+    h.document.selection.resize(size_t(120 * 200));
+    for (int32_t v = 0; v < 120; ++v)
+      for (int32_t x = 0; x < 200; ++x) h.document.selection[size_t(v * 200 + x)] = x < 100 ? 200 : 90;
+  }
+  TwoColourDocument(h);
+  std::string script = "key B\nwait 100\ndrag 40 20 to 40 100 in 8 steps\nwait 100\n";
+  if (!shotBefore.empty()) script += "screenshot " + shotBefore + "\n";
+  script += keys;
+  if (!shotAfter.empty()) script += "wait 200\nscreenshot " + shotAfter + "\n";
+  auto player = test.Player(h, script + "key Ctrl+S\n");
+  int16_t r;
+  if (filter) {
+    r = test.RunFilter(h, *player);
+  } else {
+    player->Start();
+    r = h.CallSelection(test.Entry("Tessary 4.1 Select..."), 1);
+    EXPECT_EQ(player->Failure(), "");
+  }
+  EXPECT_EQ(r, 0) << keys;
+  EXPECT_TRUE(test.capture.Boxes().empty()) << keys;
+  const minihost::TChannel* mask = minihost::ResultMaskChannel(h, filter);
+  if (!mask) return {};
+  return MaskSamples(*mask, 120, 200);
 }
 
 }  // namespace
