@@ -67,8 +67,7 @@ class WorkWindowModule : public TLoadedModuleTest {
   minihost::THostMainWindow host;
   minihost::TMessageBoxCapture capture;
 
-  friend std::vector<uint16_t> StrokedMask(WorkWindowModule&, const std::string&, bool, const std::string&,
-                                           const std::string&);
+  friend struct TInvertRun RunInvertTwice(WorkWindowModule&, bool);
 };
 
 TEST_F(WorkWindowModule, ARunScriptStrokesOverTheDocumentTakesAPictureAndApplies) {
@@ -252,30 +251,32 @@ TEST_F(WorkWindowModule, RevertByF12LeavesTheDocumentUnchangedSoExitAsksNothing)
   for (uint16_t s : MaskSamples(*mask, 120, 200)) ASSERT_EQ(s, 255) << "the host's own mask again";
 }
 
-// A brush stroke down column 40, then the keys of each case, then Save and
-// Apply: the mask the run gives, in the filter or the selection plug-in.
-// The selection plug-in's document has a selection of its own: 200 on the
-// left half, 90 on the right.
-std::vector<uint16_t> StrokedMask(WorkWindowModule& test, const std::string& keys, bool filter,
-                                  const std::string& shotBefore = "", const std::string& shotAfter = "");
+// One run of a brush stroke down column 40, Ctrl+I, Ctrl+I and Save and
+// Apply, in the filter or the selection plug-in, with the mask read after
+// the stroke, after the first Ctrl+I and after Ctrl+S. The selection
+// plug-in's document has a selection of its own: 200 on the left half, 90
+// on the right; its run leaves a picture before and after the first Ctrl+I.
+struct TInvertRun {
+  std::vector<uint16_t> stroked, inverted, applied;
+};
+TInvertRun RunInvertTwice(WorkWindowModule& test, bool filter);
 
 TEST_F(WorkWindowModule, InvertMaskByCtrlIInvertsTheStrokedMaskAndTwiceGivesItBack) {
   for (bool filter : {true, false}) {
-    const std::vector<uint16_t> stroked = StrokedMask(*this, "", filter);
-    ASSERT_EQ(stroked.size(), size_t(120 * 200));
-    EXPECT_EQ(stroked[size_t(60 * 200 + 40)], 0) << filter << ": erased under the stroke";
-    EXPECT_EQ(stroked[size_t(60 * 200 + 170)], filter ? 255 : 90) << filter;
-    EXPECT_EQ(StrokedMask(*this, "key Ctrl+I\nwait 100\nkey Ctrl+I\nwait 100\n", filter), stroked) << filter;
-    const std::string shot = filter ? "" : "invert-before.png", after = filter ? "" : "invert-after.png";
-    const std::vector<uint16_t> once = StrokedMask(*this, "key Ctrl+I\nwait 100\n", filter, shot, after);
-    ASSERT_EQ(once.size(), stroked.size());
-    for (size_t i = 0; i < once.size(); ++i) ASSERT_EQ(once[i], 255 - stroked[i]) << filter << " at " << i;
+    const TInvertRun run = RunInvertTwice(*this, filter);
+    ASSERT_EQ(run.stroked.size(), size_t(120 * 200)) << filter;
+    EXPECT_EQ(run.stroked[size_t(60 * 200 + 40)], 0) << filter << ": erased under the stroke";
+    EXPECT_EQ(run.stroked[size_t(60 * 200 + 170)], filter ? 255 : 90) << filter;
+    ASSERT_EQ(run.inverted.size(), run.stroked.size()) << filter;
+    for (size_t i = 0; i < run.inverted.size(); ++i)
+      ASSERT_EQ(run.inverted[i], 255 - run.stroked[i]) << filter << " at " << i;
+    EXPECT_EQ(run.applied, run.stroked) << filter << ": inverted twice";
     if (!filter) {
       // The view shows the edit: the pictures before and after differ.
       minihost::TImageFile a, b;
       std::string error;
-      ASSERT_TRUE(minihost::ReadImageFile(shot, a, error)) << error;
-      ASSERT_TRUE(minihost::ReadImageFile(after, b, error)) << error;
+      ASSERT_TRUE(minihost::ReadImageFile("invert-before.png", a, error)) << error;
+      ASSERT_TRUE(minihost::ReadImageFile("invert-after.png", b, error)) << error;
       ASSERT_EQ(a.samples.size(), b.samples.size());
       size_t differ = 0;
       for (size_t i = 0; i < a.samples.size(); ++i) differ += a.samples[i] != b.samples[i];
@@ -843,8 +844,7 @@ TEST_F(WorkWindowModule, PenPressureNarrowsTheBrushEdgeOnlyWithTheTabletSwitchOn
   EXPECT_EQ(code, 0u) << "the child's failures are printed above";
 }
 
-std::vector<uint16_t> StrokedMask(WorkWindowModule& test, const std::string& keys, bool filter,
-                                  const std::string& shotBefore, const std::string& shotAfter) {
+TInvertRun RunInvertTwice(WorkWindowModule& test, bool filter) {
   test.capture.Clear();
   THost h;
   if (!filter) {
@@ -854,11 +854,18 @@ std::vector<uint16_t> StrokedMask(WorkWindowModule& test, const std::string& key
       for (int32_t x = 0; x < 200; ++x) h.document.selection[size_t(v * 200 + x)] = x < 100 ? 200 : 90;
   }
   TwoColourDocument(h);
-  std::string script = "key B\nwait 100\ndrag 40 20 to 40 100 in 8 steps\nwait 100\n";
-  if (!shotBefore.empty()) script += "screenshot " + shotBefore + "\n";
-  script += keys;
-  if (!shotAfter.empty()) script += "wait 200\nscreenshot " + shotAfter + "\n";
-  auto player = test.Player(h, script + "key Ctrl+S\n");
+  TInvertRun run;
+  // What the run has written so far: the host's mask plane.
+  auto read = [&] {
+    const minihost::TChannel* mask = minihost::ResultMaskChannel(h, filter);
+    return mask ? MaskSamples(*mask, 120, 200) : std::vector<uint16_t>{};
+  };
+  auto player = test.Player(h, std::string("key B\nwait 100\ndrag 40 20 to 40 100 in 8 steps\nwait 200\n") +
+                                   (filter ? "" : "screenshot invert-before.png\n"));
+  player->Driver().Do("read the stroked mask", [&] { run.stroked = read(); });
+  player->Load(test.Steps(std::string("key Ctrl+I\nwait 200\n") + (filter ? "" : "screenshot invert-after.png\n")));
+  player->Driver().Do("read the inverted mask", [&] { run.inverted = read(); });
+  player->Load(test.Steps("key Ctrl+I\nwait 100\nkey Ctrl+S\n"));
   int16_t r;
   if (filter) {
     r = test.RunFilter(h, *player);
@@ -867,11 +874,10 @@ std::vector<uint16_t> StrokedMask(WorkWindowModule& test, const std::string& key
     r = h.CallSelection(test.Entry("Tessary 4.1 Select..."), 1);
     EXPECT_EQ(player->Failure(), "");
   }
-  EXPECT_EQ(r, 0) << keys;
-  EXPECT_TRUE(test.capture.Boxes().empty()) << keys;
-  const minihost::TChannel* mask = minihost::ResultMaskChannel(h, filter);
-  if (!mask) return {};
-  return MaskSamples(*mask, 120, 200);
+  EXPECT_EQ(r, 0) << filter;
+  EXPECT_TRUE(test.capture.Boxes().empty()) << filter;
+  run.applied = read();
+  return run;
 }
 
 }  // namespace
