@@ -6,6 +6,7 @@
 #include "core/framework/HostDoc.h"
 #include "core/framework/RunTime.h"
 #include "core/framework/ToolboxState.h"
+#include "core/host/DocumentChannels.h"
 #include "core/host/HostImages.h"
 #include "core/host/HostServices.h"
 #include "core/host/PlugIn.h"

@@ -29,6 +29,16 @@ void TCellProgress::CellDone(const XRect& cell) {
 
 TCellKeep::TCellKeep(const TKeepDropArea* area, const XRect& cell) {
   if (!area) return;
+  // Without a seed inside, the cell holds one value wherever the area
+  // covers it, and one bit tells which.
+  const XRect bounds(area->Bounds());
+  const bool inside = cell.top >= bounds.top && cell.left >= bounds.left && cell.bottom <= bounds.bottom &&
+                      cell.right <= bounds.right;
+  if (inside && !area->HasSeedsInside(cell)) {
+    uint32_t word = 0;
+    area->ReadBits(VRect{cell.top, cell.left, cell.top + 1, cell.left + 1}, VBitCursor{&word, 0, 1});
+    if (!(word & BitMask(0))) return;
+  }
   fBits.emplace(cell, false);
   area->ReadIntoBuffer(*fBits);
   bool bit = false;
