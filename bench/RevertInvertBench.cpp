@@ -95,21 +95,27 @@ void Report(benchmark::State& state, const char* name, int32_t depth, double sec
 }
 
 // The revert built and applied, as the command does; the undo between
-// rounds is not timed.
+// rounds is not timed. The making and the applying are printed apart.
 void Revert(benchmark::State& state) {
   const int32_t depth = int32_t(state.range(0));
   TMaskDocument document(depth);
   THostDoc& doc = THostDoc::Instance();
-  double seconds = 0;
+  double made = 0, applied = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    doc.DoAction(NewRevertAction());
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    FAction* revert = NewRevertAction();
+    const auto built = std::chrono::steady_clock::now();
+    doc.DoAction(revert);
+    const auto end = std::chrono::steady_clock::now();
+    made += std::chrono::duration<double>(built - start).count();
+    applied += std::chrono::duration<double>(end - built).count();
     state.PauseTiming();
     doc.Undo();
     state.ResumeTiming();
   }
-  Report(state, "revert (made and applied)", depth, seconds / double(state.iterations()), document.MaskBytes());
+  const double n = double(state.iterations());
+  std::printf("revert, %d-bit: made in %.1f ms, applied in %.1f ms\n", depth, made * 1e3 / n, applied * 1e3 / n);
+  Report(state, "revert (made and applied)", depth, (made + applied) / n, document.MaskBytes());
 }
 
 void Invert(benchmark::State& state) {
