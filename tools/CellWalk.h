@@ -1,6 +1,7 @@
 // What the area kernels share as they walk a difference buffer cell by cell:
-// the progress over the buffer's pixels, whose cancel becomes XCancel, and
-// the keep highlight's bits of one cell read in one go.
+// the walk itself, the tear-down of a cell that an exception leaves, the
+// progress over the buffer's pixels, whose cancel becomes XCancel, and the
+// keep highlight's bits of one cell read in one go.
 #pragma once
 
 #include "core/framework/Progress.h"
