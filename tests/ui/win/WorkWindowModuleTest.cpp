@@ -233,9 +233,9 @@ TEST_F(WorkWindowModule, RevertByF12LeavesTheDocumentUnchangedSoExitAsksNothing)
   h.keepOriginals = true;  // the host's own mask stays behind the read port
   TwoColourDocument(h);
   minihost::TMenuItemView before, changed, reverted;
-  auto player = Player(h, "key M\nwait 100\n");
+  auto player = Player(h, "");
   player->Driver().Do("read Revert", [&] { before = OpenedMenuItem(WorkWindow(), 32776); });
-  player->Load(Steps("drag 40 20 to 40 100 in 8 steps\nwait 100\n"));
+  player->Load(Steps("key M\nwait 100\ndrag 40 20 to 40 100 in 8 steps\nwait 100\n"));
   player->Driver().Do("read Revert", [&] { changed = OpenedMenuItem(WorkWindow(), 32776); });
   player->Load(Steps("key F12\nwait 100\n"));
   player->Driver().Do("read Revert", [&] { reverted = OpenedMenuItem(WorkWindow(), 32776); });
