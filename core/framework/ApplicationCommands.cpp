@@ -246,7 +246,7 @@ bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
       Exit(app);
       break;
     case kCmdRevert:
-      if (t.RevertAvailable()) t.Revert();
+      t.Revert();
       break;
     case kCmdResetWorkspace: {
       TPalettesHidden hidden;
@@ -263,7 +263,7 @@ bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
       if (FTool::sCurrent) FTool::sCurrent->Reselect(true);
       break;
     case kCmdInvertMask:
-      if (t.InvertMaskAvailable()) t.InvertMask();
+      t.InvertMask();
       break;
     case kCmdChoke:
       if (t.ChokeAvailable()) t.Choke();
@@ -353,8 +353,6 @@ TCommandFacts GatherCommandFacts(const TCommandApplication& app) {
     for (int32_t n = 0; n < 6; ++n)
       f.navigatorWithTitle[size_t(n)] = t.NavigatorExists(LoadResString(kNavigatorTitles, n));
   }
-  f.revertBuilt = t.RevertAvailable();
-  f.invertBuilt = t.InvertMaskAvailable();
   f.chokeBuilt = t.ChokeAvailable();
   f.detailBuilt = t.DetailPageAvailable();
   return f;

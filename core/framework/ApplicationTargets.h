@@ -71,14 +71,13 @@ class IApplicationTargets {
   virtual bool AnyPaletteHiddenByTab(bool countToolbox) { return false; }
   virtual void ShowPalettes(bool show, bool includeToolbox) {}
 
+  // Revert: a new revert action committed (none: nothing). Invert Mask: a
+  // new invert action committed.
+  virtual void Revert() {}
+  virtual void InvertMask() {}
+
   // Seams of the commands whose windows and actions come with later work.
   // Each says whether it is there; an absent one shows its item disabled.
-  // Revert: a new revert action, committed by the command (none: nothing).
-  virtual bool RevertAvailable() { return false; }
-  virtual void Revert() {}
-  // Invert Mask: commits a new invert action.
-  virtual bool InvertMaskAvailable() { return false; }
-  virtual void InvertMask() {}
   // Choke: the dialog on the stored value, then the whole-image action.
   virtual bool ChokeAvailable() { return false; }
   virtual void Choke() {}

@@ -92,7 +92,7 @@ std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& f
     case kCmdWelcomeScreen:
       return Unchanged();
     case kCmdRevert:
-      return Enabled(f.revertBuilt && f.modified);
+      return Enabled(f.modified);
     case kCmdRedo:
     case kCmdRedoStroke:
       return Enabled(f.canRedo);
@@ -102,7 +102,7 @@ std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& f
     case kCmdApplyToolToAll:
       return Enabled(AppliesToAll(f));
     case kCmdInvertMask:
-      return Enabled(f.invertBuilt && !f.colourChanged);
+      return Enabled(!f.colourChanged);
     case kCmdChoke:
       return Enabled(f.chokeBuilt);
     case kCmdTablet:
