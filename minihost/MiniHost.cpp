@@ -539,6 +539,15 @@ THost* THost::Current() { return gCurrent; }
 int32_t THost::LiveBuffers() const { return int32_t(fImpl->buffers.size()); }
 int32_t THost::LiveHandles() const { return int32_t(fImpl->handles.size()); }
 
+std::optional<std::vector<uint8_t>> THost::HandleBytes(host::Handle handle) const {
+  if (!handle || !fImpl->handles.count(handle)) return std::nullopt;
+  return std::vector<uint8_t>(handle->data.begin(), handle->data.end());
+}
+
+std::optional<std::vector<uint8_t>> THost::NewPathBytes() const {
+  return HandleBytes(fSelection->newPath);
+}
+
 int32_t THost::BufferLocks(host::BufferID id) const {
   return fImpl->buffers.count(id) ? id->locks : 0;
 }

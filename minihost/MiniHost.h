@@ -222,6 +222,10 @@ class THost {
 
   // Handles given out and not disposed.
   int32_t LiveHandles() const;
+  // A live handle's bytes; none for a handle the host does not know.
+  std::optional<std::vector<uint8_t>> HandleBytes(host::Handle handle) const;
+  // The bytes of the selection record's new-path handle; none without one.
+  std::optional<std::vector<uint8_t>> NewPathBytes() const;
   // Misuses of the host's services that a real host would punish (freeing a
   // buffer or disposing a handle it did not hand out), oldest first.
   std::vector<std::string> hostErrors;
