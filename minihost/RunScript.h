@@ -15,6 +15,9 @@
 //   answer yes|no|cancel|ok          the button for the next message box
 //   expect box 25                    waits for a box with string 25's text,
 //   expect box "part of the text"    or with this text in it
+//   expect field 1919 "200" [selected]   waits for the control of the open
+//                                    dialog to show the text (all of it
+//                                    selected)
 //   screenshot after.png             the work window as a PNG file
 //   send-host 17                     a message to the host's main window
 //   hold Ctrl+Alt / let-go Ctrl+Alt  keys held down over the steps between
@@ -35,7 +38,7 @@ namespace minihost {
 
 enum class EScriptStep {
   kWait, kMove, kPress, kRelease, kClick, kDrag, kKey, kMenu, kAnswer, kExpectBox, kScreenshot,
-  kSendHost, kHold, kLetGo, kPorts,
+  kSendHost, kHold, kLetGo, kPorts, kExpectField,
 };
 
 enum class EBoxAnswer { kOk, kYes, kNo, kCancel };
@@ -47,8 +50,10 @@ struct TScriptStep {
   int32_t steps = 10;                      // drag
   bool right = false;                      // press, release, click
   std::vector<std::string> keys;           // key, hold, let-go: the chord's names, in order
-  int32_t value = 0;  // wait: ms; menu: command; expect box: string id (0: by text); send-host
-  std::string text;   // expect box: the text; screenshot: the file; ports: the label
+  int32_t value = 0;  // wait: ms; menu: command; expect box: string id (0: by text); send-host;
+                      // expect field: the control id
+  std::string text;   // expect box, field: the text; screenshot: the file; ports: the label
+  bool selected = false;  // expect field: the whole text selected
   EBoxAnswer answer = EBoxAnswer::kOk;
   std::string source;  // the line as written, for reports
 };

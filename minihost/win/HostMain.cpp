@@ -197,6 +197,8 @@ int Run(const TPlugInModule& module, const TLoadedPlugIn& p, const TRunOptions& 
   }
   THostMainWindow hostWindow(o.hostClass);
   TMessageBoxCapture capture;
+  // Make Work Path's own dialog is the run: it is left to the script or the user.
+  if (p.info.entryPoint == "MAKEWORKPATHSELECTION") capture.otherDialog = [](void*) {};
   std::unique_ptr<TRunScriptPlayer> player;
   if (!o.script.empty()) {
     player = std::make_unique<TRunScriptPlayer>(h, capture, &hostWindow,

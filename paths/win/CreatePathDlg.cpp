@@ -43,18 +43,21 @@ bool CCreatePathDlg::OnInitDialog() {
     SendMessageW(Item(r.edit), EM_LIMITTEXT, 3, 0);
     SetItemText(r.edit, std::to_string(r.value));
   }
-  SendMessageW(Item(kHelpIcon), STM_SETICON, WPARAM(LoadIconW(nullptr, IDI_QUESTION)), 0);
+  SendMessageW(Item(kHelpIcon), STM_SETICON, WPARAM(LoadIconW(nullptr, MAKEINTRESOURCEW(32514) /* the question mark */)), 0);
   GetWindowRect(Item(kPreviewFrame), &fPreviewFrame);
   MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&fPreviewFrame), 2);
   return true;
 }
 
 bool CCreatePathDlg::OnCommand(int32_t id, int32_t code, HWND control) {
-  if (code == EN_UPDATE && id == kChokeEdit) {
+  // Both notifications of a change: not every system sends the update one
+  // when a text is set, and reading the same text twice changes nothing.
+  const bool edited = code == EN_UPDATE || code == EN_CHANGE;
+  if (edited && id == kChokeEdit) {
     OnUpdateChoke();
     return true;
   }
-  if (code == EN_UPDATE && id == kToleranceEdit) {
+  if (edited && id == kToleranceEdit) {
     OnUpdateTolerance();
     return true;
   }

@@ -96,6 +96,20 @@ TEST(RunScript, StepsCarryTheirValues) {
   EXPECT_EQ(s[16].text, "fill done");
 }
 
+TEST(RunScript, ExpectFieldNamesAControlItsTextAndWhetherItIsSelected) {
+  std::vector<TScriptStep> s;
+  std::string error;
+  ASSERT_TRUE(ParseRunScript("expect field 1919 \"200\" selected\nexpect field 1908 \"\"\n", s, error))
+      << error;
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].kind, EScriptStep::kExpectField);
+  EXPECT_EQ(s[0].value, 1919);
+  EXPECT_EQ(s[0].text, "200");
+  EXPECT_TRUE(s[0].selected);
+  EXPECT_EQ(s[1].text, "");
+  EXPECT_FALSE(s[1].selected);
+}
+
 TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
   const struct {
     const char* script;
@@ -117,6 +131,10 @@ TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
       {"hold\n", "line 1: hold takes one chord such as Ctrl+Alt"},
       {"let-go Ctrl Alt\n", "line 1: let-go takes one chord such as Ctrl+Alt"},
       {"ports\n", "line 1: ports takes a label"},
+      {"expect field 1919\n",
+       "line 1: expect field takes a control id, a quoted text and maybe \"selected\""},
+      {"expect field 1919 \"2\" chosen\n",
+       "line 1: expect field takes a control id, a quoted text and maybe \"selected\""},
   };
   for (const auto& c : cases) {
     std::vector<TScriptStep> steps(1);

@@ -6,8 +6,14 @@
 #include <vector>
 
 INT_PTR CModalDialog::DoModal(HWND owner) {
-  return DialogBoxParamW(static_cast<HINSTANCE>(ModuleHandle), MAKEINTRESOURCEW(fTemplateId),
-                         owner, &CModalDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+  fEnded = false;
+  const INT_PTR result =
+      DialogBoxParamW(static_cast<HINSTANCE>(ModuleHandle), MAKEINTRESOURCEW(fTemplateId), owner,
+                      &CModalDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+  if (result == -1) return -1;
+  // A loop ended by a quit message gives whatever the system defaults to,
+  // which may read as OK: only an answer of the dialog's own counts.
+  return fEnded ? fResult : IDCANCEL;
 }
 
 std::string CModalDialog::ItemText(int32_t id) const {
@@ -24,7 +30,10 @@ void CModalDialog::SetItemText(int32_t id, const std::string& text) const {
 }
 
 void CModalDialog::EndDialog(INT_PTR result) {
-  if (fHandle) ::EndDialog(fHandle, result);
+  if (!fHandle) return;
+  fEnded = true;
+  fResult = result;
+  ::EndDialog(fHandle, result);
 }
 
 bool CModalDialog::OnCommand(int32_t id, int32_t code, HWND) {

@@ -16,8 +16,9 @@ class CModalDialog {
   CModalDialog(const CModalDialog&) = delete;
   CModalDialog& operator=(const CModalDialog&) = delete;
 
-  // Runs the dialog modally over the owner; the id it ended with, or -1 when
-  // the system could not make it.
+  // Runs the dialog modally over the owner; the id it ended with (Cancel when
+  // its loop ended without an answer, by a quit message), or -1 when the
+  // system could not make it.
   INT_PTR DoModal(HWND owner);
 
   HWND Handle() const { return fHandle; }
@@ -46,4 +47,6 @@ class CModalDialog {
 
   int32_t fTemplateId;
   HWND fHandle = nullptr;
+  bool fEnded = false;
+  INT_PTR fResult = IDCANCEL;
 };
