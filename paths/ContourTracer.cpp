@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 double TraceThreshold(double tolerance) {
   const double f = tolerance * (1024.0 / 3.0);
   return f * f;
@@ -139,13 +143,43 @@ void TBand::Join(int32_t column, int32_t lowerLeft) {
   fCursor = fList.Remove(next);
 }
 
+// The first column from `column` on where either row's side differs from
+// the given sides; width when there is none.
+int32_t NextChange(const uint8_t* upper, const uint8_t* lower, int32_t column, int32_t width,
+                   int32_t level, bool upperInside, bool lowerInside) {
+#if defined(__SSE2__)
+  const __m128i flip = _mm_set1_epi8(char(0x80));
+  const __m128i threshold = _mm_set1_epi8(char(level ^ 0x80));
+  const int upperWanted = upperInside ? 0xFFFF : 0;
+  const int lowerWanted = lowerInside ? 0xFFFF : 0;
+  for (; column + 16 <= width; column += 16) {
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + column));
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + column));
+    const int differ =
+        (_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_xor_si128(u, flip), threshold)) ^ upperWanted) |
+        (_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_xor_si128(l, flip), threshold)) ^ lowerWanted);
+    if (differ) return column + __builtin_ctz(unsigned(differ));
+  }
+#endif
+  for (; column < width; ++column)
+    if ((upper[column] > level) != upperInside || (lower[column] > level) != lowerInside) return column;
+  return width;
+}
+
 void TBand::Run() {
   enum { kIdle, kPendingUpper, kPendingLower } state = kIdle;
   fCursor = fList.Ends().begin();
   const int32_t width = fList.Width();
-  int32_t upperLeft = 0, lowerLeft = 0;
+  // The sides of the column left of the current cell; outside to begin with.
+  bool upperInside = false, lowerInside = false;
   for (int32_t column = 0; column <= width; ++column) {
+    // Cells where neither row crosses change nothing: jump to the next one
+    // that does (the column right of the image holds 0 in both rows).
+    column = NextChange(fUpper, fLower, column, width, fLevel, upperInside, lowerInside);
+    if (column == width && !upperInside && !lowerInside) break;
     const int32_t x = ColumnX(column);
+    const int32_t upperLeft = column > 0 ? fUpper[column - 1] : 0;
+    const int32_t lowerLeft = column > 0 ? fLower[column - 1] : 0;
     const int32_t upperRight = column < width ? fUpper[column] : 0;
     const int32_t lowerRight = column < width ? fLower[column] : 0;
     if ((upperLeft > fLevel) != (upperRight > fLevel)) {
@@ -211,8 +245,8 @@ void TBand::Run() {
         }
       }
     }
-    upperLeft = upperRight;
-    lowerLeft = lowerRight;
+    upperInside = upperRight > fLevel;
+    lowerInside = lowerRight > fLevel;
   }
 }
 
