@@ -10,6 +10,8 @@
 #include <map>
 #include <new>
 #include <set>
+#include <thread>
+#include <chrono>
 
 namespace host {
 // The host's own records behind the opaque handles of the interface.
@@ -403,6 +405,8 @@ struct THost::Impl {
   static host::SPErr HOSTAPI ReadPixels(host::PIChannelPort port, int32_t level, host::HVRect* rect,
                                         const host::PixelMemoryDesc* to) {
     if (int32_t e = Failing(ECallback::kPortRead)) return e;
+    if (gCurrent->readDelayMs > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(gCurrent->readDelayMs));
     TChannel* c = ReadPort(port);
     if (!c || !rect || !to) return kSuiteParm;
     if (gCurrent->readLimit) {

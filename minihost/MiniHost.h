@@ -276,6 +276,9 @@ class THost {
   // Reads are clipped to this rectangle as well, as a host that serves less
   // than it was asked for.
   std::optional<host::HVRect> readLimit;
+  // Every port read takes this long, as a slow host's does (long operations
+  // under test then outlast their progress's quiet first second).
+  int32_t readDelayMs = 0;
 
   // Display-pixels calls, oldest first. In the Windows build the host also
   // draws each map into the device context.

@@ -143,19 +143,20 @@ TEST_F(MakeWorkPathModule, TypingPastTheRangeClampsAndEscCancelsWithoutSaving) {
 }
 
 TEST_F(MakeWorkPathModule, EscWhileTracingCancelsAndLeavesNoHandle) {
-  // Large and busy enough that the tracing outlasts the progress's quiet
-  // first second, so its poll sees the Esc that follows the Enter.
+  // A slow host: the tracing outlasts the progress's quiet first second, so
+  // its poll sees the Esc that follows the Enter.
   THost h;
-  h.document.width = 3000;
-  h.document.height = 3000;
+  h.document.width = 600;
+  h.document.height = 1000;
   h.document.hasSelection = true;
   h.document.targetTransparency = false;
-  h.document.selection.resize(size_t(3000) * 3000);
+  h.document.selection.resize(size_t(600) * 1000);
   uint32_t state = 99;
   for (uint16_t& s : h.document.selection) {
     state = state * 1103515245u + 12345u;
     s = uint16_t((state >> 16) & 0xFF);
   }
+  h.readDelayMs = 400;  // strips of 333 rows: 4 reads or more
   h.Build();
   auto player = Player(h, "wait 100\nkey Enter+Esc\n");
   EXPECT_EQ(Run(h, *player), -128);
