@@ -6,7 +6,7 @@
 // visited bitmap for ours, a cleared mask for OpenCV's. Ratios of the fastest
 // of five repetitions at the end.
 #include "bench/TimeRatios.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "core/image/AreaTransfer.h"
 #include "core/image/BufferImage.h"
 #include "minihost/MiniHost.h"

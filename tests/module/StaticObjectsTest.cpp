@@ -10,7 +10,7 @@
 #include "core/framework/View.h"
 #include "core/framework/Tutorial.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"

@@ -10,7 +10,7 @@
 #include "core/framework/ToolboxState.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "keepdrop/EyedropperTool.h"
 #include "keepdrop/KeepDropArea.h"
 #include "keepdrop/KeepDropColourLists.h"
