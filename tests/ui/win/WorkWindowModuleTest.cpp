@@ -188,6 +188,8 @@ TEST_F(WorkWindowModule, TheBrushAndTheAirbrushPaintUnderTheStrokeAndApplyToAllC
     EXPECT_EQ(n.farNot, 0) << c.name << ": far from the stroke";
     EXPECT_TRUE(capture.Boxes().empty()) << c.name;
   }
+}
+
 // The run's mask samples, row by row.
 std::vector<uint16_t> MaskSamples(THost& h) {
   std::vector<uint16_t> out;
@@ -931,6 +933,8 @@ TEST_F(WorkWindowModule, PageDownAndPageUpScrollByNineTenthsOfTheVisibleHeight) 
       << down.zoom;
   EXPECT_EQ(up.position, start.position);
   EXPECT_TRUE(capture.Boxes().empty());
+}
+
 // The tablet library loads once per process and stays, so the pen runs in
 // a child of this program with the stand-in as its tablet library.
 const char kTabletChild[] = "TESSARY_MODULE_TABLET_CHILD";
