@@ -389,8 +389,9 @@ TEST_F(WorkWindowModule, TheBucketFillClearsAndFillsExactlyTheRegionAroundTheCli
   } cases[] = {
       {"erase", "key G\nwait 100\nclick 100 60\n", filled(true)},
       {"erase undone", "key G\nwait 100\nclick 100 60\nwait 100\nkey Ctrl+Z\n", fixture},
-      {"restore", "key G\nkey X\nwait 100\nclick 100 60\n", filled(false)},
       {"apply to all, erase", "key G\nwait 100\nkey Ctrl+A\n", std::vector<uint16_t>(fixture.size(), 0)},
+      // Last: the runs save the mode with the toolbox's record.
+      {"restore", "key G\nkey X\nwait 100\nclick 100 60\n", filled(false)},
   };
   for (const auto& c : cases) {
     capture.Clear();
