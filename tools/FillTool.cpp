@@ -14,9 +14,11 @@
 
 TStatic<TFillTool> FillTool;
 
-bool FillClickInside(const VRect& r, const VPoint& p) {
-  return p.v >= r.top && p.v < r.bottom && p.h >= r.left && p.h < r.right;
-}
+namespace {
+
+bool Inside(const VRect& r, const VPoint& p) { return p.v >= r.top && p.v < r.bottom && p.h >= r.left && p.h < r.right; }
+
+}  // namespace
 
 void TFillTool::MouseUp(bool cancelled) {
   FView* view = sView;
@@ -27,7 +29,7 @@ void TFillTool::MouseUp(bool cancelled) {
   if (!GetMaskChannel()) return;
   {
     const TReadOutOpacityHostImage current;
-    if (!FillClickInside(current, at)) return;
+    if (!Inside(current, at)) return;
   }
   TWaitCursor wait;
   std::unique_ptr<FAction> action = NewFillAction(at);

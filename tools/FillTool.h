@@ -37,8 +37,5 @@ class TFillTool final : public TToolboxTool {
   void Reselect(bool doubleClick) override;
 };
 
-// True when the point lies inside the rectangle.
-bool FillClickInside(const VRect& bounds, const VPoint& at);
-
 extern TStatic<TFillTool> FillTool;
 void ConstructFillTool();
