@@ -187,6 +187,8 @@ TEST_F(WorkWindowModule, TheBrushAndTheAirbrushPaintUnderTheStrokeAndApplyToAllC
     EXPECT_EQ(n.farNot, 0) << c.name << ": far from the stroke";
     EXPECT_TRUE(capture.Boxes().empty()) << c.name;
   }
+}
+
 // The run's mask samples, row by row.
 std::vector<uint16_t> MaskSamples(THost& h) {
   std::vector<uint16_t> out;
