@@ -120,6 +120,15 @@ TActivePathEdge Activate(const TPathEdge& edge, size_t position, double y) {
 // Moves the edge down to y, accumulating what it passes; false once its run
 // is used up.
 bool MoveDown(TActivePathEdge& a, double y, double* cells, int32_t left, int32_t width) {
+  // Most edges of a large path lie wholly left of a piece in a row: all
+  // their cover goes to the first cell.
+  if (y <= a.target.y && a.current.x <= double(left) && a.target.x <= double(left)) {
+    const TDoublePoint p = PointAt(a, y);
+    cells[0] += (p.y - a.current.y) * a.weight;
+    a.current = p;
+    a.column = int32_t(Clamp(std::floor(p.x), -2147483648.0, 2147483647.0));
+    return true;
+  }
   for (;;) {
     if (y > a.target.y) {
       AccumulateSegment(cells, left, width, a.current, a.target, a.dydx, a.weight);
@@ -210,7 +219,10 @@ bool IsInsidePath(const TPathPolygon& polygon, TDoublePoint p) {
 }
 
 uint8_t FoldedCoverage(double sum) {
-  double c = std::fmod(std::fabs(sum), 510.0);
+  const double a = std::fabs(sum);
+  // The usual case, a sum inside 0..255, needs no division.
+  if (a <= 255) return uint8_t(a + 0.5);
+  double c = std::fmod(a, 510.0);
   // Not a number (a path with a coordinate that is not) covers nothing.
   if (!(c >= 0)) return 0;
   if (c > 255) c = 510 - c;

@@ -78,12 +78,17 @@ TPathRenderRects PathRenderRects(const TDoubleRect& bounds, bool hasEdges, const
 std::unique_ptr<TBufferImage> RenderPathCoverage(const std::vector<TPathEdge>& edges, const TPathRenderRects& rects,
                                                  bool inside, const VRect& maskBounds, VPoint tile, int32_t s) {
   auto coverage = std::make_unique<TBufferImage>(1, 1, inside ? rects.widened : maskBounds, tile.v, tile.h);
-  auto piece = coverage->NewRectIterator(rects.path);
-  while (piece->Next()) {
-    const VRect r = *piece;
-    TPixelLock lock(*coverage, r, true);
-    RasterisePathPiece(edges, r, lock.Lock());
+  // A band of the path's rectangle a tile row high at a time: the edges
+  // step down each row once for the whole width instead of once for every
+  // tile beside the path; the band's lock copies the row of tiles through.
+  const XRect& r = rects.path;
+  for (int32_t top = r.top; !r.IsEmpty() && top < r.bottom;) {
+    const int32_t bottom = std::min(r.bottom, (top / tile.v + 1) * tile.v);
+    const VRect band{top, r.left, bottom, r.right};
+    TPixelLock lock(*coverage, band, true);
+    RasterisePathPiece(edges, band, lock.Lock());
     lock.Release();
+    top = bottom;
   }
   // Outside the widened rectangle the coverage is 0 and stays 0 under the
   // blur (its radius never exceeds the margin), so the blur need not go
