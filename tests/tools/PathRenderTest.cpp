@@ -156,8 +156,12 @@ TEST_P(PathRender, EraseClickInsideDropsTheInsideAndLeavesTheOutside) {
   const std::vector<uint16_t> after = Mask();
   for (int32_t v = 0; v < kHeight; ++v)
     for (int32_t h = 0; h < kWidth; ++h) {
-      if (Deep(v, h)) ASSERT_EQ(At(after, v, h), 0) << v << "," << h;
-      if (Far(v, h)) ASSERT_EQ(At(after, v, h), At(before, v, h)) << v << "," << h;
+      if (Deep(v, h)) {
+        ASSERT_EQ(At(after, v, h), 0) << v << "," << h;
+      }
+      if (Far(v, h)) {
+        ASSERT_EQ(At(after, v, h), At(before, v, h)) << v << "," << h;
+      }
     }
   // The path is gone from the document and, drawn once more in XOR, from
   // the view.
@@ -175,8 +179,12 @@ TEST_P(PathRender, EraseClickOutsideChangesTheFarPixelsOnly) {
   for (int32_t v = 0; v < kHeight; ++v)
     for (int32_t h = 0; h < kWidth; ++h) {
       // Untouched 16-bit samples keep every bit: nothing went through 8 bits.
-      if (Deep(v, h)) ASSERT_EQ(At(after, v, h), At(before, v, h)) << v << "," << h;
-      if (Far(v, h)) ASSERT_EQ(At(after, v, h), 0) << v << "," << h;
+      if (Deep(v, h)) {
+        ASSERT_EQ(At(after, v, h), At(before, v, h)) << v << "," << h;
+      }
+      if (Far(v, h)) {
+        ASSERT_EQ(At(after, v, h), 0) << v << "," << h;
+      }
     }
   CheckUndoRedo(before, path);
 }

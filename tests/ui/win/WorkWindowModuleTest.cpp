@@ -868,6 +868,8 @@ TEST_F(WorkWindowModule, PageDownAndPageUpScrollByNineTenthsOfTheVisibleHeight) 
       << down.zoom;
   EXPECT_EQ(up.position, start.position);
   EXPECT_TRUE(capture.Boxes().empty());
+}
+
 // The tablet library loads once per process and stays, so the pen runs in
 // a child of this program with the stand-in as its tablet library.
 const char kTabletChild[] = "TESSARY_MODULE_TABLET_CHILD";
