@@ -166,7 +166,9 @@ void BuildPathEdges(const TPathPolygon& polygon, std::vector<TPathEdge>& edges, 
     const TDoublePoint& c = q(k);
     const TDoublePoint& next = q(k + 1);
     area += next.x * c.y - c.x * next.y;
-    if (c.y == next.y) {
+    // Equal heights make no edge, and neither does a height that is not a
+    // number, which no order could sort.
+    if (!(c.y < next.y) && !(c.y > next.y)) {
       ++k;
       continue;
     }

@@ -165,6 +165,21 @@ TEST(PathRaster, FoldedCoverageIsATriangleWave) {
   for (const auto& c : cases) EXPECT_EQ(FoldedCoverage(c.sum), c.want) << c.sum;
 }
 
+TEST(PathRaster, CoordinatesThatAreNotNumbersCoverNothingAndBreakNothing) {
+  const TPathPolygon polygons[] = {
+      {{1, 1}, {NAN, 5}, {9, 9}, {1, 9}},
+      {{1, 1}, {9, NAN}, {9, 9}, {1, 9}},
+      {{1, 1}, {INFINITY, 5}, {9, 9}, {-INFINITY, 9}},
+      {{1, 1}, {1e300, 1e300}, {-1e300, 9}},
+  };
+  for (const TPathPolygon& p : polygons)
+    for (int32_t tile : {3, 16}) {
+      const std::vector<uint8_t> bytes = Rasterise(p, 12, 12, tile);
+      EXPECT_EQ(std::count(bytes.begin(), bytes.end(), uint8_t(0xEE)), 0);
+      IsInsidePath(p, {5, 5});
+    }
+}
+
 TEST(PathInside, RectangleSidesLeftAndBottomOutsideRightAndTopInside) {
   const TPathPolygon r = Rectangle(2, 3, 8, 7);
   struct {
