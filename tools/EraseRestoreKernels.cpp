@@ -72,27 +72,40 @@ bool NothingCovered(const VPixelLock& cursor, const Sample& uniform) {
   return cursor.data == &uniform && uniform == 0;
 }
 
+// Runs every step, even after one throws, and rethrows the first failure.
+template <class... Steps>
+void RunAllKeepingFirstFailure(Steps&&... steps) {
+  std::exception_ptr failure;
+  auto run = [&](auto& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  (run(steps), ...);
+  if (failure) std::rethrow_exception(failure);
+}
+
+// Locks a stroke kernel's cell: the coverage first, then, unless it covers
+// nothing, the buffer and the current image. False: nothing to change.
+template <class Depth, class Kernel>
+bool LockStrokeCell(Kernel& k, TBufferImageOf<Depth>& out, IOfflineImage& currentImage,
+                    IOfflineImage& coverageImage, const VRect& cell) {
+  k.coverageCursor = LockCoverage<Depth>(coverageImage, cell, k.uniformCoverage);
+  if (NothingCovered(k.coverageCursor, k.uniformCoverage)) return false;
+  k.bufferCursor = k.tileStart = Depth::Lock(out, cell, true);
+  k.currentCursor = Depth::Lock(currentImage, cell, true);
+  return true;
+}
+
 }  // namespace
 
 template <class Depth>
 void TOpacityStrokeKernelOf<Depth>::EndTile(const VRect& cell) {
-  std::exception_ptr failure;
-  try {
-    EndBuffer(*buffer, bufferCursor, tileStart, cell);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  try {
-    UnlockCoverage<Depth>(*coverage, coverageCursor, uniformCoverage, cell);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  try {
-    UnlockIf<Depth>(current, currentCursor, cell);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  if (failure) std::rethrow_exception(failure);
+  RunAllKeepingFirstFailure([&] { EndBuffer(*buffer, bufferCursor, tileStart, cell); },
+                            [&] { UnlockCoverage<Depth>(*coverage, coverageCursor, uniformCoverage, cell); },
+                            [&] { UnlockIf<Depth>(current, currentCursor, cell); });
 }
 
 template <class Depth>
@@ -107,15 +120,12 @@ void TOpacityStrokeKernelOf<Depth>::Run(Buffer& out, IOfflineImage& currentImage
   TCellProgress progress(kErasingProgressKind, out);
   ForEachCell(out, coverageImage.TileSize(), [&](const XRect& cell) {
     TCellGuard<TOpacityStrokeKernelOf> guard(k, cell);
-    k.coverageCursor = LockCoverage<Depth>(coverageImage, cell, k.uniformCoverage);
-    if (NothingCovered(k.coverageCursor, k.uniformCoverage)) {
+    if (!LockStrokeCell<Depth>(k, out, currentImage, coverageImage, cell)) {
       progress.CellDone(cell);
       guard.Finish();
       return;
     }
     const TCellKeep kept(k.keep, cell);
-    k.bufferCursor = k.tileStart = Depth::Lock(out, cell, true);
-    k.currentCursor = Depth::Lock(currentImage, cell, true);
     VPixelLock o = k.bufferCursor, c = k.currentCursor, m = k.coverageCursor;
     const uint32_t t = k.target;
     for (int32_t row = 0; row < cell.Height(); ++row) {
@@ -138,18 +148,8 @@ void TOpacityStrokeKernelOf<Depth>::Run(Buffer& out, IOfflineImage& currentImage
 
 template <class Depth>
 void TOpacityFillKernelOf<Depth>::EndTile(const VRect& cell) {
-  std::exception_ptr failure;
-  try {
-    EndBuffer(*buffer, bufferCursor, tileStart, cell);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  try {
-    UnlockIf<Depth>(current, currentCursor, cell);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  if (failure) std::rethrow_exception(failure);
+  RunAllKeepingFirstFailure([&] { EndBuffer(*buffer, bufferCursor, tileStart, cell); },
+                            [&] { UnlockIf<Depth>(current, currentCursor, cell); });
 }
 
 template <class Depth>
@@ -184,17 +184,13 @@ void TOpacityFillKernelOf<Depth>::Run(Buffer& out, IOfflineImage& currentImage, 
 
 template <class Depth>
 void TRestoreStrokeKernelOf<Depth>::EndTile(const VRect& cell) {
-  std::exception_ptr failure;
-  try {
-    EndBuffer(*buffer, bufferCursor, tileStart, cell);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if constexpr (Depth::k16Bit)
-    UnlockKernelImages16(*this, cell);
-  else
-    UnlockKernelImages8(*this, cell);
-  if (failure) std::rethrow_exception(failure);
+  RunAllKeepingFirstFailure([&] { EndBuffer(*buffer, bufferCursor, tileStart, cell); },
+                            [&] {
+                              if constexpr (Depth::k16Bit)
+                                UnlockKernelImages16(*this, cell);
+                              else
+                                UnlockKernelImages8(*this, cell);
+                            });
 }
 
 namespace {
@@ -237,15 +233,12 @@ void TRestoreStrokeKernelOf<Depth>::Run(Buffer& out, IOfflineImage& currentImage
   TCellProgress progress(kRestoringProgressKind, out);
   ForEachCell(out, coverageImage.TileSize(), [&](const XRect& cell) {
     TCellGuard<TRestoreStrokeKernelOf> guard(k, cell);
-    k.coverageCursor = LockCoverage<Depth>(coverageImage, cell, k.uniformCoverage);
-    if (NothingCovered(k.coverageCursor, k.uniformCoverage)) {
+    if (!LockStrokeCell<Depth>(k, out, currentImage, coverageImage, cell)) {
       progress.CellDone(cell);
       guard.Finish();
       return;
     }
     const TCellKeep kept(k.keep, cell);
-    k.bufferCursor = k.tileStart = Depth::Lock(out, cell, true);
-    k.currentCursor = Depth::Lock(currentImage, cell, true);
     k.sourceCursor = Depth::Lock(sourceImage, cell, true);
     VPixelLock o = k.bufferCursor, c = k.currentCursor, s = k.sourceCursor, m = k.coverageCursor;
     for (int32_t row = 0; row < cell.Height(); ++row) {
