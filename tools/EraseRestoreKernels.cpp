@@ -103,9 +103,12 @@ bool LockStrokeCell(Kernel& k, TBufferImageOf<Depth>& out, IOfflineImage& curren
 
 template <class Depth>
 void TOpacityStrokeKernelOf<Depth>::EndTile(const VRect& cell) {
-  RunAllKeepingFirstFailure([&] { EndBuffer(*buffer, bufferCursor, tileStart, cell); },
-                            [&] { UnlockCoverage<Depth>(*coverage, coverageCursor, uniformCoverage, cell); },
-                            [&] { UnlockIf<Depth>(current, currentCursor, cell); });
+  RunAllKeepingFirstFailure([&] { EndBuffer(*this->buffer, this->bufferCursor, this->tileStart, cell); },
+                            [&] {
+                              UnlockCoverage<Depth>(*this->coverage, this->coverageCursor, this->uniformCoverage,
+                                                    cell);
+                            },
+                            [&] { UnlockIf<Depth>(this->current, this->currentCursor, cell); });
 }
 
 template <class Depth>
@@ -148,8 +151,8 @@ void TOpacityStrokeKernelOf<Depth>::Run(Buffer& out, IOfflineImage& currentImage
 
 template <class Depth>
 void TOpacityFillKernelOf<Depth>::EndTile(const VRect& cell) {
-  RunAllKeepingFirstFailure([&] { EndBuffer(*buffer, bufferCursor, tileStart, cell); },
-                            [&] { UnlockIf<Depth>(current, currentCursor, cell); });
+  RunAllKeepingFirstFailure([&] { EndBuffer(*this->buffer, this->bufferCursor, this->tileStart, cell); },
+                            [&] { UnlockIf<Depth>(this->current, this->currentCursor, cell); });
 }
 
 template <class Depth>
@@ -184,7 +187,7 @@ void TOpacityFillKernelOf<Depth>::Run(Buffer& out, IOfflineImage& currentImage, 
 
 template <class Depth>
 void TRestoreStrokeKernelOf<Depth>::EndTile(const VRect& cell) {
-  RunAllKeepingFirstFailure([&] { EndBuffer(*buffer, bufferCursor, tileStart, cell); },
+  RunAllKeepingFirstFailure([&] { EndBuffer(*this->buffer, this->bufferCursor, this->tileStart, cell); },
                             [&] {
                               if constexpr (Depth::k16Bit)
                                 UnlockKernelImages16(*this, cell);
