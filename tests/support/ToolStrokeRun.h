@@ -4,22 +4,18 @@
 // whole at 100 %.
 #pragma once
 
-#include "core/framework/Cursor.h"
 #include "core/framework/HostDoc.h"
-#include "core/framework/MagnifiedView.h"
 #include "core/framework/MouseSampler.h"
 #include "core/framework/Tool.h"
 #include "tests/support/FakeViewWindow.h"
+#include "tests/support/ToolView.h"
 #include "tests/tools/MagicHost.h"
 #include "tools/BrushEngine.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-namespace stroketest {
-
-class TWorkView : public FMagnifiedView {};
+namespace tooltest {
 
 // The sampler thread finds the button up and writes nothing: the tests
 // write the ring themselves, as the one writer.
@@ -28,12 +24,6 @@ class TButtonUp final : public IMouseSampleSource {
   TStrokePoint PointerPosition() override { return TStrokePoint{0, 0}; }
   bool ShiftDown() override { return false; }
   bool PrimaryButtonDown() override { return false; }
-};
-
-class TCursorWatch final : public ICursorPort {
- public:
-  void ShowCursor(int32_t id) override { shown.push_back(id); }
-  std::vector<int32_t> shown;
 };
 
 constexpr VShortPoint kScreenOrigin{100, 200};
@@ -80,4 +70,4 @@ struct TToolStrokeRun {
   size_t History() const { return THostDoc::Instance().HistoryLength(); }
 };
 
-}  // namespace stroketest
+}  // namespace tooltest

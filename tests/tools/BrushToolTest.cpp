@@ -23,9 +23,9 @@ namespace {
 
 using magictest::TMagicHost;
 
-using stroketest::TCursorWatch;
+using tooltest::TCursorWatch;
 
-struct TStrokeRun : stroketest::TToolStrokeRun {
+struct TStrokeRun : tooltest::TToolStrokeRun {
   TStrokeRun(int32_t depth, bool airbrush) : TToolStrokeRun(depth) {
     FTool::Select(airbrush ? static_cast<FTool*>(&*AirbrushTool) : &*BrushTool);
   }

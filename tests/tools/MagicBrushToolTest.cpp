@@ -28,9 +28,9 @@ namespace {
 using magictest::SetMagicMode;
 using magictest::TMagicHost;
 
-using stroketest::TCursorWatch;
+using tooltest::TCursorWatch;
 
-struct TBrushRun : stroketest::TToolStrokeRun {
+struct TBrushRun : tooltest::TToolStrokeRun {
   explicit TBrushRun(int32_t depth) : TToolStrokeRun(depth) { FTool::Select(&*MagicBrushTool); }
   std::vector<uint16_t> Mask() { return b.Samples(b.Mask()); }
 };
