@@ -4,6 +4,7 @@
 #include "core/framework/Progress.h"
 #include "core/image/AreaIterator.h"
 #include "tools/CellWalk.h"
+#include "tools/FirstFailure.h"
 #include "keepdrop/KeepDropArea.h"
 
 #include <exception>
@@ -70,21 +71,6 @@ void EndBuffer(TBufferImageOf<Depth>& buffer, VPixelLock& cursor, VPixelLock& st
 template <class Sample>
 bool NothingCovered(const VPixelLock& cursor, const Sample& uniform) {
   return cursor.data == &uniform && uniform == 0;
-}
-
-// Runs every step, even after one throws, and rethrows the first failure.
-template <class... Steps>
-void RunAllKeepingFirstFailure(Steps&&... steps) {
-  std::exception_ptr failure;
-  auto run = [&](auto& step) {
-    try {
-      step();
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
-  };
-  (run(steps), ...);
-  if (failure) std::rethrow_exception(failure);
 }
 
 // Locks a stroke kernel's cell: the coverage first, then, unless it covers
