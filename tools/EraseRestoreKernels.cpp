@@ -4,22 +4,13 @@
 #include "core/framework/Progress.h"
 #include "core/image/AreaIterator.h"
 #include "tools/CellWalk.h"
+#include "tools/DepthCursor.h"
 #include "tools/FirstFailure.h"
 #include "keepdrop/KeepDropArea.h"
 
 #include <exception>
 
 namespace {
-
-template <class Depth>
-typename Depth::Sample* SampleAt(const VPixelLock& lock) {
-  return static_cast<typename Depth::Sample*>(lock.data);
-}
-template <class Depth>
-VPixelLock Moved(const VPixelLock& lock, intptr_t samples) {
-  return VPixelLock{OffsetPointer(lock.data, samples * intptr_t(sizeof(typename Depth::Sample))), lock.columnStep,
-                    lock.rowStep};
-}
 
 // The coverage over a cell without allocating: a tile without storage is
 // read as its one value through steps of 0.
