@@ -27,8 +27,6 @@ namespace {
 
 using magictest::TMagicHost;
 
-using tooltest::TCursorWatch;
-
 void SetFillMode(int32_t mode) {
   ToolboxState.currentTool = kFillToolId;
   ToolboxState.restore = mode == kRestoreMode;

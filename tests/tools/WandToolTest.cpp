@@ -25,8 +25,6 @@ namespace {
 
 using magictest::TMagicHost;
 
-using tooltest::TCursorWatch;
-
 void SetWandMode(int32_t mode) {
   ToolboxState.currentTool = kWandToolId;
   ToolboxState.restore = mode != kEraseMode;
