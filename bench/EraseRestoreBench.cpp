@@ -5,6 +5,8 @@
 // - the whole-image erase and restore over 24 megapixels, as memcpy's time
 //   over the same bytes divided by the action's (target at least 0.3).
 #include "bench/MagicBenchDocument.h"
+#include "bench/MemcpySeconds.h"
+#include "bench/StrokeDisc.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/ToolboxState.h"
 #include "core/image/BitBuffer.h"
@@ -32,22 +34,6 @@ struct TBenchDocument : TMagicBenchDocument {
     ToolboxState.restore = false;
   }
 };
-
-// A disc of radius 178 (about 100,000 pixels) of full coverage with a soft rim.
-std::unique_ptr<TBufferImage> StrokeDisc(int32_t cv, int32_t ch) {
-  constexpr int32_t r = 178, rim = 6;
-  auto mask = std::make_unique<TBufferImage>(1, 1, VRect{cv - r - rim, ch - r - rim, cv + r + rim, ch + r + rim},
-                                              128, 128);
-  for (int32_t v = -r - rim; v < r + rim; ++v) {
-    TPixelLock lock(*mask, VRect{cv + v, ch - r - rim, cv + v + 1, ch + r + rim}, true);
-    uint8_t* row = lock.Lock().Bytes();
-    for (int32_t h = -r - rim; h < r + rim; ++h) {
-      const double d = std::sqrt(double(v) * v + double(h) * h);
-      row[h + r + rim] = d <= r ? 255 : d >= r + rim ? 0 : uint8_t(255 * (r + rim - d) / rim);
-    }
-  }
-  return mask;
-}
 
 template <class Make>
 void TimedStep(benchmark::State& state, const char* name, Make make) {
@@ -78,19 +64,6 @@ void AirbrushStep(benchmark::State& state) {
   GetKeepArea().WriteBits(kept, {bits.Words(), 0, WordsPerRow(XRect(kept).Width())});
   const auto mask = StrokeDisc(512, 512);
   TimedStep(state, "airbrush drag step (keep area)", [&] { return NewAirbrushStrokeAction(*mask, true); });
-}
-
-// memcpy's seconds over `bytes`, the best of three.
-double MemcpySeconds(size_t bytes) {
-  std::vector<uint8_t> from(bytes, 7), to(bytes);
-  double best = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
 }
 
 void WholeImage(benchmark::State& state, bool restore, bool colour) {

@@ -3,6 +3,7 @@
 // memcpy's time over the mask's bytes divided by the operation's (target at
 // least 0.3); and the computed-image write of the blur and chisel actions
 // with and without a keep area over half the image, its ratio printed.
+#include "bench/MemcpySeconds.h"
 #include "core/framework/HostDoc.h"
 #include "base/RunTime.h"
 #include "core/framework/ToolboxState.h"
@@ -62,19 +63,6 @@ struct TMaskDocument {
   }
   size_t MaskBytes() const { return size_t(kHeight) * kWidth * (depth == 16 ? 2 : 1); }
 };
-
-// memcpy's seconds over `bytes`, the best of three.
-double MemcpySeconds(size_t bytes) {
-  std::vector<uint8_t> from(bytes, 7), to(bytes);
-  double best = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
 
 template <class Work>
 double TimedSeconds(benchmark::State& state, Work work) {

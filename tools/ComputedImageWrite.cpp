@@ -4,22 +4,13 @@
 #include "core/image/RasterBuffer.h"
 #include "keepdrop/KeepDropArea.h"
 #include "tools/CellWalk.h"
+#include "tools/DepthCursor.h"
 #include "tools/TileCursors.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace {
-
-template <class Depth>
-typename Depth::Sample* SampleAt(const VPixelLock& lock) {
-  return static_cast<typename Depth::Sample*>(lock.data);
-}
-template <class Depth>
-VPixelLock Moved(const VPixelLock& lock, intptr_t samples) {
-  return VPixelLock{OffsetPointer(lock.data, samples * intptr_t(sizeof(typename Depth::Sample))), lock.columnStep,
-                    lock.rowStep};
-}
 
 template <class Depth>
 struct TCursorCell {

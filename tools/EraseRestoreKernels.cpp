@@ -4,21 +4,13 @@
 #include "core/framework/Progress.h"
 #include "core/image/AreaIterator.h"
 #include "tools/CellWalk.h"
+#include "tools/DepthCursor.h"
+#include "tools/FirstFailure.h"
 #include "keepdrop/KeepDropArea.h"
 
 #include <exception>
 
 namespace {
-
-template <class Depth>
-typename Depth::Sample* SampleAt(const VPixelLock& lock) {
-  return static_cast<typename Depth::Sample*>(lock.data);
-}
-template <class Depth>
-VPixelLock Moved(const VPixelLock& lock, intptr_t samples) {
-  return VPixelLock{OffsetPointer(lock.data, samples * intptr_t(sizeof(typename Depth::Sample))), lock.columnStep,
-                    lock.rowStep};
-}
 
 // The coverage over a cell without allocating: a tile without storage is
 // read as its one value through steps of 0.
@@ -72,27 +64,28 @@ bool NothingCovered(const VPixelLock& cursor, const Sample& uniform) {
   return cursor.data == &uniform && uniform == 0;
 }
 
+// Locks a stroke kernel's cell: the coverage first, then, unless it covers
+// nothing, the buffer and the current image. False: nothing to change.
+template <class Depth, class Kernel>
+bool LockStrokeCell(Kernel& k, TBufferImageOf<Depth>& out, IOfflineImage& currentImage,
+                    IOfflineImage& coverageImage, const VRect& cell) {
+  k.coverageCursor = LockCoverage<Depth>(coverageImage, cell, k.uniformCoverage);
+  if (NothingCovered(k.coverageCursor, k.uniformCoverage)) return false;
+  k.bufferCursor = k.tileStart = Depth::Lock(out, cell, true);
+  k.currentCursor = Depth::Lock(currentImage, cell, true);
+  return true;
+}
+
 }  // namespace
 
 template <class Depth>
 void TOpacityStrokeKernelOf<Depth>::EndTile(const VRect& cell) {
-  std::exception_ptr failure;
-  try {
-    EndBuffer(*buffer, bufferCursor, tileStart, cell);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  try {
-    UnlockCoverage<Depth>(*coverage, coverageCursor, uniformCoverage, cell);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  try {
-    UnlockIf<Depth>(current, currentCursor, cell);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  if (failure) std::rethrow_exception(failure);
+  RunAllKeepingFirstFailure([&] { EndBuffer(*this->buffer, this->bufferCursor, this->tileStart, cell); },
+                            [&] {
+                              UnlockCoverage<Depth>(*this->coverage, this->coverageCursor, this->uniformCoverage,
+                                                    cell);
+                            },
+                            [&] { UnlockIf<Depth>(this->current, this->currentCursor, cell); });
 }
 
 template <class Depth>
@@ -107,15 +100,12 @@ void TOpacityStrokeKernelOf<Depth>::Run(Buffer& out, IOfflineImage& currentImage
   TCellProgress progress(kErasingProgressKind, out);
   ForEachCell(out, coverageImage.TileSize(), [&](const XRect& cell) {
     TCellGuard<TOpacityStrokeKernelOf> guard(k, cell);
-    k.coverageCursor = LockCoverage<Depth>(coverageImage, cell, k.uniformCoverage);
-    if (NothingCovered(k.coverageCursor, k.uniformCoverage)) {
+    if (!LockStrokeCell<Depth>(k, out, currentImage, coverageImage, cell)) {
       progress.CellDone(cell);
       guard.Finish();
       return;
     }
     const TCellKeep kept(k.keep, cell);
-    k.bufferCursor = k.tileStart = Depth::Lock(out, cell, true);
-    k.currentCursor = Depth::Lock(currentImage, cell, true);
     VPixelLock o = k.bufferCursor, c = k.currentCursor, m = k.coverageCursor;
     const uint32_t t = k.target;
     for (int32_t row = 0; row < cell.Height(); ++row) {
@@ -138,18 +128,8 @@ void TOpacityStrokeKernelOf<Depth>::Run(Buffer& out, IOfflineImage& currentImage
 
 template <class Depth>
 void TOpacityFillKernelOf<Depth>::EndTile(const VRect& cell) {
-  std::exception_ptr failure;
-  try {
-    EndBuffer(*buffer, bufferCursor, tileStart, cell);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  try {
-    UnlockIf<Depth>(current, currentCursor, cell);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  if (failure) std::rethrow_exception(failure);
+  RunAllKeepingFirstFailure([&] { EndBuffer(*this->buffer, this->bufferCursor, this->tileStart, cell); },
+                            [&] { UnlockIf<Depth>(this->current, this->currentCursor, cell); });
 }
 
 template <class Depth>
@@ -184,17 +164,13 @@ void TOpacityFillKernelOf<Depth>::Run(Buffer& out, IOfflineImage& currentImage, 
 
 template <class Depth>
 void TRestoreStrokeKernelOf<Depth>::EndTile(const VRect& cell) {
-  std::exception_ptr failure;
-  try {
-    EndBuffer(*buffer, bufferCursor, tileStart, cell);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if constexpr (Depth::k16Bit)
-    UnlockKernelImages16(*this, cell);
-  else
-    UnlockKernelImages8(*this, cell);
-  if (failure) std::rethrow_exception(failure);
+  RunAllKeepingFirstFailure([&] { EndBuffer(*this->buffer, this->bufferCursor, this->tileStart, cell); },
+                            [&] {
+                              if constexpr (Depth::k16Bit)
+                                UnlockKernelImages16(*this, cell);
+                              else
+                                UnlockKernelImages8(*this, cell);
+                            });
 }
 
 namespace {
@@ -237,15 +213,12 @@ void TRestoreStrokeKernelOf<Depth>::Run(Buffer& out, IOfflineImage& currentImage
   TCellProgress progress(kRestoringProgressKind, out);
   ForEachCell(out, coverageImage.TileSize(), [&](const XRect& cell) {
     TCellGuard<TRestoreStrokeKernelOf> guard(k, cell);
-    k.coverageCursor = LockCoverage<Depth>(coverageImage, cell, k.uniformCoverage);
-    if (NothingCovered(k.coverageCursor, k.uniformCoverage)) {
+    if (!LockStrokeCell<Depth>(k, out, currentImage, coverageImage, cell)) {
       progress.CellDone(cell);
       guard.Finish();
       return;
     }
     const TCellKeep kept(k.keep, cell);
-    k.bufferCursor = k.tileStart = Depth::Lock(out, cell, true);
-    k.currentCursor = Depth::Lock(currentImage, cell, true);
     k.sourceCursor = Depth::Lock(sourceImage, cell, true);
     VPixelLock o = k.bufferCursor, c = k.currentCursor, s = k.sourceCursor, m = k.coverageCursor;
     for (int32_t row = 0; row < cell.Height(); ++row) {

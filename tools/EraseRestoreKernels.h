@@ -34,24 +34,36 @@ inline typename Depth::Sample BlendTowards(uint32_t c, uint32_t t, uint32_t d) {
     return typename Depth::Sample(((c * (255 - d) + t * d + 127) * 65793u) >> 24);
 }
 
+// What every kernel holds over a cell: the current image and the buffer,
+// each with its cursor, and the buffer's lock start.
+template <class Depth>
+struct TKernelCellOf {
+  IOfflineImage* current = nullptr;
+  VPixelLock currentCursor = kNoKernelCursor;
+  TBufferImageOf<Depth>* buffer = nullptr;
+  VPixelLock bufferCursor = kNoKernelCursor;
+  VPixelLock tileStart = kNoKernelCursor;
+};
+
+// A stroke kernel's cell adds the coverage (its one value when the tile has
+// no storage) and the keep area of the airbrush forms.
+template <class Depth>
+struct TStrokeKernelCellOf : TKernelCellOf<Depth> {
+  IOfflineImage* coverage = nullptr;
+  VPixelLock coverageCursor = kNoKernelCursor;
+  typename Depth::Sample uniformCoverage = 0;
+  const TKeepDropArea* keep = nullptr;
+};
+
 // Erase or restore of the mask under a stroke: mask = blend(current,
 // target, coverage). With a keep area (the airbrush) kept pixels stay.
 // First input: the current opacity; second: the coverage.
 template <class Depth>
-struct TOpacityStrokeKernelOf {
+struct TOpacityStrokeKernelOf : TStrokeKernelCellOf<Depth> {
   using Sample = typename Depth::Sample;
   using Buffer = TBufferImageOf<Depth>;
 
-  IOfflineImage* current = nullptr;
-  VPixelLock currentCursor = kNoKernelCursor;
-  IOfflineImage* coverage = nullptr;
-  VPixelLock coverageCursor = kNoKernelCursor;
-  Buffer* buffer = nullptr;
-  VPixelLock bufferCursor = kNoKernelCursor;
-  VPixelLock tileStart = kNoKernelCursor;
-  Sample uniformCoverage = 0;
   Sample target = 0;
-  const TKeepDropArea* keep = nullptr;
 
   // Compacts and unlocks the buffer, then unlocks the coverage and the
   // current opacity, each only when locked; cursors cleared.
@@ -63,15 +75,10 @@ struct TOpacityStrokeKernelOf {
 
 // One opacity everywhere: mask = target.
 template <class Depth>
-struct TOpacityFillKernelOf {
+struct TOpacityFillKernelOf : TKernelCellOf<Depth> {
   using Sample = typename Depth::Sample;
   using Buffer = TBufferImageOf<Depth>;
 
-  IOfflineImage* current = nullptr;
-  VPixelLock currentCursor = kNoKernelCursor;
-  Buffer* buffer = nullptr;
-  VPixelLock bufferCursor = kNoKernelCursor;
-  VPixelLock tileStart = kNoKernelCursor;
   Sample target = 0;
 
   void EndTile(const VRect& cell);
@@ -84,23 +91,14 @@ struct TOpacityFillKernelOf {
 // coverage). The current image holds the colour channels and the mask, the
 // mask last; the source the host's colour channels.
 template <class Depth>
-struct TRestoreStrokeKernelOf {
+struct TRestoreStrokeKernelOf : TStrokeKernelCellOf<Depth> {
   using Sample = typename Depth::Sample;
   using Buffer = TBufferImageOf<Depth>;
 
-  IOfflineImage* current = nullptr;
-  VPixelLock currentCursor = kNoKernelCursor;
   IOfflineImage* source = nullptr;
   VPixelLock sourceCursor = kNoKernelCursor;
-  IOfflineImage* coverage = nullptr;
-  VPixelLock coverageCursor = kNoKernelCursor;
-  Buffer* buffer = nullptr;
-  VPixelLock bufferCursor = kNoKernelCursor;
-  VPixelLock tileStart = kNoKernelCursor;
-  Sample uniformCoverage = 0;
   int32_t maskIndex = 0;  // the last sample of a current pixel
   int32_t colourEnd = 0;  // colour channels copied: [0, colourEnd)
-  const TKeepDropArea* keep = nullptr;
 
   // Compacts and unlocks the buffer, then UnlockKernelImages.
   void EndTile(const VRect& cell);

@@ -1,6 +1,6 @@
 #include "tools/RestoreFillContext.h"
 
-#include <exception>
+#include "tools/FirstFailure.h"
 
 namespace {
 
@@ -25,29 +25,22 @@ void Lock(TRestoreFillContextOf<Depth>& r, const VRect& cell) {
 
 template <class Depth>
 void Unlock(TRestoreFillContextOf<Depth>& r, const VRect& cell) {
-  std::exception_ptr failure;
-  auto attempt = [&](auto&& step) {
-    try {
-      step();
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
-  };
+  TFirstFailure failure;
   if (r.destinationCursor.data) {
     r.destinationCursor = VPixelLock{nullptr, 0, 0};
     // Released before the compaction, so no tile storage goes while locked.
-    attempt([&] { Depth::Unlock(*r.destination, cell); });
-    attempt([&] { r.destination->Compact(cell); });
+    failure.Attempt([&] { Depth::Unlock(*r.destination, cell); });
+    failure.Attempt([&] { r.destination->Compact(cell); });
   }
   if (r.currentCursor.data) {
     r.currentCursor = VPixelLock{nullptr, 0, 0};
-    attempt([&] { Depth::Unlock(*r.current, cell); });
+    failure.Attempt([&] { Depth::Unlock(*r.current, cell); });
   }
   if (r.hostColourCursor.data) {
     r.hostColourCursor = VPixelLock{nullptr, 0, 0};
-    attempt([&] { Depth::Unlock(*r.hostColour, cell); });
+    failure.Attempt([&] { Depth::Unlock(*r.hostColour, cell); });
   }
-  if (failure) std::rethrow_exception(failure);
+  failure.Rethrow();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "tools/TileCursors.h"
 
-#include <exception>
+#include "tools/FirstFailure.h"
 
 namespace {
 
@@ -38,22 +38,15 @@ void Lock(TTileCursors3Of<Depth>& r, const VRect& cell) {
 
 template <class Depth>
 void Unlock(TTileCursors3Of<Depth>& r, const VRect& cell) {
-  std::exception_ptr failure;
-  auto attempt = [&](auto&& step) {
-    try {
-      step();
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
-  };
+  TFirstFailure failure;
   if (r.buffer.lock.data) {
     // Released before the compaction, so no tile storage goes while locked.
-    attempt([&] { UnlockCursor<Depth>(r.buffer, cell); });
-    attempt([&] { r.buffer.image->Compact(cell); });
+    failure.Attempt([&] { UnlockCursor<Depth>(r.buffer, cell); });
+    failure.Attempt([&] { r.buffer.image->Compact(cell); });
   }
-  attempt([&] { UnlockCursor<Depth>(r.current, cell); });
-  attempt([&] { UnlockCursor<Depth>(r.computed, cell); });
-  if (failure) std::rethrow_exception(failure);
+  failure.Attempt([&] { UnlockCursor<Depth>(r.current, cell); });
+  failure.Attempt([&] { UnlockCursor<Depth>(r.computed, cell); });
+  failure.Rethrow();
 }
 
 }  // namespace

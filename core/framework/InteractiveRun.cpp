@@ -38,34 +38,21 @@ class TRunTearDown {
  public:
   explicit TRunTearDown(IRunWindows& windows) : fWindows(windows) {}
   ~TRunTearDown() {
-    try {
+    // Every step runs even when one before it fails.
+    auto quietly = [](auto&& step) {
+      try {
+        step();
+      } catch (...) {
+      }
+    };
+    quietly([] {
       if (FTool::sCurrent) FTool::PopToTool(nullptr);
-    } catch (...) {
-    }
-    try {
-      fWindows.FreeDabCaches();
-    } catch (...) {
-    }
-    try {
-      StopMouseSampler();
-    } catch (...) {
-    }
-    if (palettes) {
-      try {
-        fWindows.DestroyPalettes();
-      } catch (...) {
-      }
-    }
-    try {
-      GiveBackHostWindowNow();
-    } catch (...) {
-    }
-    if (workWindow) {
-      try {
-        fWindows.DeleteWorkWindow();
-      } catch (...) {
-      }
-    }
+    });
+    quietly([&] { fWindows.FreeDabCaches(); });
+    quietly([] { StopMouseSampler(); });
+    if (palettes) quietly([&] { fWindows.DestroyPalettes(); });
+    quietly([] { GiveBackHostWindowNow(); });
+    if (workWindow) quietly([&] { fWindows.DeleteWorkWindow(); });
   }
   TRunTearDown(const TRunTearDown&) = delete;
   TRunTearDown& operator=(const TRunTearDown&) = delete;

@@ -9,7 +9,7 @@
 #include "core/framework/MouseSampler.h"
 #include "core/framework/Progress.h"
 #include "tests/support/EscProgress.h"
-#include "tests/support/FakeViewWindow.h"
+#include "tests/support/ToolStrokeRun.h"
 #include "tests/tools/MagicHost.h"
 #include "tools/AirbrushTool.h"
 #include "tools/BrushEngine.h"
@@ -23,60 +23,11 @@ namespace {
 
 using magictest::TMagicHost;
 
-class TWorkView : public FMagnifiedView {};
+using tooltest::TCursorWatch;
 
-// The sampler thread finds the button up and writes nothing: the tests
-// write the ring themselves, as the one writer.
-class TButtonUp final : public IMouseSampleSource {
- public:
-  TStrokePoint PointerPosition() override { return TStrokePoint{0, 0}; }
-  bool ShiftDown() override { return false; }
-  bool PrimaryButtonDown() override { return false; }
-};
-
-class TCursorWatch final : public ICursorPort {
- public:
-  void ShowCursor(int32_t id) override { shown.push_back(id); }
-  std::vector<int32_t> shown;
-};
-
-constexpr VShortPoint kScreenOrigin{100, 200};
-
-struct TStrokeRun {
-  TMagicHost b;
-  TWorkView view;
-  TFakeViewWindow window{view};
-  TButtonUp buttonUp;
-  TMouseSampleSourceOverride source{buttonUp};
-  VShortPoint last{0, 0};
-
-  TStrokeRun(int32_t depth, bool airbrush) : b(depth) {
-    window.screenOrigin = kScreenOrigin;
-    view.SetDocument(&THostDoc::Instance());
-    view.visible = VRect{0, 0, int32_t(b.height), int32_t(b.width)};
-    ResetStrokeRing();
-    SetDitherPosition(255);
+struct TStrokeRun : tooltest::TToolStrokeRun {
+  TStrokeRun(int32_t depth, bool airbrush) : TToolStrokeRun(depth) {
     FTool::Select(airbrush ? static_cast<FTool*>(&*AirbrushTool) : &*BrushTool);
-  }
-  ~TStrokeRun() {
-    StopMouseSampler();
-    FTool::PopToTool(nullptr);
-    view.SetDocument(nullptr);
-  }
-  void Press(VShortPoint at) {
-    last = at;
-    FTool::DispatchMouseDown(&view, at, 0);
-    StopMouseSampler();
-  }
-  void Sample(VShortPoint at) {
-    last = at;
-    WriteStrokeSample(TStrokePoint{int16_t(at.v + kScreenOrigin.v), int16_t(at.h + kScreenOrigin.h)}, false, true);
-  }
-  void Drag() { FTool::DispatchMouseDrag(&view, last, 0); }
-  void Release() {
-    WriteStrokeSample(TStrokePoint{int16_t(last.v + kScreenOrigin.v), int16_t(last.h + kScreenOrigin.h)}, false,
-                      false);
-    FTool::DispatchMouseUp(&view, last, 0);
   }
   void Dab(VShortPoint at) {
     Press(at);
@@ -87,7 +38,6 @@ struct TStrokeRun {
     for (int32_t v = 0; v < b.height; ++v)
       for (int32_t h = 0; h < b.width; ++h) b.Mask().SetSample(v, h, value);
   }
-  size_t History() const { return THostDoc::Instance().HistoryLength(); }
 };
 
 void SetMode(bool restore) { ToolboxState.restore = restore; }

@@ -11,8 +11,8 @@
 #include "core/framework/Progress.h"
 #include "module/PlugInEntry.h"
 #include "tests/support/EscProgress.h"
-#include "tests/support/FakeViewWindow.h"
 #include "tests/support/FourConnected.h"
+#include "tests/support/ToolClickRun.h"
 #include "tests/tools/MagicHost.h"
 #include "tools/FillActions.h"
 #include "tools/FillTool.h"
@@ -26,14 +26,6 @@
 namespace {
 
 using magictest::TMagicHost;
-
-class TWorkView : public FMagnifiedView {};
-
-class TCursorWatch final : public ICursorPort {
- public:
-  void ShowCursor(int32_t id) override { shown.push_back(id); }
-  std::vector<int32_t> shown;
-};
 
 void SetFillMode(int32_t mode) {
   ToolboxState.currentTool = kFillToolId;
@@ -60,32 +52,18 @@ uint8_t FixtureMask(int32_t v, int32_t h) {
 }
 
 // The document shown whole at 100 %: view points are document pixels.
-struct TFillRun {
-  TMagicHost b;
-  TWorkView view;
-  TFakeViewWindow window{view};
-  TCursorWatch cursors;
-  TCursorPortOverride port{cursors};
-
-  explicit TFillRun(int32_t depth = 8) : b(depth, kHeight, kWidth, host::HVPoint{5, 7}) {
-    view.SetDocument(&THostDoc::Instance());
-    view.visible = VRect{0, 0, kHeight, kWidth};
+struct TFillRun : tooltest::TToolClickRun {
+  explicit TFillRun(int32_t depth = 8) : TToolClickRun(depth, kHeight, kWidth, host::HVPoint{5, 7}) {
     FTool::Select(&*FillTool);
     SetFillMode(kEraseMode);
     for (int32_t v = 0; v < kHeight; ++v)
       for (int32_t h = 0; h < kWidth; ++h) b.Mask().SetSample(v, h, b.Scale(FixtureMask(v, h)));
   }
-  ~TFillRun() {
-    FTool::PopToTool(nullptr);
-    view.SetDocument(nullptr);
-  }
-  uint16_t Full() const { return b.depth == 16 ? 32768 : 255; }
   void Click(VPoint at, ModifierWord m = 0) {
     const VShortPoint p{int16_t(at.v), int16_t(at.h)};
     FTool::DispatchMouseDown(&view, p, m);
     FTool::DispatchMouseUp(&view, p, m);
   }
-  size_t History() const { return THostDoc::Instance().HistoryLength(); }
   // The mask the fill should leave: the region around the point, of pixels
   // that do not hold the mode's value yet, given that value.
   std::vector<uint16_t> Expected(VPoint at, bool erase) {

@@ -12,7 +12,7 @@
 #include "core/framework/SettingsParameters.h"
 #include "keepdrop/KeepDropOp.h"
 #include "tests/support/EscProgress.h"
-#include "tests/support/FakeViewWindow.h"
+#include "tests/support/ToolStrokeRun.h"
 #include "tests/tools/MagicHost.h"
 #include "tools/BrushEngine.h"
 #include "tools/MagicBrushTool.h"
@@ -28,68 +28,11 @@ namespace {
 using magictest::SetMagicMode;
 using magictest::TMagicHost;
 
-class TWorkView : public FMagnifiedView {};
+using tooltest::TCursorWatch;
 
-// The sampler thread finds the button up and writes nothing: the tests
-// write the ring themselves, as the one writer.
-class TButtonUp final : public IMouseSampleSource {
- public:
-  TStrokePoint PointerPosition() override { return TStrokePoint{0, 0}; }
-  bool ShiftDown() override { return false; }
-  bool PrimaryButtonDown() override { return false; }
-};
-
-class TCursorWatch final : public ICursorPort {
- public:
-  void ShowCursor(int32_t id) override { shown.push_back(id); }
-  std::vector<int32_t> shown;
-};
-
-// The view's client area sits at screen (100, 200); the document is shown
-// whole at 100 %.
-constexpr VShortPoint kScreenOrigin{100, 200};
-
-struct TBrushRun {
-  TMagicHost b;
-  TWorkView view;
-  TFakeViewWindow window{view};
-  TButtonUp buttonUp;
-  TMouseSampleSourceOverride source{buttonUp};
-  VShortPoint last{0, 0};
-
-  explicit TBrushRun(int32_t depth) : b(depth) {
-    window.screenOrigin = kScreenOrigin;
-    view.SetDocument(&THostDoc::Instance());
-    view.visible = VRect{0, 0, int32_t(b.height), int32_t(b.width)};
-    ResetStrokeRing();
-    SetDitherPosition(255);
-    FTool::Select(&*MagicBrushTool);
-  }
-  ~TBrushRun() {
-    StopMouseSampler();
-    FTool::PopToTool(nullptr);
-    view.SetDocument(nullptr);
-  }
-
-  // Points are {v, h} in document pixels.
-  void Press(VShortPoint at, ModifierWord m = 0) {
-    last = at;
-    FTool::DispatchMouseDown(&view, at, m);
-    // The thread has seen the button up; from here the test writes the ring.
-    StopMouseSampler();
-  }
-  void Sample(VShortPoint at) {
-    last = at;
-    WriteStrokeSample(TStrokePoint{int16_t(at.v + kScreenOrigin.v), int16_t(at.h + kScreenOrigin.h)}, false, true);
-  }
-  void Drag() { FTool::DispatchMouseDrag(&view, last, 0); }
-  void Release() {
-    WriteStrokeSample(TStrokePoint{int16_t(last.v + kScreenOrigin.v), int16_t(last.h + kScreenOrigin.h)}, false,
-                      false);
-    FTool::DispatchMouseUp(&view, last, 0);
-  }
+struct TBrushRun : tooltest::TToolStrokeRun {
+  explicit TBrushRun(int32_t depth) : TToolStrokeRun(depth) { FTool::Select(&*MagicBrushTool); }
   std::vector<uint16_t> Mask() { return b.Samples(b.Mask()); }
-  size_t History() const { return THostDoc::Instance().HistoryLength(); }
 };
 
 TEST(MagicBrush, OnlyTheFirstCommittedStepOfAStrokeStartsAnUndoStep) {
