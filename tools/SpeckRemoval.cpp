@@ -51,8 +51,13 @@ class TSpeckLabels {
   // Room for a whole row of new regions, taken before the row changes
   // anything, so a failed allocation leaves no half-made region.
   void Reserve(size_t more) {
-    fRegions.reserve(fRegions.size() + more);
-    fForward.reserve(fForward.size() + more);
+    // Grown by doubling: a reserve of just the row's need every row would
+    // move every region every row.
+    auto grow = [more](auto& list) {
+      if (list.size() + more > list.capacity()) list.reserve(std::max(2 * list.capacity(), list.size() + more));
+    };
+    grow(fRegions);
+    grow(fForward);
   }
 
  private:
