@@ -660,13 +660,27 @@ void THost::BuildDocument() {
   m.layerDescs.clear();
   m.names.clear();
 
+  // With the originals kept, each writable plane gets one copy of its own to
+  // write into, shared by every descriptor of that plane.
+  std::map<const TChannel*, TChannel*> writePlanes;
+  auto WritePlane = [&](TChannel& data) -> TChannel& {
+    if (!keepOriginals) return data;
+    TChannel*& copy = writePlanes[&data];
+    if (!copy) {
+      const host::HVRect b = data.Bounds();
+      copy = &NewChannel(b, data.Depth(), data.TileSize(), 0);
+      for (int32_t v = b.top; v < b.bottom; ++v)
+        for (int32_t h = b.left; h < b.right; ++h) copy->SetSample(v, h, data.Sample(v, h));
+    }
+    return *copy;
+  };
   auto describe = [&](TChannel& data, bool target, bool writable, const char* name,
                       int16_t type) -> host::ReadChannelDesc* {
     host::ReadChannelDesc& c = m.channelDescs.emplace_back();
     c.minVersion = 0;
     c.maxVersion = 1;
     c.port = data.Port();
-    c.writePort = writable ? data.Port() : nullptr;
+    c.writePort = writable ? WritePlane(data).Port() : nullptr;
     c.bounds = data.Bounds();
     c.depth = data.Depth();
     c.tileSize = data.TileSize();

@@ -197,6 +197,12 @@ class THost {
   TDocument document;
   TFilterGeometry geometry;
 
+  // Off: a writable channel's read and write ports are one plane, so reads
+  // show what the plug-in wrote. On, as a real host: the read ports keep the
+  // document as Build made it and every writable plane has a write port of
+  // its own, a copy; results are read from the write ports either way.
+  bool keepOriginals = false;
+
   // Builds the filter record, the selection record and the document
   // descriptor afresh from the services and the document.
   void Build();

@@ -10,6 +10,7 @@
 #include "base/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolTipShutdown.h"
+#include "core/framework/Tutorial.h"
 #include "keepdrop/EyedropperTool.h"
 #include "keepdrop/HiliterTool.h"
 #include "keepdrop/KeepDropColourLists.h"
@@ -34,7 +35,7 @@ void ConstructApplication() { gApplication.Construct(); }
 // does not exist yet; it keeps their place until it does.
 const TStartUpStep kStartUp[] = {
     {"1 shutdown of the shared tool-tip window", ConstructToolTipShutdown},
-    {"2 welcome-screen setting 'Tuto'", nullptr},
+    {"2 welcome-screen setting 'Tuto'", ConstructTutorial},
     {"3 solid background colour 'SolC'", ConstructSolidColour},
     {"4 quick-mask colour 'QuiC'", ConstructQuickMaskColour},
     {"5 keep highlighter colour 'KepC'", ConstructKeepHighlightColour},

@@ -3,12 +3,10 @@
 #include "base/Exceptions.h"
 #include "core/framework/Progress.h"
 #include "core/image/AreaIterator.h"
-#include "core/image/BitBuffer.h"
+#include "tools/CellWalk.h"
 #include "keepdrop/KeepDropArea.h"
 
 #include <exception>
-#include <limits>
-#include <optional>
 
 namespace {
 
@@ -20,68 +18,6 @@ template <class Depth>
 VPixelLock Moved(const VPixelLock& lock, intptr_t samples) {
   return VPixelLock{OffsetPointer(lock.data, samples * intptr_t(sizeof(typename Depth::Sample))), lock.columnStep,
                     lock.rowStep};
-}
-
-int32_t ClampedCount(int64_t n) {
-  return n > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : int32_t(n);
-}
-
-int64_t AreaOf(const XRect& r) { return r.IsEmpty() ? 0 : int64_t(r.Width()) * r.Height(); }
-
-// The pixels walked so far against the buffer's; a cancel becomes XCancel.
-struct TCellProgress {
-  TCellProgress(int32_t kind, const XRect& area) : record(StartProgress(kind, 0, ClampedCount(AreaOf(area)))) {}
-  void CellDone(const XRect& cell) {
-    done += AreaOf(cell);
-    if (!PollProgress(record, ClampedCount(done))) throw XCancel();
-  }
-  TProgressWindowScope bar;
-  TProgress record;
-  int64_t done = 0;
-};
-
-// Tears an open cell down when an exception leaves it.
-template <class Kernel>
-class TCellGuard {
- public:
-  TCellGuard(Kernel& kernel, const VRect& cell) : fKernel(&kernel), fCell(cell) {}
-  TCellGuard(const TCellGuard&) = delete;
-  TCellGuard& operator=(const TCellGuard&) = delete;
-  ~TCellGuard() {
-    if (!fKernel) return;
-    try {
-      fKernel->EndTile(fCell);
-    } catch (...) {
-      // The exception already on its way is the one to report.
-    }
-  }
-  // The finished cell's tear-down, whose failure travels on.
-  void Finish() {
-    Kernel* kernel = fKernel;
-    fKernel = nullptr;
-    kernel->EndTile(fCell);
-  }
-
- private:
-  Kernel* fKernel;
-  VRect fCell;
-};
-
-// The cells of the buffer's grid, each cut again on the coverage's grid
-// when its tiles are of another size, so every coverage lock lies in one tile.
-template <class Buffer, class Work>
-void ForEachCell(const Buffer& buffer, const VPoint& coverageTile, Work work) {
-  const VPoint tile = buffer.TileSize();
-  ITileRectIterator cells(buffer, tile);
-  while (cells.Next()) {
-    const XRect cell = cells;
-    if (coverageTile.v == tile.v && coverageTile.h == tile.h) {
-      work(cell);
-      continue;
-    }
-    ITileRectIterator parts(cell, coverageTile);
-    while (parts.Next()) work(XRect(parts));
-  }
 }
 
 // The coverage over a cell without allocating: a tile without storage is
@@ -135,26 +71,6 @@ template <class Sample>
 bool NothingCovered(const VPixelLock& cursor, const Sample& uniform) {
   return cursor.data == &uniform && uniform == 0;
 }
-
-// The keep bits of one cell, read in one go; no keep area, no bits.
-class TCellKeep {
- public:
-  TCellKeep(const TKeepDropArea* area, const XRect& cell) {
-    if (!area) return;
-    fBits.emplace(cell, false);
-    area->ReadIntoBuffer(*fBits);
-    bool bit = false;
-    if (fBits->IsUniform(bit) && !bit) fBits.reset();
-    else fWordsPerRow = int32_t(fBits->WordCount() / uint32_t(cell.Height()));
-  }
-  bool Any() const { return fBits.has_value(); }
-  const uint32_t* Row(int32_t row) const { return fBits->Words() + intptr_t(row) * fWordsPerRow; }
-  static bool Kept(const uint32_t* row, int32_t i) { return (row[i / 32] & BitMask(i % 32)) != 0; }
-
- private:
-  std::optional<TBitBuffer> fBits;
-  int32_t fWordsPerRow = 0;
-};
 
 }  // namespace
 

@@ -59,11 +59,11 @@ class THostOpacityAction : public THostActionOf<TDepthOps8, false> {
       : THostActionOf(rect, kColoursLeave, newStep, modified) {}
 };
 
-// The mask channel, 16-bit; always marks the document modified.
+// The mask channel, 16-bit. Every caller but the revert passes modified 1.
 class THostSOpacityAction : public THostActionOf<TDepthOps16, false> {
  public:
-  THostSOpacityAction(const VRect& rect, bool newStep)
-      : THostActionOf(rect, kColoursLeave, newStep, kModified) {}
+  THostSOpacityAction(const VRect& rect, bool newStep, uint32_t modified = kModified)
+      : THostActionOf(rect, kColoursLeave, newStep, modified) {}
 };
 
 // Colour and mask channels, 8-bit.
@@ -73,9 +73,9 @@ class THostAction : public THostActionOf<TDepthOps8, true> {
       : THostActionOf(rect, colourState, newStep, modified) {}
 };
 
-// Colour and mask channels, 16-bit; always marks the document modified.
+// Colour and mask channels, 16-bit.
 class THostSAction : public THostActionOf<TDepthOps16, true> {
  public:
-  THostSAction(const VRect& rect, uint32_t colourState, bool newStep)
-      : THostActionOf(rect, colourState, newStep, kModified) {}
+  THostSAction(const VRect& rect, uint32_t colourState, bool newStep, uint32_t modified = kModified)
+      : THostActionOf(rect, colourState, newStep, modified) {}
 };

@@ -221,7 +221,7 @@ bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
     return true;
   }
   if (id >= kCmdTutorials && id <= kCmdHelpMovieLast) {
-    if (t.HelpLinksAvailable()) t.OpenHelpLink(int32_t(id));
+    t.OpenHelpLink(int32_t(id));
     return true;
   }
   switch (id) {
@@ -246,7 +246,7 @@ bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
       Exit(app);
       break;
     case kCmdRevert:
-      if (t.RevertAvailable()) t.Revert();
+      t.Revert();
       break;
     case kCmdResetWorkspace: {
       TPalettesHidden hidden;
@@ -263,7 +263,7 @@ bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
       if (FTool::sCurrent) FTool::sCurrent->Reselect(true);
       break;
     case kCmdInvertMask:
-      if (t.InvertMaskAvailable()) t.InvertMask();
+      t.InvertMask();
       break;
     case kCmdChoke:
       if (t.ChokeAvailable()) t.Choke();
@@ -300,12 +300,11 @@ bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
     case kCmdUserGuide:
       OpenUserGuide(app.mainWindow);
       break;
-    case kCmdWelcomeScreen:
-      if (t.WelcomeScreenAvailable()) {
-        TPalettesHidden hidden;
-        t.RunWelcomeScreen();
-      }
+    case kCmdWelcomeScreen: {
+      TPalettesHidden hidden;
+      t.RunWelcomeScreen();
       break;
+    }
     default:
       TogglePalette(id);  // the five tool palettes
       break;
@@ -354,12 +353,8 @@ TCommandFacts GatherCommandFacts(const TCommandApplication& app) {
     for (int32_t n = 0; n < 6; ++n)
       f.navigatorWithTitle[size_t(n)] = t.NavigatorExists(LoadResString(kNavigatorTitles, n));
   }
-  f.revertBuilt = t.RevertAvailable();
-  f.invertBuilt = t.InvertMaskAvailable();
   f.chokeBuilt = t.ChokeAvailable();
   f.detailBuilt = t.DetailPageAvailable();
-  f.welcomeBuilt = t.WelcomeScreenAvailable();
-  f.helpLinksBuilt = t.HelpLinksAvailable();
   return f;
 }
 

@@ -153,6 +153,10 @@ int RunSequence(THost& h, const TLoadedPlugIn& p, TMessageBoxCapture& capture,
 
 int Run(const TPlugInModule& module, const TLoadedPlugIn& p, const TRunOptions& o) {
   THost h;
+  // As a real host: the document stays as it was behind the read ports
+  // while the plug-in writes, so Revert and the Original view have it.
+  h.keepOriginals = true;
+  h.Build();
   if (!o.image.empty()) {
     std::string error;
     if (!LoadDocument(o.image, o.mask, o.maskUse, h.document, error)) {

@@ -8,6 +8,7 @@
 #include "core/framework/Tool.h"
 #include "core/framework/ToolKeys.h"
 #include "core/framework/View.h"
+#include "core/framework/Tutorial.h"
 #include "core/host/HostServices.h"
 #include "core/host/PlugIn.h"
 #include "keepdrop/KeepDropColourLists.h"
@@ -37,7 +38,7 @@ const std::vector<uint32_t> kPreferenceOrder = {
     'PthE', 'MPAr', 'MPAt', 'MFAr', 'MBSi', 'ChAm', 'ChSi', 'BrSi', 'BlAm', 'BlSi', 'AirI', 'AirS',
     'TBox', 1021,   'KDIn', 'Deco', 'MapW', 32790,  226,    'DrpC', 'KepC', 'QuiC', 'SolC', 'Tuto'};
 const std::vector<uint32_t> kBuiltPreferences = {'MFAr', 'MBSi', 'BrSi', 'AirI', 'AirS', 'TBox', 1021, 'KDIn',
-                                                 'Deco', 226,    'DrpC', 'KepC', 'QuiC', 'SolC'};
+                                                 'Deco', 226,    'DrpC', 'KepC', 'QuiC', 'SolC', 'Tuto'};
 
 // 0 for an object this test does not know yet: name it here when it comes.
 uint32_t PreferenceName(FPreference* p) {
@@ -45,6 +46,7 @@ uint32_t PreferenceName(FPreference* p) {
   if (dynamic_cast<TToolbox*>(p)) return kToolboxRecordKey;
   if (dynamic_cast<TKeepDropPreferences*>(p)) return TKeepDropPreferences::kDocumentKey;
   if (dynamic_cast<TPathPreference*>(p)) return TPathPreference::kKey;
+  if (dynamic_cast<TTutorial*>(p)) return TTutorial::kKey;
   return 0;
 }
 

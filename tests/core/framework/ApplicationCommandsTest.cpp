@@ -96,6 +96,10 @@ class TFakeTargets final : public IApplicationTargets {
     log += std::string("palettes(") + (show ? "show" : "hide") + (includeToolbox ? ",toolbox) " : ") ");
   }
   void ShowNavigators(bool show) override { log += show ? "navigators(show) " : "navigators(hide) "; }
+  void RunWelcomeScreen() override { log += "welcome "; }
+  void OpenHelpLink(int32_t id) override { log += "help(" + std::to_string(id) + ") "; }
+  void Revert() override { log += "revert "; }
+  void InvertMask() override { log += "invert "; }
 
   IWorkViewTarget* workView = nullptr;
   int32_t toolboxTool = 0;
@@ -502,7 +506,7 @@ TEST_F(ApplicationCommands, PaletteTogglesShowAllAndTab) {
 }
 
 TEST_F(ApplicationCommands, SeamedCommandsAreDisabledAndDoNothing) {
-  for (uint32_t id : {32776u, 32795u, 32790u, 230u, 235u, 32956u, 32788u, 33021u, 33022u, 32852u}) {
+  for (uint32_t id : {32790u, 230u, 235u, 32956u, 32852u}) {
     std::optional<TItemChange> s = CurrentCommandState(id, app);
     ASSERT_TRUE(s.has_value()) << id;
     EXPECT_TRUE(s->setEnabled && !s->enabled) << id;
@@ -513,6 +517,29 @@ TEST_F(ApplicationCommands, SeamedCommandsAreDisabledAndDoNothing) {
   // Ctrl+N with no navigators is enabled and carries nothing out.
   EXPECT_TRUE(CurrentCommandState(32803, app)->enabled);
   EXPECT_FALSE(Do(32803));
+}
+
+TEST_F(ApplicationCommands, TheWelcomeScreenRunsBetweenThePalettesAndTheHelpLinksAreEnabled) {
+  for (uint32_t id : {32788u, 33021u, 33022u, 33023u}) {
+    std::optional<TItemChange> s = CurrentCommandState(id, app);
+    ASSERT_TRUE(s.has_value()) << id;
+    EXPECT_FALSE(s->setEnabled) << id << ": enabled as the menu has it";
+    EXPECT_TRUE(Do(id)) << id;
+  }
+  EXPECT_EQ(targets.log,
+            "palettes(hide,toolbox) welcome palettes(show,toolbox) help(33021) help(33022) "
+            "help(33023) ");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ApplicationCommands, RevertFollowsTheModifiedFlagAndBothReachTheTargets) {
+  EXPECT_FALSE(CurrentCommandState(32776, app)->enabled) << "nothing changed yet";
+  EXPECT_TRUE(CurrentCommandState(32795, app)->enabled) << "colours unchanged";
+  work.doc.DoAction(new TMarkAction(true));
+  EXPECT_TRUE(CurrentCommandState(32776, app)->enabled);
+  EXPECT_TRUE(Do(32776));
+  EXPECT_TRUE(Do(32795));
+  EXPECT_EQ(targets.log, "revert invert ");
 }
 
 TEST_F(ApplicationCommands, ApplyToolToAllReselectsTheCurrentTool) {

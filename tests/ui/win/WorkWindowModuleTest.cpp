@@ -81,6 +81,8 @@ class WorkWindowModule : public TLoadedModuleTest {
 
   minihost::THostMainWindow host;
   minihost::TMessageBoxCapture capture;
+
+  friend struct TInvertRun RunInvertTwice(WorkWindowModule&, bool);
 };
 
 TEST_F(WorkWindowModule, ARunScriptStrokesOverTheDocumentTakesAPictureAndApplies) {
@@ -200,6 +202,8 @@ TEST_F(WorkWindowModule, TheBrushAndTheAirbrushPaintUnderTheStrokeAndApplyToAllC
     EXPECT_EQ(n.farNot, 0) << c.name << ": far from the stroke";
     EXPECT_TRUE(capture.Boxes().empty()) << c.name;
   }
+}
+
 // The run's mask samples, row by row.
 std::vector<uint16_t> MaskSamples(THost& h) {
   std::vector<uint16_t> out;
@@ -353,6 +357,80 @@ TEST_F(WorkWindowModule, AWandClickChangesExactlyTheConnectedRegionAndOneUndoRes
     EXPECT_EQ(changedLeft, undo ? 0 : 100 * 120) << "undo " << undo;
     EXPECT_EQ(changedRight, 0) << "undo " << undo;
     EXPECT_TRUE(capture.Boxes().empty());
+  }
+}
+
+// The mask samples row by row.
+std::vector<uint16_t> MaskSamples(const minihost::TChannel& mask, int32_t height, int32_t width) {
+  std::vector<uint16_t> all;
+  for (int32_t v = 0; v < height; ++v)
+    for (int32_t x = 0; x < width; ++x) all.push_back(mask.Sample(v, x));
+  return all;
+}
+
+// Every submenu of the bar told that it opens, so the items take their
+// state, then the item read.
+minihost::TMenuItemView OpenedMenuItem(HWND window, UINT id) {
+  HMENU bar = GetMenu(window);
+  for (int i = 0; i < GetMenuItemCount(bar); ++i)
+    if (HMENU sub = GetSubMenu(bar, i)) SendMessageW(window, WM_INITMENUPOPUP, WPARAM(sub), MAKELPARAM(i, FALSE));
+  return minihost::ReadMenuItem(bar, id);
+}
+
+TEST_F(WorkWindowModule, RevertByF12LeavesTheDocumentUnchangedSoExitAsksNothing) {
+  THost h;
+  h.keepOriginals = true;  // the host's own mask stays behind the read port
+  TwoColourDocument(h);
+  minihost::TMenuItemView before, changed, reverted;
+  auto player = Player(h, "");
+  player->Driver().Do("read Revert", [&] { before = OpenedMenuItem(WorkWindow(), 32776); });
+  player->Load(Steps("key M\nwait 100\ndrag 40 20 to 40 100 in 8 steps\nwait 100\n"));
+  player->Driver().Do("read Revert", [&] { changed = OpenedMenuItem(WorkWindow(), 32776); });
+  player->Load(Steps("key F12\nwait 100\n"));
+  player->Driver().Do("read Revert", [&] { reverted = OpenedMenuItem(WorkWindow(), 32776); });
+  player->Load(Steps("key Ctrl+Q\n"));
+  EXPECT_EQ(RunFilter(h, *player), 1110);
+  EXPECT_TRUE(capture.Boxes().empty()) << "the reverted document is not changed";
+  ASSERT_TRUE(before.found);
+  EXPECT_FALSE(before.enabled) << "nothing changed yet";
+  EXPECT_TRUE(changed.enabled) << "after the stroke";
+  EXPECT_FALSE(reverted.enabled) << "reverted";
+  const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
+  ASSERT_NE(mask, nullptr);
+  for (uint16_t s : MaskSamples(*mask, 120, 200)) ASSERT_EQ(s, 255) << "the host's own mask again";
+}
+
+// One run of a brush stroke down column 40, Ctrl+I, Ctrl+I and Save and
+// Apply, in the filter or the selection plug-in, with the mask read after
+// the stroke, after the first Ctrl+I and after Ctrl+S. The selection
+// plug-in's document has a selection of its own: 200 on the left half, 90
+// on the right; its run leaves a picture before and after the first Ctrl+I.
+struct TInvertRun {
+  std::vector<uint16_t> stroked, inverted, applied;
+};
+TInvertRun RunInvertTwice(WorkWindowModule& test, bool filter);
+
+TEST_F(WorkWindowModule, InvertMaskByCtrlIInvertsTheStrokedMaskAndTwiceGivesItBack) {
+  for (bool filter : {true, false}) {
+    const TInvertRun run = RunInvertTwice(*this, filter);
+    ASSERT_EQ(run.stroked.size(), size_t(120 * 200)) << filter;
+    EXPECT_EQ(run.stroked[size_t(60 * 200 + 40)], 0) << filter << ": erased under the stroke";
+    EXPECT_EQ(run.stroked[size_t(60 * 200 + 170)], filter ? 255 : 90) << filter;
+    ASSERT_EQ(run.inverted.size(), run.stroked.size()) << filter;
+    for (size_t i = 0; i < run.inverted.size(); ++i)
+      ASSERT_EQ(run.inverted[i], 255 - run.stroked[i]) << filter << " at " << i;
+    EXPECT_EQ(run.applied, run.stroked) << filter << ": inverted twice";
+    if (!filter) {
+      // The view shows the edit: the pictures before and after differ.
+      minihost::TImageFile a, b;
+      std::string error;
+      ASSERT_TRUE(minihost::ReadImageFile("invert-before.png", a, error)) << error;
+      ASSERT_TRUE(minihost::ReadImageFile("invert-after.png", b, error)) << error;
+      ASSERT_EQ(a.samples.size(), b.samples.size());
+      size_t differ = 0;
+      for (size_t i = 0; i < a.samples.size(); ++i) differ += a.samples[i] != b.samples[i];
+      EXPECT_GT(differ, a.samples.size() / 10) << "the inverted mask is on the screen";
+    }
   }
 }
 
@@ -879,6 +957,8 @@ TEST_F(WorkWindowModule, PageDownAndPageUpScrollByNineTenthsOfTheVisibleHeight) 
       << down.zoom;
   EXPECT_EQ(up.position, start.position);
   EXPECT_TRUE(capture.Boxes().empty());
+}
+
 // The tablet library loads once per process and stays, so the pen runs in
 // a child of this program with the stand-in as its tablet library.
 const char kTabletChild[] = "TESSARY_MODULE_TABLET_CHILD";
@@ -963,6 +1043,7 @@ TEST_F(WorkWindowModule, PenPressureNarrowsTheBrushEdgeOnlyWithTheTabletSwitchOn
   DeleteFileA(system.c_str());
   EXPECT_TRUE(started);
   EXPECT_EQ(code, 0u) << "the child's failures are printed above";
+}
 
 // A document of two flat sides with a blend between them: the left fifth
 // one colour, the right fifth another, so a click or a hover a pixel off
@@ -1208,6 +1289,42 @@ TEST_F(WorkWindowModule, HighlightedSidesWithAnErasureThenTheWholeImageMagicBrus
     EXPECT_EQ(Differences(MaskSamples(h, *written), NativeWholeImageMask(depth, steps, {95, 14}), where), 0u)
         << where;
   }
+}
+
+TInvertRun RunInvertTwice(WorkWindowModule& test, bool filter) {
+  test.capture.Clear();
+  THost h;
+  if (!filter) {
+    h.document.hasSelection = true;
+    h.document.selection.resize(size_t(120 * 200));
+    for (int32_t v = 0; v < 120; ++v)
+      for (int32_t x = 0; x < 200; ++x) h.document.selection[size_t(v * 200 + x)] = x < 100 ? 200 : 90;
+  }
+  TwoColourDocument(h);
+  TInvertRun run;
+  // What the run has written so far: the host's mask plane.
+  auto read = [&] {
+    const minihost::TChannel* mask = minihost::ResultMaskChannel(h, filter);
+    return mask ? MaskSamples(*mask, 120, 200) : std::vector<uint16_t>{};
+  };
+  auto player = test.Player(h, std::string("key B\nwait 100\ndrag 40 20 to 40 100 in 8 steps\nwait 200\n") +
+                                   (filter ? "" : "screenshot invert-before.png\n"));
+  player->Driver().Do("read the stroked mask", [&] { run.stroked = read(); });
+  player->Load(test.Steps(std::string("key Ctrl+I\nwait 200\n") + (filter ? "" : "screenshot invert-after.png\n")));
+  player->Driver().Do("read the inverted mask", [&] { run.inverted = read(); });
+  player->Load(test.Steps("key Ctrl+I\nwait 100\nkey Ctrl+S\n"));
+  int16_t r;
+  if (filter) {
+    r = test.RunFilter(h, *player);
+  } else {
+    player->Start();
+    r = h.CallSelection(test.Entry("Tessary 4.1 Select..."), 1);
+    EXPECT_EQ(player->Failure(), "");
+  }
+  EXPECT_EQ(r, 0) << filter;
+  EXPECT_TRUE(test.capture.Boxes().empty()) << filter;
+  run.applied = read();
+  return run;
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#include "tools/TileCursors.h"
+
+#include <exception>
+
+namespace {
+
+template <class Depth, class Image>
+void LockCursor(TImageCursorOf<Image>& cursor, const VRect& cell) {
+  if (!cursor.image) return;  // the caller points the cursor itself
+  cursor.lock = Depth::Lock(*cursor.image, cell, true);
+}
+
+template <class Depth, class Image>
+void UnlockCursor(TImageCursorOf<Image>& cursor, const VRect& cell) {
+  const bool locked = cursor.lock.data && cursor.image;
+  cursor.lock = VPixelLock{nullptr, 0, 0};
+  if (locked) Depth::Unlock(*cursor.image, cell);
+}
+
+template <class Depth>
+void Lock(TTileCursors3Of<Depth>& r, const VRect& cell) {
+  LockCursor<Depth>(r.buffer, cell);
+  try {
+    LockCursor<Depth>(r.current, cell);
+    LockCursor<Depth>(r.computed, cell);
+  } catch (...) {
+    try {
+      UnlockCursor<Depth>(r.current, cell);
+    } catch (...) {
+    }
+    try {
+      UnlockCursor<Depth>(r.buffer, cell);
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+template <class Depth>
+void Unlock(TTileCursors3Of<Depth>& r, const VRect& cell) {
+  std::exception_ptr failure;
+  auto attempt = [&](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  if (r.buffer.lock.data) {
+    // Released before the compaction, so no tile storage goes while locked.
+    attempt([&] { UnlockCursor<Depth>(r.buffer, cell); });
+    attempt([&] { r.buffer.image->Compact(cell); });
+  }
+  attempt([&] { UnlockCursor<Depth>(r.current, cell); });
+  attempt([&] { UnlockCursor<Depth>(r.computed, cell); });
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+void LockTileRows3(TTileCursors3& record, const VRect& cell) { Lock(record, cell); }
+void LockTileRows3(TSTileCursors3& record, const VRect& cell) { Lock(record, cell); }
+void UnlockTileRows3(TTileCursors3& record, const VRect& cell) { Unlock(record, cell); }
+void UnlockTileRows3(TSTileCursors3& record, const VRect& cell) { Unlock(record, cell); }
