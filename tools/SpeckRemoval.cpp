@@ -8,6 +8,7 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -122,34 +123,50 @@ void Find(TSpeckRegions& regions, IOfflineImage& image, int32_t sample, const VR
 
   IStripRectIterator strips(r, stripHeight);
   while (strips.Next()) {
-    VPixelLock lock{nullptr, 0, 0};
-    for (;;) {
+    // The image may give fewer rows than asked (a host that reads in
+    // smaller pieces): the rest of the strip is asked for again from there.
+    for (int32_t y = strips.top; y < strips.bottom;) {
+      const VRect want{y, strips.left, strips.bottom, strips.right};
+      VRect got = want;
+      VPixelLock lock{nullptr, 0, 0};
       try {
-        lock = Depth::Lock(image, strips, true);
-        break;
+        if constexpr (Depth::k16Bit)
+          image.Lock16(lock, got, true);
+        else
+          image.Lock8(lock, got, true);
       } catch (const std::bad_alloc&) {
-        if (!strips.Split()) throw;
+        // Only a strip not yet begun is halved: rows already scanned stay.
+        if (y != strips.top || !strips.Split()) throw;
+        continue;
       }
-    }
-    const VRect strip = strips;
-    try {
-      for (int32_t v = strip.top; v < strip.bottom; ++v) {
-        labels.Reserve(mostRuns);
-        const VPixelLock row = Depth::At(lock, v - strip.top, 0);
-        ScanRow<Depth, kHoles>(static_cast<const Sample*>(row.data) + sample, lock.columnStep, v, r, previous,
-                               current, labels, regions);
-        previous.swap(current);
-        current.clear();
+      auto release = [&] {
+        try {
+          Depth::Unlock(image, want);
+        } catch (...) {
+        }
+      };
+      // Every column of the rows given, or nothing can be scanned.
+      if (got.top != y || got.left != want.left || got.right != want.right || got.bottom <= y || !lock.data) {
+        release();
+        throw std::runtime_error("The mask's rows could not be read.");
       }
-    } catch (...) {
       try {
-        Depth::Unlock(image, strip);
+        for (int32_t v = y; v < got.bottom; ++v) {
+          labels.Reserve(mostRuns);
+          const VPixelLock row = Depth::At(lock, v - y, 0);
+          ScanRow<Depth, kHoles>(static_cast<const Sample*>(row.data) + sample, lock.columnStep, v, r, previous,
+                                 current, labels, regions);
+          previous.swap(current);
+          current.clear();
+        }
       } catch (...) {
+        release();
+        throw;
       }
-      throw;
+      Depth::Unlock(image, want);
+      y = got.bottom;
     }
-    Depth::Unlock(image, strip);
-    if (!PollProgress(progress, strip.bottom - r.top)) throw XCancel();
+    if (!PollProgress(progress, strips.bottom - r.top)) throw XCancel();
   }
   regions.erase(std::remove_if(regions.begin(), regions.end(), [](const TRectRegion& g) { return g.IsEmptied(); }),
                 regions.end());
@@ -205,6 +222,7 @@ void Fill(TOpacityFillRecordOf<Depth>& record, const TSpeckRegions& regions, con
   const Sample fill = record.fillValue;
   ForEachFilledTile(regions, rect, tileSize, [&](const XRect& tile, const TRectRegion& bucket, const XRect& area) {
     record.destinationCursor = Depth::Lock(destination, tile, true);
+    VRect sourceRect = tile;
     auto release = [&]() {
       std::exception_ptr failure;
       auto attempt = [&](auto&& step) {
@@ -222,27 +240,45 @@ void Fill(TOpacityFillRecordOf<Depth>& record, const TSpeckRegions& regions, con
       }
       if (record.sourceCursor.data) {
         record.sourceCursor = VPixelLock{nullptr, 0, 0};
-        attempt([&] { Depth::Unlock(source, tile); });
+        attempt([&] { Depth::Unlock(source, sourceRect); });
       }
       return failure;
     };
     try {
-      record.sourceCursor = Depth::Lock(source, tile, true);
-      const VPixelLock d0 = record.destinationCursor, s0 = record.sourceCursor;
-      for (const VRect& piece : bucket.Rects()) {
-        const XRect run = IntersectRects(piece, area);
-        for (int32_t v = run.top; v < run.bottom; ++v) {
-          Sample* d = static_cast<Sample*>(Depth::At(d0, v - tile.top, run.left - tile.left).data);
-          const Sample* s = static_cast<const Sample*>(Depth::At(s0, v - tile.top, run.left - tile.left).data);
-          for (int32_t h = run.left; h < run.right; ++h, d += d0.columnStep, s += s0.columnStep) {
-            if (channels == 1) {
-              d[0] = Sample(fill ^ s[0]);
-              continue;
+      const VPixelLock d0 = record.destinationCursor;
+      // The source may give fewer rows than asked: the rest of the tile is
+      // asked for again from there.
+      for (int32_t y = tile.top; y < tile.bottom;) {
+        const VRect want{y, tile.left, tile.bottom, tile.right};
+        VRect got = want;
+        VPixelLock lock{nullptr, 0, 0};
+        if constexpr (Depth::k16Bit)
+          source.Lock16(lock, got, true);
+        else
+          source.Lock8(lock, got, true);
+        record.sourceCursor = lock;
+        sourceRect = want;
+        if (got.top != y || got.left != want.left || got.right != want.right || got.bottom <= y || !lock.data)
+          throw std::runtime_error("The mask's rows could not be read.");
+        for (const VRect& piece : bucket.Rects()) {
+          XRect run = IntersectRects(piece, area);
+          run.Intersect(got);
+          for (int32_t v = run.top; v < run.bottom; ++v) {
+            Sample* d = static_cast<Sample*>(Depth::At(d0, v - tile.top, run.left - tile.left).data);
+            const Sample* s = static_cast<const Sample*>(Depth::At(lock, v - y, run.left - tile.left).data);
+            for (int32_t h = run.left; h < run.right; ++h, d += d0.columnStep, s += lock.columnStep) {
+              if (channels == 1) {
+                d[0] = Sample(fill ^ s[0]);
+                continue;
+              }
+              d[target] = fill;
+              for (int32_t c = 0; c < channels; ++c) d[c] = Sample(d[c] ^ s[c]);
             }
-            d[target] = fill;
-            for (int32_t c = 0; c < channels; ++c) d[c] = Sample(d[c] ^ s[c]);
           }
         }
+        record.sourceCursor = VPixelLock{nullptr, 0, 0};
+        Depth::Unlock(source, want);
+        y = got.bottom;
       }
     } catch (...) {
       release();

@@ -284,3 +284,29 @@ TEST(MagicFillTool, CursorsFollowTheModeAndTheCueIsTheSquare) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host that serves reads a few rows at a time, or less than was asked.
+TEST(MagicFillTool, AHostThatReadsInPiecesGivesTheSameResultAndOneThatReadsLessAnError) {
+  for (int32_t limit : {0, 3}) {
+    TFillRun r(8, 255);
+    r.b.host.rowsPerRead = limit;
+    MagicFillTool->parameter.SetValue(3);
+    SetFillMode(kRestoreMode);
+    r.b.Mask().SetSample(20, 30, 0);
+    r.b.Mask().SetSample(2, 2, 0);
+    r.Whole();
+    EXPECT_EQ(r.At(20, 30), 255u) << limit;
+    EXPECT_EQ(r.At(2, 2), 255u) << limit;
+  }
+  TFillRun r(8, 255);
+  r.b.host.readLimit = host::HVRect{0, 0, 24, 20};
+  SetFillMode(kRestoreMode);
+  r.b.Mask().SetSample(20, 30, 0);
+  EXPECT_THROW(r.Whole(), std::runtime_error);
+  EXPECT_EQ(r.History(), 0u);
+  r.b.host.readLimit.reset();
+}
+
+}  // namespace
