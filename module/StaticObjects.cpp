@@ -23,6 +23,7 @@
 #include "tools/BrushTool.h"
 #include "tools/FillTool.h"
 #include "tools/MagicBrushTool.h"
+#include "tools/MagicFillTool.h"
 #include "tools/Toolbox.h"
 #include "tools/WandTool.h"
 
@@ -79,7 +80,7 @@ const TStartUpStep kStartUp[] = {
     {"44 drop highlighter 3350", ConstructDropHighlighter},
     {"45 highlighter size 'HilS'", ConstructHighlighterSize},
     {"46 magic brush 3260", ConstructMagicBrushTool},
-    {"47 magic fill 3280", nullptr},
+    {"47 magic fill 3280", InitMagicFillTool},
     {"48 magic pen 3376", nullptr},
     {"49 navigator frame tool 0", nullptr},
     {"50 hand 3315", nullptr},

@@ -1394,3 +1394,73 @@ TInvertRun RunInvertTwice(WorkWindowModule& test, bool filter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A layer mask opaque above row 90 and left of column 170, clear elsewhere,
+// with one-pixel holes in the opaque part and islands in the clear part:
+// some on row 60 (the drag's row), some far from it.
+const std::vector<std::array<int32_t, 2>> kPathHoles = {{60, 30}, {60, 70}, {60, 110}, {60, 150}};
+const std::vector<std::array<int32_t, 2>> kPathIslands = {{60, 185}};
+const std::vector<std::array<int32_t, 2>> kFarHoles = {{10, 100}};
+const std::vector<std::array<int32_t, 2>> kFarIslands = {{105, 40}};
+
+// Which specks are gone: holes and islands, on the drag's row and far from it.
+struct TSpecksGone {
+  bool pathHoles, pathIslands, farHoles, farIslands;
+};
+
+std::vector<uint16_t> SpeckMask(TSpecksGone gone) {
+  std::vector<uint16_t> m(size_t(200 * 120));
+  for (int32_t v = 0; v < 120; ++v)
+    for (int32_t x = 0; x < 200; ++x) m[size_t(v * 200 + x)] = v < 90 && x < 170 ? 255 : 0;
+  auto put = [&](const std::vector<std::array<int32_t, 2>>& at, uint16_t value) {
+    for (const auto& p : at) m[size_t(p[0] * 200 + p[1])] = value;
+  };
+  if (!gone.pathHoles) put(kPathHoles, 0);
+  if (!gone.pathIslands) put(kPathIslands, 255);
+  if (!gone.farHoles) put(kFarHoles, 0);
+  if (!gone.farIslands) put(kFarIslands, 200);
+  return m;
+}
+
+}  // namespace
+
+// A run starts in erase mode (islands); X once makes it restore (holes),
+// X again steps it on to dual (both).
+TEST_F(WorkWindowModule, TheMagicFillRemovesTheSpecksUnderItsPathAndApplyToAllEveryOne) {
+  const struct {
+    const char* name;
+    const char* steps;
+    TSpecksGone gone;
+  } cases[] = {
+      {"erase drag", "drag 20 60 to 180 60 in 8 steps\n", {false, true, false, false}},
+      {"restore drag", "key X\nwait 100\ndrag 20 60 to 180 60 in 8 steps\n", {true, false, false, false}},
+      {"dual drag", "key X\nwait 100\nkey X\nwait 100\ndrag 20 60 to 180 60 in 8 steps\n", {true, true, false, false}},
+      {"restore drag undone",
+       "key X\nwait 100\ndrag 20 60 to 180 60 in 8 steps\nwait 100\nkey Shift+Ctrl+Z\n",
+       {false, false, false, false}},
+      {"apply to all, erase", "key Ctrl+A\n", {false, true, false, true}},
+      {"apply to all, restore", "key X\nwait 100\nkey Ctrl+A\n", {true, false, true, false}},
+  };
+  for (const auto& c : cases) {
+    capture.Clear();
+    // Each run from the defaults: a run saves its tool and mode for the next.
+    std::filesystem::remove_all(PreferencesPath());
+    THost h;
+    h.document.targetLayerMask = true;
+    h.document.layerMask = SpeckMask({false, false, false, false});
+    TwoColourDocument(h);
+    auto player = Player(h, std::string("key F\nwait 100\n") + c.steps + "wait 100\nkey Ctrl+S\n");
+    EXPECT_EQ(RunFilter(h, *player), 0) << c.name;
+    const std::vector<uint16_t> got = MaskSamples(h), want = SpeckMask(c.gone);
+    ASSERT_EQ(got.size(), want.size()) << c.name;
+    int32_t wrong = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+      if (got[i] != want[i] && wrong++ < 5)
+        ADD_FAILURE() << c.name << ": row " << i / 200 << " column " << i % 200 << " is " << got[i] << ", not "
+                      << want[i];
+    EXPECT_EQ(wrong, 0) << c.name;
+    EXPECT_TRUE(capture.Boxes().empty()) << c.name;
+  }
+}
