@@ -100,6 +100,7 @@ void ConstructStaticObjects() {
   // Not a row: the press, pointer and cursor of the last run are gone before
   // the first row is built, and again once the last row is destroyed.
   StartInteractionState();
+  StartWindowInteractionState();
   TRunTime::ConstructSteps(kStartUp);
   // Not a row: the module's answers to the application's commands, installed
   // once every object they reach exists, and gone before them at the stop.

@@ -160,15 +160,15 @@ LRESULT TWorkWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return r;
     }
     case WM_ENTERMENULOOP:
-      SetTimer(Handle(), kMenuCursorTimer, 100, nullptr);
+      StartTimer(kMenuCursorTimer, 100);
       break;
     case WM_EXITMENULOOP:
-      KillTimer(Handle(), kMenuCursorTimer);
+      StopTimer(kMenuCursorTimer);
       break;
     case WM_TIMER: {
       HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
       if (GetCursor() != arrow) SetCursor(arrow);
-      else KillTimer(Handle(), kMenuCursorTimer);
+      else StopTimer(kMenuCursorTimer);
       return 0;
     }
     default:

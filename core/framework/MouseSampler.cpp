@@ -93,6 +93,10 @@ void SamplerThread(IMouseSampleSource* source) {
     WriteStrokeSample(last, shift, down);
   } catch (...) {
   }
+  try {
+    source->EndSamplerThread();
+  } catch (...) {
+  }
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ class IMouseSampleSource {
   // False stands for a system that cannot start the sampler thread.
   virtual bool CanStartThread() { return true; }
   virtual void BeginSamplerThread() {}  // on the sampler thread, before the first sample
+  virtual void EndSamplerThread() {}    // on the sampler thread, after the last
   virtual TStrokePoint PointerPosition() = 0;
   virtual bool ShiftDown() = 0;
   virtual bool PrimaryButtonDown() = 0;

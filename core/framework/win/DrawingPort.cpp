@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "core/host/PlugIn.h"
+#include "core/framework/win/LiveResources.h"
 
 HDC sDrawingDC = nullptr;
 HWND sDrawingWindow = nullptr;
@@ -57,6 +58,8 @@ void BeginDrawing(const IDrawingView& view, FDrawContext& context) {
   }
   context.previousPen = SelectObject(dc, pen);
   context.previousBrush = SelectObject(dc, brush);
+  TLiveResources::Taken(ELiveResource::kDeviceContexts);
+  for (int i = 0; i < 3; ++i) TLiveResources::Taken(ELiveResource::kGdiObjects);
   sPatternBitmap = bitmap;
   sDrawingWindow = window;
   sDrawingDC = dc;
@@ -71,6 +74,8 @@ void EndDrawing(FDrawContext& context) {
   DeleteObject(sPatternBitmap);
   sPatternBitmap = nullptr;
   CloseDC(context, sDrawingWindow, dc);
+  for (int i = 0; i < 3; ++i) TLiveResources::Given(ELiveResource::kGdiObjects);
+  TLiveResources::Given(ELiveResource::kDeviceContexts);
   sDrawingWindow = context.outerWindow;
   sDrawingDC = context.outerDC;
   sPatternBitmap = context.outerPattern;

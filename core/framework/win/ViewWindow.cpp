@@ -1,6 +1,7 @@
 #include "core/framework/win/ViewWindow.h"
 
 #include "base/Exceptions.h"
+#include "core/framework/win/LiveResources.h"
 
 #include <vector>
 
@@ -16,8 +17,12 @@ class TSystemRegion {
  public:
   TSystemRegion() : fRegion(CreateRectRgn(0, 0, 0, 0)) {
     if (!fRegion) throw XGeometryError(0);
+    TLiveResources::Taken(ELiveResource::kGdiObjects);
   }
-  ~TSystemRegion() { DeleteObject(fRegion); }
+  ~TSystemRegion() {
+    DeleteObject(fRegion);
+    TLiveResources::Given(ELiveResource::kGdiObjects);
+  }
   TSystemRegion(const TSystemRegion&) = delete;
   TSystemRegion& operator=(const TSystemRegion&) = delete;
   HRGN Get() const { return fRegion; }

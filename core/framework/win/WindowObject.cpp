@@ -3,6 +3,7 @@
 #include "core/framework/Application.h"
 #include "base/Exceptions.h"
 #include "core/framework/Messages.h"
+#include "core/framework/win/LiveResources.h"
 #include "base/RunTime.h"
 #include "core/host/PlugIn.h"
 
@@ -37,8 +38,27 @@ TWindowObject* TWindowObject::FromHandle(HWND window) {
 
 void TWindowObject::Unbind() {
   if (!fHandle) return;
+  // The timers go with the binding: nothing would receive them any more.
+  for (UINT_PTR id : fTimers) {
+    KillTimer(fHandle, id);
+    TLiveResources::Given(ELiveResource::kTimers);
+  }
+  fTimers.clear();
   Bindings().erase(fHandle);
   fHandle = nullptr;
+  TLiveResources::Given(ELiveResource::kWindows);
+}
+
+bool TWindowObject::StartTimer(UINT_PTR id, UINT milliseconds) {
+  if (!fHandle || !SetTimer(fHandle, id, milliseconds, nullptr)) return false;
+  if (fTimers.insert(id).second) TLiveResources::Taken(ELiveResource::kTimers);
+  return true;
+}
+
+void TWindowObject::StopTimer(UINT_PTR id) {
+  if (!fHandle || !fTimers.erase(id)) return;
+  KillTimer(fHandle, id);
+  TLiveResources::Given(ELiveResource::kTimers);
 }
 
 bool TWindowObject::CreateBound(DWORD exStyle, const wchar_t* className, const wchar_t* title,
@@ -132,6 +152,7 @@ LRESULT CALLBACK GuardedWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       gCreating = nullptr;
       Bindings()[window] = object;
       object->fHandle = window;
+      TLiveResources::Taken(ELiveResource::kWindows);
     }
     result = object ? object->HandleMessage(message, wParam, lParam)
                     : DefWindowProcW(window, message, wParam, lParam);

@@ -257,9 +257,15 @@ TEST_F(WorkWindowModule, ABoxDuringADragEndsThePressAndTheNextDragPaints) {
   // refusal box takes the capture.
   auto player = Player(h,
                        "key M\nwait 100\nmove 20 20\npress\nmove 24 24\nwait 60\n"
-                       "send-host 1547\nwait 100\nrelease\nwait 100\n"
-                       "drag 40 60 to 40 110 in 6 steps\nwait 100\nkey Ctrl+S\n");
+                       "send-host 1547\nwait 100\nrelease\nwait 100\n");
+  // The module's diagnostic count of live sampler threads (kind 4).
+  auto live = reinterpret_cast<int32_t (*)(int32_t)>(reinterpret_cast<void*>(
+      GetProcAddress(static_cast<HMODULE>(sModule->Handle()), "TessaryDiagnosticLiveCount")));
+  int32_t samplers = -1;
+  player->Driver().Do("count sampler threads", [&] { samplers = live ? live(4) : -1; });
+  player->Load(Steps("drag 40 60 to 40 110 in 6 steps\nwait 100\nkey Ctrl+S\n"));
   EXPECT_EQ(RunFilter(h, *player), 0);
+  EXPECT_EQ(samplers, 0) << "the sampler thread ran on after the box";
   const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
   ASSERT_NE(mask, nullptr);
   EXPECT_LT(mask->Sample(100, 40), 255) << "under the second drag";
