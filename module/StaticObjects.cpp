@@ -21,6 +21,7 @@
 #include "tools/AirbrushTool.h"
 #include "tools/BrushEngine.h"
 #include "tools/BrushTool.h"
+#include "tools/ChokeTool.h"
 #include "tools/MagicBrushTool.h"
 #include "tools/Toolbox.h"
 #include "tools/WandTool.h"
@@ -68,8 +69,8 @@ const TStartUpStep kStartUp[] = {
     {"31 airbrush 3310", InitAirbrushTool},
     {"32 blur 3360", nullptr},
     {"33 brush 3270", ConstructBrushTool},
-    {"34 chisel 3330", nullptr},
-    {"35 to 38 chisel work images", nullptr},
+    {"34 chisel 3330", InitChokeTool},
+    {"35 to 38 chisel work images", ConstructChokeWorkImages},
     {"39 eyedropper option 'EyAA'", ConstructEyedropperOption},
     {"40 keep eyedropper 3220", ConstructKeepEyedropper},
     {"41 drop eyedropper 3240", ConstructDropEyedropper},
