@@ -38,7 +38,8 @@ void CopyStrokeStart(TBufferImageOf<Depth>& start, const XRect& near) {
   ITileRectIterator pieces(reach, start.TileSize());
   while (pieces.Next()) {
     const XRect cell = IntersectRects(start.Grid().TileRectAt(pieces.top, pieces.left), currentBounds);
-    if (cell.IsEmpty() || !start.IsUniform(cell, nullptr)) continue;
+    typename Depth::Sample fill = 0;
+    if (cell.IsEmpty() || !start.IsUniform(cell, &fill)) continue;
     typename Depth::Raster raster(cell, 1);
     if constexpr (Depth::k16Bit) {
       ReadImageArea16(current, cell, raster.Lock());
