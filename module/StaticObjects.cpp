@@ -21,6 +21,7 @@
 #include "tools/AirbrushTool.h"
 #include "tools/BrushEngine.h"
 #include "tools/BrushTool.h"
+#include "tools/ChokePrefs.h"
 #include "tools/ChokeTool.h"
 #include "tools/MagicBrushTool.h"
 #include "tools/Toolbox.h"
@@ -42,7 +43,7 @@ const TStartUpStep kStartUp[] = {
     {"6 drop highlighter colour 'DrpC'", ConstructDropHighlightColour},
     {"7 keep/drop detail page template", nullptr},
     {"8 Make Work Path settings 226", ConstructPathPreference},
-    {"9 choke command setting 32790", nullptr},
+    {"9 choke command setting 32790", ConstructChokePrefs},
     {"10 application object", ConstructApplication},
     {"11, 12 two list measures", nullptr},
     {"13, 14 colour and colour-set drop targets", nullptr},

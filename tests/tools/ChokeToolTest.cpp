@@ -14,6 +14,7 @@
 #include "tests/tools/MagicHost.h"
 #include "tools/ChokeActions.h"
 #include "tools/ChokeKernels.h"
+#include "tools/ChokePrefs.h"
 #include "tools/ChokeTool.h"
 #include "tools/MaskedImageWrite.h"
 
@@ -306,6 +307,59 @@ TEST(ChokeAction, TheWholeImageChokeEqualsTheKernelAndNothingChangesAtZero) {
       TSChokeAction none(0.0);
       EXPECT_TRUE(TSChokeAction::DiscardIfUnchanged(none));
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog's answers as the command sees them.
+int32_t gTyped = 0;
+bool gOk = true;
+bool Answer(int32_t* amount) {
+  *amount = gTyped;
+  return gOk;
+}
+
+TEST(ChokeCommand, OkChokesByTheAmountCancelKeepsTheEditAndZeroCommitsNothing) {
+  TMagicHost b(8);
+  EXPECT_EQ(ChokePrefs().amount, 50);
+  EXPECT_FALSE(RunChokeCommand(THostDoc::Instance(), nullptr)) << "no dialog, no choke";
+  TReadOutOpacityHostImage current;
+  const auto expected = ChokeImage8(FilterRect, current, 0.5);
+  gTyped = 50;
+  gOk = true;
+  ASSERT_TRUE(RunChokeCommand(THostDoc::Instance(), Answer));
+  for (int32_t v = 0; v < b.height; ++v)
+    for (int32_t h = 0; h < b.width; ++h)
+      ASSERT_EQ(uint32_t(b.Mask().Sample(v, h)), SampleOf<TDepthOps8>(*expected, v, h)) << v << "," << h;
+  const std::vector<uint16_t> after = b.Samples(b.Mask());
+  gTyped = -120;
+  gOk = false;
+  EXPECT_FALSE(RunChokeCommand(THostDoc::Instance(), Answer));
+  EXPECT_EQ(ChokePrefs().amount, -120) << "Cancel keeps the edited amount";
+  gTyped = 0;
+  gOk = true;
+  EXPECT_FALSE(RunChokeCommand(THostDoc::Instance(), Answer));
+  EXPECT_EQ(b.Samples(b.Mask()), after);
+  gTyped = 900;  // beyond what the dialog lets through
+  EXPECT_TRUE(RunChokeCommand(THostDoc::Instance(), Answer));
+  EXPECT_EQ(ChokePrefs().amount, 500);
+}
+
+TEST(ChokeCommand, TheAmountRecordReadsHeldToItsRange) {
+  TMagicHost b(8);
+  struct {
+    uint32_t key, length;
+    int32_t value, expected;
+  } cases[] = {{32790, 4, -7, -7}, {32790, 4, 501, 500}, {32790, 4, -9999, -500}, {32790, 3, 9, 50}, {32791, 4, 9, 50}};
+  for (const auto& c : cases) {
+    ChokePrefs().Reset();
+    uint8_t payload[4];
+    PutRecordU32(payload, uint32_t(c.value));
+    ChokePrefs().ReadRecord(c.key, c.length, payload, false);
+    EXPECT_EQ(ChokePrefs().amount, c.expected) << c.key << " " << c.length << " " << c.value;
   }
 }
 
