@@ -25,6 +25,7 @@
 #include "minihost/win/HostMainWindow.h"
 #include "minihost/win/MessageBoxCapture.h"
 #include "minihost/win/RunScriptPlayer.h"
+#include "module/PlugInEntry.h"
 #include "tests/support/win/LoadedModule.h"
 
 #include <gtest/gtest.h>
