@@ -9,6 +9,7 @@
 #include "core/host/DocumentChannels.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropOp.h"
+#include "tools/ChokePrefs.h"
 #include "tools/InvertAction.h"
 #include "tools/RevertActions.h"
 #include "tools/Toolbox.h"
@@ -68,6 +69,9 @@ class TModuleTargets final : public IApplicationTargets {
 
   // Both act on the run's document; a revert that would change nothing is
   // not committed.
+  // Available once the amount dialog is there to ask first.
+  bool ChokeAvailable() override { return ChokeAmountDialog != nullptr; }
+  void Choke() override { RunChokeCommand(THostDoc::Instance(), ChokeAmountDialog); }
   void Revert() override { THostDoc::Instance().DoAction(NewRevertAction()); }
   void InvertMask() override {
     if (!GetMaskChannel()) return;

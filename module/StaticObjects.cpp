@@ -22,6 +22,8 @@
 #include "tools/BrushEngine.h"
 #include "tools/BrushTool.h"
 #include "tools/FillTool.h"
+#include "tools/ChokePrefs.h"
+#include "tools/ChokeTool.h"
 #include "tools/MagicBrushTool.h"
 #include "tools/MagicFillTool.h"
 #include "tools/Toolbox.h"
@@ -43,7 +45,7 @@ const TStartUpStep kStartUp[] = {
     {"6 drop highlighter colour 'DrpC'", ConstructDropHighlightColour},
     {"7 keep/drop detail page template", nullptr},
     {"8 Make Work Path settings 226", ConstructPathPreference},
-    {"9 choke command setting 32790", nullptr},
+    {"9 choke command setting 32790", ConstructChokePrefs},
     {"10 application object", ConstructApplication},
     {"11, 12 two list measures", nullptr},
     {"13, 14 colour and colour-set drop targets", nullptr},
@@ -70,8 +72,8 @@ const TStartUpStep kStartUp[] = {
     {"31 airbrush 3310", InitAirbrushTool},
     {"32 blur 3360", nullptr},
     {"33 brush 3270", ConstructBrushTool},
-    {"34 chisel 3330", nullptr},
-    {"35 to 38 chisel work images", nullptr},
+    {"34 chisel 3330", InitChokeTool},
+    {"35 to 38 chisel work images", ConstructChokeWorkImages},
     {"39 eyedropper option 'EyAA'", ConstructEyedropperOption},
     {"40 keep eyedropper 3220", ConstructKeepEyedropper},
     {"41 drop eyedropper 3240", ConstructDropEyedropper},

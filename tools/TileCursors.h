@@ -50,3 +50,42 @@ void LockTileRows3(TSTileCursors3& record, const VRect& cell);
 // cursor cleared; the first failure goes on once all are released.
 void UnlockTileRows3(TTileCursors3& record, const VRect& cell);
 void UnlockTileRows3(TSTileCursors3& record, const VRect& cell);
+
+// The masked write's record: as the three cursors, with the mask that
+// weighs the computed samples against the current ones. Where the mask has
+// no storage under the cell the mask cursor points at maskValue with steps
+// of 0, so every pixel of the cell reads the tile's one value.
+template <class Depth>
+struct TTileCursors4Of {
+  using Sample = typename Depth::Sample;
+  using Buffer = TBufferImageOf<Depth>;
+
+  TImageCursor current;
+  TImageCursor computed;
+  int32_t firstChannel = 0;
+  int32_t endChannel = 0;
+  TImageCursor mask;
+  Sample maskValue = 0;
+  // The channels blended by the mask.
+  int32_t blendChannels = 1;
+  TImageCursorOf<Buffer> buffer;
+  // Where the blend starts from when not the current image (none: the
+  // current one): a stroke's start, so that its steps do not choke again
+  // what an earlier step of it has choked.
+  TImageCursor base;
+  // The mask cursor holds a lock of the mask (not its uniform value).
+  bool maskLocked = false;
+};
+
+using TTileCursors4 = TTileCursors4Of<TDepthOps8>;
+using TSTileCursors4 = TTileCursors4Of<TDepthOps16>;
+
+// Locks the mask without allocating (a tile without storage gives its one
+// value), then the buffer (allocating), the current, the computed and the
+// base image.
+// A lock that fails gives back the ones before it and the exception goes on.
+void LockTileRows4(TTileCursors4& record, const VRect& cell);
+void LockTileRows4(TSTileCursors4& record, const VRect& cell);
+// As UnlockTileRows3, and the mask where it was locked.
+void UnlockTileRows4(TTileCursors4& record, const VRect& cell);
+void UnlockTileRows4(TSTileCursors4& record, const VRect& cell);

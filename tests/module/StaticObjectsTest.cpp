@@ -14,6 +14,7 @@
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
+#include "tools/ChokePrefs.h"
 #include "tests/core/host/BoundHost.h"
 #include "tests/support/PreferenceFiles.h"
 #include "tools/MagicBrushTool.h"
@@ -31,13 +32,13 @@ namespace {
 const std::vector<uint32_t> kToolOrder = {3320, 3300, 3375, 3315, 0,    3376, 3280, 3260, 3350,
                                           3340, 3290, 3240, 3220, 3330, 3270, 3360, 3310};
 // Tools that exist now; each must be found.
-const std::vector<uint32_t> kBuiltTools = {3300, 3280, 3260, 3350, 3340, 3290, 3240, 3220, 3270, 3310};
+const std::vector<uint32_t> kBuiltTools = {3300, 3280, 3260, 3350, 3340, 3290, 3240, 3220, 3330, 3270, 3310};
 
 // Preference registry, head first, each object named by its (first) record key.
 const std::vector<uint32_t> kPreferenceOrder = {
     'PthE', 'MPAr', 'MPAt', 'MFAr', 'MBSi', 'ChAm', 'ChSi', 'BrSi', 'BlAm', 'BlSi', 'AirI', 'AirS',
     'TBox', 1021,   'KDIn', 'Deco', 'MapW', 32790,  226,    'DrpC', 'KepC', 'QuiC', 'SolC', 'Tuto'};
-const std::vector<uint32_t> kBuiltPreferences = {'MFAr', 'MBSi', 'BrSi', 'AirI', 'AirS', 'TBox', 1021, 'KDIn',
+const std::vector<uint32_t> kBuiltPreferences = {'MFAr', 'MBSi', 'ChAm', 'ChSi', 32790, 'BrSi', 'AirI', 'AirS', 'TBox', 1021, 'KDIn',
                                                  'Deco', 226,    'DrpC', 'KepC', 'QuiC', 'SolC', 'Tuto'};
 
 // 0 for an object this test does not know yet: name it here when it comes.
@@ -46,6 +47,7 @@ uint32_t PreferenceName(FPreference* p) {
   if (dynamic_cast<TToolbox*>(p)) return kToolboxRecordKey;
   if (dynamic_cast<TKeepDropPreferences*>(p)) return TKeepDropPreferences::kDocumentKey;
   if (dynamic_cast<TPathPreference*>(p)) return TPathPreference::kKey;
+  if (dynamic_cast<TChokePrefs*>(p)) return TChokePrefs::kKey;
   if (dynamic_cast<TTutorial*>(p)) return TTutorial::kKey;
   return 0;
 }

@@ -26,6 +26,7 @@
 #include "minihost/win/MessageBoxCapture.h"
 #include "minihost/win/RunScriptPlayer.h"
 #include "tests/support/FourConnected.h"
+#include "module/PlugInEntry.h"
 #include "tests/support/win/LoadedModule.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,37 @@ TEST_F(WorkWindowModule, TheBrushAndTheAirbrushPaintUnderTheStrokeAndApplyToAllC
     EXPECT_EQ(n.farNot, 0) << c.name << ": far from the stroke";
     EXPECT_TRUE(capture.Boxes().empty()) << c.name;
   }
+}
+
+// A chisel drag across the hard edge of an opaque left half: the edge
+// moves in under the stroke, and nowhere else; nothing beyond the edge
+// becomes opaque and nothing far inside loses any opacity.
+TEST_F(WorkWindowModule, AChiselDragAcrossAHardEdgeMovesTheEdgeUnderTheStrokeOnly) {
+  capture.Clear();
+  THost h;
+  h.document.width = 200;
+  h.document.height = 240;
+  h.geometry.filterRect = {0, 0, 240, 200};
+  h.geometry.wholeSize = {240, 200};
+  h.document.colour.assign(size_t(200 * 240 * 3), uint16_t(128));
+  h.document.transparency.resize(size_t(200 * 240));
+  for (int32_t v = 0; v < 240; ++v)
+    for (int32_t x = 0; x < 200; ++x) h.document.transparency[size_t(v * 200 + x)] = x < 100 ? 255 : 0;
+  h.Build();
+  auto player = Player(h, "key C\nwait 100\ndrag 60 40 to 140 40 in 8 steps\nwait 100\nkey Ctrl+S\n");
+  EXPECT_EQ(RunFilter(h, *player), 0);
+  const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
+  ASSERT_NE(mask, nullptr);
+  int32_t wrong = 0;
+  for (int32_t v = 0; v < 240; ++v)
+    for (int32_t x = 0; x < 200; ++x) {
+      const uint16_t s = mask->Sample(v, x);
+      if (x < 96 || (v > 120 && x < 100)) wrong += s != 255;
+      if (x >= 100) wrong += s != 0;
+    }
+  EXPECT_EQ(wrong, 0);
+  for (int32_t v = 34; v <= 46; ++v) EXPECT_EQ(mask->Sample(v, 99), 0) << "row " << v;
+  EXPECT_TRUE(capture.Boxes().empty());
 }
 
 // The run's mask samples, row by row.
