@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <vector>
 
 // Side tap k of row r is 0 where 256 x (Phi((k + 0.5) 10 / r) - Phi((k - 0.5)
 // 10 / r)) rounds to 0, else that value's floor or ceiling; the side taps
@@ -128,9 +129,43 @@ typename Depth::Sample Sum(const typename Depth::Sample* p, intptr_t step, const
     return BlurSum8(p, step, kernel);
 }
 
+// The sums of BlurSum8 / BlurSum16 for `count` neighbouring samples under
+// one kernel, tap by tap over the whole run so that the loops go in lanes;
+// `sums` holds count values.
+void BlurRun(const uint8_t* in, intptr_t step, int32_t count, const TBlurKernel& kernel, uint32_t* sums,
+             uint8_t* out, intptr_t outStep) {
+  const uint32_t c0 = kernel[0];
+  for (int32_t x = 0; x < count; ++x) sums[x] = c0 * in[x];
+  for (intptr_t k = 1; k < kBlurKernelTaps && kernel[size_t(k)] != 0; ++k) {
+    const uint32_t c = kernel[size_t(k)];
+    const uint8_t* a = in - k * step;
+    const uint8_t* b = in + k * step;
+    for (int32_t x = 0; x < count; ++x) sums[x] += c * (uint32_t(a[x]) + b[x]);
+  }
+  for (int32_t x = 0; x < count; ++x) out[x * outStep] = uint8_t((sums[x] + 127) >> 8);
+}
+
+void BlurRun(const uint16_t* in, intptr_t step, int32_t count, const TBlurKernel& kernel, uint32_t* sums,
+             uint16_t* out, intptr_t outStep) {
+  if (kernel[1] == 0) {
+    for (int32_t x = 0; x < count; ++x) out[x * outStep] = in[x];
+    return;
+  }
+  const uint32_t c0 = kernel[0];
+  for (int32_t x = 0; x < count; ++x) sums[x] = c0 * in[x] / 128;
+  for (intptr_t k = 1; k < kBlurKernelTaps && kernel[size_t(k)] != 0; ++k) {
+    const uint32_t c = kernel[size_t(k)];
+    const uint16_t* a = in - k * step;
+    const uint16_t* b = in + k * step;
+    for (int32_t x = 0; x < count; ++x) sums[x] += c * (uint32_t(a[x]) + b[x]) / 128;
+  }
+  for (int32_t x = 0; x < count; ++x) out[x * outStep] = uint16_t(((sums[x] + 127) >> 8) * 128);
+}
+
 // One kernel for every pixel.
 class TOneKernel {
  public:
+  static constexpr bool kOne = true;
   explicit TOneKernel(const TBlurKernel& kernel) : fKernel(kernel) {}
   void Begin(const XRect&) {}
   const TBlurKernel& At(int32_t, int32_t) const { return fKernel; }
@@ -144,6 +179,7 @@ class TOneKernel {
 template <class Depth>
 class TMaskKernels {
  public:
+  static constexpr bool kOne = false;
   TMaskKernels(IOfflineImage& mask, const TBlurLevels& levels) : fMask(mask), fLevels(levels) {}
   void Begin(const XRect& strip) { fLock.emplace(fMask, strip, true); }
   const TBlurKernel& At(int32_t dv, int32_t dh) const {
@@ -183,6 +219,7 @@ void BlurPass(IOfflineImage& from, IOfflineImage& result, const XRect& area, boo
     strips = std::make_unique<IStripRectIterator>(area, stripSize);
   else
     strips = std::make_unique<IVerticalStripRectIterator>(area, stripSize);
+  std::vector<uint32_t> sumStore;
   bool more = strips->Next();
   while (more) {
     const XRect strip = *strips;
@@ -191,17 +228,23 @@ void BlurPass(IOfflineImage& from, IOfflineImage& result, const XRect& area, boo
                                ? XRect(strip.top, strip.left - kBlurPadding, strip.bottom, strip.right + kBlurPadding)
                                : XRect(strip.top - kBlurPadding, strip.left, strip.bottom + kBlurPadding, strip.right);
       typename Depth::Raster buffer(padded, 1);
+      if constexpr (Kernels::kOne) sumStore.resize(size_t(strip.Width()));
+      uint32_t* sums = Kernels::kOne ? sumStore.data() : nullptr;
       ReadPadded<Depth>(padded, from, buffer.Lock());
       kernels.Begin(strip);
       {
         TScopedPixelLock<Depth> out(result, strip, true);
         const intptr_t step = horizontal ? 1 : padded.Width();
         const int32_t dv = horizontal ? 0 : kBlurPadding, dh = horizontal ? kBlurPadding : 0;
+        const intptr_t column = out.Lock().columnStep;
         for (int32_t v = 0; v < strip.Height(); ++v) {
           const Sample* in = buffer.Data() + intptr_t(v + dv) * padded.Width() + dh;
           Sample* to = SampleAt<Depth>(out.Lock(), v, 0);
-          const intptr_t column = out.Lock().columnStep;
-          for (int32_t h = 0; h < strip.Width(); ++h) to[h * column] = Sum<Depth>(in + h, step, kernels.At(v, h));
+          if constexpr (Kernels::kOne) {
+            BlurRun(in, step, strip.Width(), kernels.At(v, 0), sums, to, column);
+          } else {
+            for (int32_t h = 0; h < strip.Width(); ++h) to[h * column] = Sum<Depth>(in + h, step, kernels.At(v, h));
+          }
         }
         out.Release();
       }
