@@ -105,7 +105,7 @@ void NoteDifference(const std::string& name, double sigma, Get get) {
 }
 
 template <class Depth>
-void OurBlur(benchmark::State& state, int32_t amount) {
+void OurBlur(benchmark::State& state, int32_t amount, std::string name) {
   using Sample = typename Depth::Sample;
   Host();
   TBufferImageOf<Depth> image(1, 1, VRect{0, 0, kSide, kSide}, kTile, kTile);
@@ -127,13 +127,13 @@ void OurBlur(benchmark::State& state, int32_t amount) {
     ReadImageArea16(*result, VRect{0, 0, kPatch, kPatch}, VPixelLock{patch.data(), 1, kPatch});
   else
     ReadImageArea8(*result, VRect{0, 0, kPatch, kPatch}, VPixelLock{patch.data(), 1, kPatch});
-  NoteDifference<Sample>(state.name(), amount / 10.0,
+  NoteDifference<Sample>(name, amount / 10.0,
                          [&](int32_t v, int32_t h) { return double(patch[size_t(v) * kPatch + size_t(h)]); });
 }
 
 #ifdef TESSARY_HAVE_OPENCV
 template <class Sample>
-void OpenCVBlur(benchmark::State& state, int32_t amount) {
+void OpenCVBlur(benchmark::State& state, int32_t amount, std::string name) {
   cv::setNumThreads(1);
   const int type = sizeof(Sample) == 1 ? CV_8UC1 : CV_16UC1;
   const std::vector<Sample>& pixels = PictureOf<Sample>();
@@ -143,7 +143,7 @@ void OpenCVBlur(benchmark::State& state, int32_t amount) {
     cv::GaussianBlur(source, destination, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
     benchmark::ClobberMemory();
   }
-  NoteDifference<Sample>(state.name(), sigma,
+  NoteDifference<Sample>(name, sigma,
                          [&](int32_t v, int32_t h) { return double(destination.at<Sample>(v, h)); });
 }
 #endif
@@ -216,11 +216,11 @@ int main(int argc, char** argv) {
   for (int32_t amount : {10, 40}) {
     const std::string a = std::to_string(amount), s = std::to_string(amount / 10);
 #ifdef TESSARY_HAVE_OPENCV
-    ms(benchmark::RegisterBenchmark(("OpenCV/8/sigma" + s).c_str(), OpenCVBlur<uint8_t>, amount));
-    ms(benchmark::RegisterBenchmark(("OpenCV/16/sigma" + s).c_str(), OpenCVBlur<uint16_t>, amount));
+    ms(benchmark::RegisterBenchmark(("OpenCV/8/sigma" + s).c_str(), OpenCVBlur<uint8_t>, amount, "OpenCV/8/sigma" + s));
+    ms(benchmark::RegisterBenchmark(("OpenCV/16/sigma" + s).c_str(), OpenCVBlur<uint16_t>, amount, "OpenCV/16/sigma" + s));
 #endif
-    ms(benchmark::RegisterBenchmark(("Blur/8/amount" + a).c_str(), OurBlur<TDepthOps8>, amount));
-    ms(benchmark::RegisterBenchmark(("Blur/16/amount" + a).c_str(), OurBlur<TDepthOps16>, amount));
+    ms(benchmark::RegisterBenchmark(("Blur/8/amount" + a).c_str(), OurBlur<TDepthOps8>, amount, "Blur/8/amount" + a));
+    ms(benchmark::RegisterBenchmark(("Blur/16/amount" + a).c_str(), OurBlur<TDepthOps16>, amount, "Blur/16/amount" + a));
   }
   ms(benchmark::RegisterBenchmark("Blur/ByMaskStep/300", ByMaskStep));
   TRatioReporter reporter;

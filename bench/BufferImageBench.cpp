@@ -4,7 +4,7 @@
 // tile, Compact beside a memcmp over the same bytes, and the memory of a
 // 16384 x 16384 image of uniform tiles. Ratios are printed at the end.
 #include "bench/TimeRatios.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "core/image/AreaTransfer.h"
 #include "core/image/BufferImage.h"
 #include "core/image/GaussianBlur.h"

@@ -9,7 +9,7 @@
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostImages.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "core/image/BitBuffer.h"
 #include "keepdrop/KeepDropArea.h"
 #include "minihost/MiniHost.h"

@@ -34,6 +34,34 @@ struct StbFree {
   void operator()(void* p) const { stbi_image_free(p); }
 };
 
+// A PNG's chunks each within the file. The decoder grows its buffer to a
+// chunk's announced length before reading it, so a few damaged bytes could
+// ask for gigabytes. Leaves the file at its start; true for anything else.
+bool PngChunksFitFile(FILE* f) {
+  uint8_t head[8];
+  const bool png = std::fread(head, 1, 8, f) == 8 && head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' &&
+                   head[3] == 'G';
+  bool fits = true;
+  if (png && std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    long at = 8;
+    while (size >= 0 && at + 8 <= size) {
+      uint8_t chunk[8];
+      if (std::fseek(f, at, SEEK_SET) != 0 || std::fread(chunk, 1, 8, f) != 8) break;
+      const uint32_t length = uint32_t(chunk[0]) << 24 | uint32_t(chunk[1]) << 16 | uint32_t(chunk[2]) << 8 | chunk[3];
+      // Length, type, data and CRC.
+      if (int64_t(length) > int64_t(size) - int64_t(at) - 12) {
+        fits = false;
+        break;
+      }
+      if (std::memcmp(chunk + 4, "IEND", 4) == 0) break;
+      at += 12 + long(length);
+    }
+  }
+  std::fseek(f, 0, SEEK_SET);
+  return fits;
+}
+
 bool HasSuffix(const std::string& s, const char* suffix) {
   size_t n = std::strlen(suffix);
   if (s.size() < n) return false;
@@ -133,6 +161,10 @@ bool ReadCompressedImageFile(const std::string& path, TImageFile& image, std::st
   FilePtr f(std::fopen(path.c_str(), "rb"));
   if (!f) {
     error = "cannot open " + path;
+    return false;
+  }
+  if (!PngChunksFitFile(f.get())) {
+    error = path + ": not a readable PNG or JPEG file (a chunk runs past the end of the file)";
     return false;
   }
   int w = 0, h = 0, comp = 0;

@@ -10,6 +10,8 @@
 #include <map>
 #include <new>
 #include <set>
+#include <thread>
+#include <chrono>
 
 namespace host {
 // The host's own records behind the opaque handles of the interface.
@@ -403,6 +405,8 @@ struct THost::Impl {
   static host::SPErr HOSTAPI ReadPixels(host::PIChannelPort port, int32_t level, host::HVRect* rect,
                                         const host::PixelMemoryDesc* to) {
     if (int32_t e = Failing(ECallback::kPortRead)) return e;
+    if (gCurrent->readDelayMs > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(gCurrent->readDelayMs));
     TChannel* c = ReadPort(port);
     if (!c || !rect || !to) return kSuiteParm;
     if (gCurrent->readLimit) {
@@ -540,6 +544,15 @@ THost* THost::Current() { return gCurrent; }
 
 int32_t THost::LiveBuffers() const { return int32_t(fImpl->buffers.size()); }
 int32_t THost::LiveHandles() const { return int32_t(fImpl->handles.size()); }
+
+std::optional<std::vector<uint8_t>> THost::HandleBytes(host::Handle handle) const {
+  if (!handle || !fImpl->handles.count(handle)) return std::nullopt;
+  return std::vector<uint8_t>(handle->data.begin(), handle->data.end());
+}
+
+std::optional<std::vector<uint8_t>> THost::NewPathBytes() const {
+  return HandleBytes(fSelection->newPath);
+}
 
 int32_t THost::BufferLocks(host::BufferID id) const {
   return fImpl->buffers.count(id) ? id->locks : 0;

@@ -228,6 +228,10 @@ class THost {
 
   // Handles given out and not disposed.
   int32_t LiveHandles() const;
+  // A live handle's bytes; none for a handle the host does not know.
+  std::optional<std::vector<uint8_t>> HandleBytes(host::Handle handle) const;
+  // The bytes of the selection record's new-path handle; none without one.
+  std::optional<std::vector<uint8_t>> NewPathBytes() const;
   // Misuses of the host's services that a real host would punish (freeing a
   // buffer or disposing a handle it did not hand out), oldest first.
   std::vector<std::string> hostErrors;
@@ -282,6 +286,9 @@ class THost {
   // asked (0: no such limit), as a host that hands a large read over in
   // pieces and is asked again for the rest.
   int32_t rowsPerRead = 0;
+  // Every port read takes this long, as a slow host's does (long operations
+  // under test then outlast their progress's quiet first second).
+  int32_t readDelayMs = 0;
 
   // Display-pixels calls, oldest first. In the Windows build the host also
   // draws each map into the device context.

@@ -185,6 +185,13 @@ bool ParseLine(const std::vector<std::string>& w, TScriptStep& s, std::string& w
     else if (w[1] == "cancel") s.answer = EBoxAnswer::kCancel;
     else if (w[1] == "ok") s.answer = EBoxAnswer::kOk;
     else return why = "answer takes yes, no, cancel or ok", false;
+  } else if (verb == "expect" && n >= 2 && w[1] == "field") {
+    s.kind = EScriptStep::kExpectField;
+    const char* usage = "expect field takes a control id, a quoted text and maybe \"selected\"";
+    if (n < 4 || n > 5 || !Integer(w[2], s.value) || s.value <= 0) return why = usage, false;
+    s.text = w[3];
+    if (n == 5 && w[4] != "selected") return why = usage, false;
+    s.selected = n == 5;
   } else if (verb == "expect") {
     s.kind = EScriptStep::kExpectBox;
     if (n != 3 || w[1] != "box") return why = "expect box takes a string id or a quoted text", false;

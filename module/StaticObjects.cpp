@@ -22,6 +22,7 @@
 #include "tools/BlurTool.h"
 #include "tools/BrushEngine.h"
 #include "tools/BrushTool.h"
+#include "tools/FillTool.h"
 #include "tools/MagicBrushTool.h"
 #include "tools/Toolbox.h"
 #include "tools/WandTool.h"
@@ -74,7 +75,7 @@ const TStartUpStep kStartUp[] = {
     {"39 eyedropper option 'EyAA'", ConstructEyedropperOption},
     {"40 keep eyedropper 3220", ConstructKeepEyedropper},
     {"41 drop eyedropper 3240", ConstructDropEyedropper},
-    {"42 bucket fill 3290", nullptr},
+    {"42 bucket fill 3290", ConstructFillTool},
     {"43 keep highlighter 3340", ConstructKeepHighlighter},
     {"44 drop highlighter 3350", ConstructDropHighlighter},
     {"45 highlighter size 'HilS'", ConstructHighlighterSize},

@@ -8,9 +8,9 @@ import sys
 import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("check_includes", os.path.join(here, "check-includes.py"))
-check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check)
+found = importlib.util.spec_from_file_location("check_includes", os.path.join(here, "check-includes.py"))
+check = importlib.util.module_from_spec(found)
+found.loader.exec_module(check)
 
 # (including file, included path, allowed)
 CASES = [

@@ -205,12 +205,14 @@ void TBrushTool::StrokeStep() {
   if (view->window && view->window->WindowExists()) view->window->UpdateNow();
 }
 
-void TBrushTool::Reselect(bool doubleClick) {
-  FView* view = sLastView;
+void ApplyModeToWholeImage(bool doubleClick) {
+  FView* view = FTool::sLastView;
   if (!doubleClick || !view || !view->document) return;
   TWaitCursor wait;
   view->document->DoAction(Is16Bit() ? NewWholeImageSAction() : NewWholeImageAction());
 }
+
+void TBrushTool::Reselect(bool doubleClick) { ApplyModeToWholeImage(doubleClick); }
 
 FAction* TBrushTool::NewStrokeAction(TBufferImage& mask, bool newStep) { return NewBrushStrokeAction(mask, newStep); }
 FAction* TBrushTool::NewStrokeSAction(TSBufferImage& mask, bool newStep) {

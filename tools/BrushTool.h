@@ -130,6 +130,12 @@ class TBrushTool : public TPreferenceParameterTool<TDoubleParameter> {
   static void SampleFromMessage(bool buttonDown);
 };
 
+// The whole-image erase or restore of the current mode in one undoable step,
+// under the wait cursor, on the last view's document; nothing unless
+// doubleClick (chosen again quickly, or Apply Tool To All). The brush, the
+// airbrush and the bucket fill share it as their Reselect.
+void ApplyModeToWholeImage(bool doubleClick);
+
 enum : int32_t { kBrushToolId = 3270 };
 constexpr char kBrushKey = 'B';
 constexpr uint32_t kBrushSizeKey = 'BrSi';

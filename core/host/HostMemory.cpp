@@ -87,3 +87,21 @@ host::Handle NewHostHandle(int32_t size) {
     if (!FreedEnough(size)) throw std::bad_alloc();
   }
 }
+
+THostHandleOwner::~THostHandleOwner() {
+  host::HandleProcs* procs = HostCallbacks.handleProcs;
+  if (fHandle && procs && procs->disposeProc) procs->disposeProc(fHandle);
+}
+
+void* THostHandleOwner::Lock() {
+  host::HandleProcs* procs = HostCallbacks.handleProcs;
+  if (!procs || !procs->lockProc) throw XPlugInError(host::paramErr);
+  void* p = procs->lockProc(fHandle, 0);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void THostHandleOwner::Unlock() noexcept {
+  host::HandleProcs* procs = HostCallbacks.handleProcs;
+  if (fHandle && procs && procs->unlockProc) procs->unlockProc(fHandle);
+}

@@ -23,5 +23,30 @@ IImageAllocator& HostBufferAllocator();
 // A handle of `size` bytes; never null.
 host::Handle NewHostHandle(int32_t size);
 
+// A handle of ours until Release hands it on; disposed through the host on
+// every other way out.
+class THostHandleOwner {
+ public:
+  explicit THostHandleOwner(host::Handle handle) : fHandle(handle) {}
+  ~THostHandleOwner();
+  THostHandleOwner(THostHandleOwner&& other) noexcept : fHandle(other.Release()) {}
+  THostHandleOwner& operator=(THostHandleOwner&&) = delete;
+  THostHandleOwner(const THostHandleOwner&) = delete;
+  THostHandleOwner& operator=(const THostHandleOwner&) = delete;
+
+  host::Handle Get() const { return fHandle; }
+  host::Handle Release() {
+    host::Handle h = fHandle;
+    fHandle = nullptr;
+    return h;
+  }
+  // Locked without moving it high; std::bad_alloc when the host gives no pointer.
+  void* Lock();
+  void Unlock() noexcept;
+
+ private:
+  host::Handle fHandle;
+};
+
 // Bytes a failed lock asks the releasers for.
 constexpr uint32_t kLockReleaseBytes = 262144;

@@ -8,6 +8,7 @@
 #include "minihost/DocumentFile.h"
 #include "minihost/MiniHost.h"
 #include "minihost/OutputPaths.h"
+#include "minihost/PathResource.h"
 #include "minihost/RunScript.h"
 #include "minihost/win/HostMainWindow.h"
 #include "minihost/win/MessageBoxCapture.h"
@@ -59,7 +60,7 @@ void PrintBoxes(TMessageBoxCapture& capture) {
 
 // What the command line asks of a run.
 struct TRunOptions {
-  std::string image, mask, outMask, outColour;
+  std::string image, mask, outMask, outColour, outPath;
   std::string script, shots;      // a run script and where its screenshots go
   bool hostClass = true;          // the main window under a host's class
   EMaskUse maskUse = EMaskUse::kSelection;
@@ -104,6 +105,27 @@ void WriteResults(THost& h, const TLoadedPlugIn& p, const TRunOptions& o) {
       std::printf("  colour written to %s\n", path.c_str());
     else
       std::printf("  %s\n", error.c_str());
+  }
+  if (!o.outPath.empty()) {
+    std::string path = OutputName(o.outPath, p, o);
+    const std::optional<std::vector<uint8_t>> bytes = h.NewPathBytes();
+    TDecodedPath decoded;
+    if (!bytes) {
+      std::printf("  no work path to write\n");
+    } else if (!DecodePathResource(*bytes, decoded, error)) {
+      std::printf("  the work path cannot be read: %s\n", error.c_str());
+    } else {
+      const std::string text = "treatment " + std::to_string(h.Selection().treatment) + "\n" +
+                               PathText(decoded, h.document.height, h.document.width);
+      FILE* f = std::fopen(path.c_str(), "wb");
+      bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+      if (f && std::fclose(f) != 0) written = false;
+      if (written)
+        std::printf("  work path (%zu subpaths) written to %s\n", decoded.subpaths.size(),
+                    path.c_str());
+      else
+        std::printf("  the work path cannot be written to %s\n", path.c_str());
+    }
   }
 }
 
@@ -193,6 +215,8 @@ int Run(const TPlugInModule& module, const TLoadedPlugIn& p, const TRunOptions& 
   }
   THostMainWindow hostWindow(o.hostClass);
   TMessageBoxCapture capture;
+  // Make Work Path's own dialog is the run: it is left to the script or the user.
+  if (p.info.entryPoint == "MAKEWORKPATHSELECTION") capture.otherDialog = [](void*) {};
   std::unique_ptr<TRunScriptPlayer> player;
   if (!o.script.empty()) {
     player = std::make_unique<TRunScriptPlayer>(h, capture, &hostWindow,
@@ -216,6 +240,7 @@ bool ParseOptions(int argc, char** argv, int first, TRunOptions& o) {
     else if (a == "--mask") o.mask = v;
     else if (a == "--out-mask") o.outMask = v;
     else if (a == "--out-colour") o.outColour = v;
+    else if (a == "--out-path") o.outPath = v;
     else if (a == "--script") o.script = v;
     else if (a == "--shots") o.shots = v;
     else if (a == "--host-window" && v == "host") o.hostClass = true;
@@ -241,6 +266,8 @@ int Usage() {
                "                          or the layer mask\n"
                "  --out-mask <file>       writes the plug-in's mask channel after the run\n"
                "  --out-colour <file>     writes the colour when the plug-in changed it\n"
+               "  --out-path <file>       writes the work path the plug-in handed over, as\n"
+               "                          text: a line a subpath, then each knot's v and h\n"
                "  --script <file>         a run script played in the work window (without\n"
                "                          one, the work window waits for the user)\n"
                "  --shots <folder>        where the script's screenshots go\n"

@@ -46,6 +46,15 @@ BOOL CALLBACK FindWorkProc(HWND w, LPARAM param) {
 
 constexpr int kWorkViewId = 0xE900;
 
+BOOL CALLBACK FindDialogProc(HWND w, LPARAM param) {
+  wchar_t name[16] = {};
+  if (!IsWindowVisible(w) || !GetClassNameW(w, name, 16) || std::wstring(name) != L"#32770")
+    return TRUE;
+  if (!GetDlgItem(w, IDCANCEL)) return TRUE;
+  *reinterpret_cast<HWND*>(param) = w;
+  return FALSE;
+}
+
 }  // namespace
 
 TRunScriptPlayer::TRunScriptPlayer(THost& host, TMessageBoxCapture& boxes,
@@ -132,6 +141,12 @@ HWND TRunScriptPlayer::FindWorkWindow(HWND except) {
   return f.found;
 }
 
+HWND TRunScriptPlayer::FindPlugInDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindDialogProc, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 HWND TRunScriptPlayer::FindWorkView(HWND workWindow) {
   return workWindow ? GetDlgItem(workWindow, kWorkViewId) : nullptr;
 }
@@ -174,8 +189,10 @@ POINT TRunScriptPlayer::ScreenPoint(double x, double y) {
 }
 
 void TRunScriptPlayer::Load(const std::vector<TScriptStep>& steps) {
-  fDriver.WaitFor("the work window opens", [this] {
-    return FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr) != nullptr;
+  // A run without a work window shows a dialog or a box instead.
+  fDriver.WaitFor("the work window or a dialog opens", [this] {
+    return FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr) != nullptr ||
+           FindPlugInDialog() != nullptr || !fBoxes.Boxes().empty();
   }, 10000);
   fDriver.Pause(200);
   for (const TScriptStep& s : steps) Add(s);
@@ -314,6 +331,20 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
       }, 5000);
       break;
     }
+    case EScriptStep::kExpectField:
+      fDriver.WaitFor(name, [s] {
+        HWND dialog = FindPlugInDialog();
+        HWND field = dialog ? GetDlgItem(dialog, s.value) : nullptr;
+        if (!field) return false;
+        char text[256] = {};
+        GetWindowTextA(field, text, int(sizeof text));
+        if (s.text != text) return false;
+        if (!s.selected) return true;
+        DWORD first = 0, end = 0;
+        SendMessageW(field, EM_GETSEL, WPARAM(&first), LPARAM(&end));
+        return first == 0 && end == DWORD(s.text.size());
+      }, 3000);
+      break;
     case EScriptStep::kScreenshot:
       fDriver.Do(name, [this, s] {
         HWND work = FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr);

@@ -1,5 +1,5 @@
 #include "base/RunTime.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -208,4 +208,33 @@ TEST(ImageFiles, HeadersPromisingTooManyPixelsAreRefusedBeforeDecoding) {
   }
 }
 
+// A PNG whose image data chunk announces 2 GB in a file of a hundred bytes
+// is refused before the decoder makes room for it.
+TEST(ImageFiles, PngChunkLongerThanTheFileIsRefusedBeforeDecoding) {
+  minihost::TImageFile img = Pattern("GRAYSCALE", false, 8, 6, 5);
+  std::string error;
+  ASSERT_TRUE(minihost::WriteImageFile(Scratch("chunk.png"), img, error)) << error;
+  std::string png;
+  {
+    FILE* in = std::fopen(Scratch("chunk.png").c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    for (int c; (c = std::fgetc(in)) != EOF;) png += char(c);
+    std::fclose(in);
+  }
+  const size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  png[idat - 4] = char(0x7F);
+  png[idat - 3] = char(0xFF);
+  FILE* f = std::fopen(Scratch("chunk-long.png").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(png.data(), 1, png.size(), f);
+  std::fclose(f);
+  minihost::TImageFile back;
+  EXPECT_FALSE(minihost::ReadImageFile(Scratch("chunk-long.png"), back, error));
+  EXPECT_NE(error.find("a chunk runs past the end of the file"), std::string::npos) << error;
+  EXPECT_TRUE(back.samples.empty());
+  // The file as written still reads.
+  EXPECT_TRUE(minihost::ReadImageFile(Scratch("chunk.png"), back, error)) << error;
+}
+
 }  // namespace

@@ -138,6 +138,20 @@ TEST(RunScript, NumbersOutOfRangeAreErrorsOfTheirLine) {
   EXPECT_EQ(steps[2].steps, 10000);
 }
 
+TEST(RunScript, ExpectFieldNamesAControlItsTextAndWhetherItIsSelected) {
+  std::vector<TScriptStep> s;
+  std::string error;
+  ASSERT_TRUE(ParseRunScript("expect field 1919 \"200\" selected\nexpect field 1908 \"\"\n", s, error))
+      << error;
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].kind, EScriptStep::kExpectField);
+  EXPECT_EQ(s[0].value, 1919);
+  EXPECT_EQ(s[0].text, "200");
+  EXPECT_TRUE(s[0].selected);
+  EXPECT_EQ(s[1].text, "");
+  EXPECT_FALSE(s[1].selected);
+}
+
 TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
   const struct {
     const char* script;
@@ -165,6 +179,10 @@ TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
       {"wheel 2 at 3\n", "line 1: wheel takes notches (not 0) and maybe at x y"},
       {"wheel 2 over 3 4\n", "line 1: wheel takes notches (not 0) and maybe at x y"},
       {"tablet -1\n", "line 1: tablet takes a pressure"},
+      {"expect field 1919\n",
+       "line 1: expect field takes a control id, a quoted text and maybe \"selected\""},
+      {"expect field 1919 \"2\" chosen\n",
+       "line 1: expect field takes a control id, a quoted text and maybe \"selected\""},
   };
   for (const auto& c : cases) {
     std::vector<TScriptStep> steps(1);

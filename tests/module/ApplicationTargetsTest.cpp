@@ -3,7 +3,7 @@
 #include "core/framework/CommandRules.h"
 #include "base/RunTime.h"
 #include "core/framework/ToolboxState.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "core/framework/SettingsParameters.h"
 #include "tools/MagicBrushTool.h"
 #include "tools/Toolbox.h"

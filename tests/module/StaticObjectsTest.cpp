@@ -10,7 +10,7 @@
 #include "core/framework/View.h"
 #include "core/framework/Tutorial.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
@@ -31,7 +31,7 @@ namespace {
 const std::vector<uint32_t> kToolOrder = {3320, 3300, 3375, 3315, 0,    3376, 3280, 3260, 3350,
                                           3340, 3290, 3240, 3220, 3330, 3270, 3360, 3310};
 // Tools that exist now; each must be found.
-const std::vector<uint32_t> kBuiltTools = {3300, 3260, 3350, 3340, 3240, 3220, 3270, 3360, 3310};
+const std::vector<uint32_t> kBuiltTools = {3300, 3260, 3350, 3340, 3290, 3240, 3220, 3270, 3360, 3310};
 
 // Preference registry, head first, each object named by its (first) record key.
 const std::vector<uint32_t> kPreferenceOrder = {

@@ -4,7 +4,7 @@
 #include "core/framework/Preferences.h"
 #include "base/RunTime.h"
 #include "core/framework/Tool.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "tests/support/PreferenceFiles.h"
 #include "tools/Toolbox.h"
 

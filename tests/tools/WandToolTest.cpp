@@ -9,7 +9,7 @@
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/Progress.h"
 #include "core/framework/SettingsParameters.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "keepdrop/KeepDropOp.h"
 #include "tests/support/EscProgress.h"
 #include "tests/support/FakeViewWindow.h"

@@ -15,7 +15,7 @@
 #if !defined(_WIN32)
 #include "core/framework/posix/NativeShell.h"
 #endif
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "tests/support/Boxes.h"
 #include "tests/support/FakeViewWindow.h"
 #include "tests/support/PreferenceFiles.h"

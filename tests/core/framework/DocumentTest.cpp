@@ -3,7 +3,7 @@
 #include "core/framework/HostDoc.h"
 #include "core/host/MemoryReleaser.h"
 #include "base/RunTime.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -356,12 +356,16 @@ TEST_F(PlugInEntry, ShowMessageGivesTheReserveBackAfterItsBox) {
   FreeEmergencyReserve();
 }
 
-TEST_F(PlugInEntry, MakeWorkPathExecuteReachesItsSeamAndStopsTheRunTime) {
+TEST_F(PlugInEntry, MakeWorkPathWithoutASourceReportsItAndStopsTheRunTime) {
   THost h;
+  h.document.targetTransparency = false;
+  h.document.hasSelection = false;
+  h.Build();
   EXPECT_EQ(h.CallSelection(kWorkPath, 1), 1);
   std::vector<TShownBox> shown = boxes.Take();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, kMessageWarning);
+  EXPECT_EQ(shown[0].text, LoadResString(1010, 0));
   EXPECT_FALSE(RunTimeStarted);
 }
 

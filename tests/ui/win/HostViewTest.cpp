@@ -5,7 +5,7 @@
 #include "base/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/Tool.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "core/image/BitBuffer.h"
 #include "keepdrop/KeepDropArea.h"
 #include "minihost/MiniHost.h"

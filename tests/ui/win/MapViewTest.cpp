@@ -7,7 +7,7 @@
 #include "core/framework/Tool.h"
 #include "core/framework/win/DrawingPort.h"
 #include "core/framework/HostRendering.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 #include "minihost/win/LoopDriver.h"
 #include "tests/support/BoundRun.h"

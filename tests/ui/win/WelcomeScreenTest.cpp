@@ -4,7 +4,7 @@
 // run, and a library that is missing, wrong or only on the search path.
 #include "core/framework/Preferences.h"
 #include "core/framework/Tutorial.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 #include "minihost/RunScript.h"
 #include "minihost/win/HostMainWindow.h"

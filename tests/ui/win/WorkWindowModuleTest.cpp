@@ -10,7 +10,7 @@
 #include "core/framework/ToolboxState.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "keepdrop/EyedropperTool.h"
 #include "keepdrop/KeepDropArea.h"
 #include "keepdrop/KeepDropColourLists.h"
@@ -25,6 +25,7 @@
 #include "minihost/win/HostMainWindow.h"
 #include "minihost/win/MessageBoxCapture.h"
 #include "minihost/win/RunScriptPlayer.h"
+#include "tests/support/FourConnected.h"
 #include "tests/support/win/LoadedModule.h"
 
 #include <gtest/gtest.h>
@@ -431,6 +432,71 @@ TEST_F(WorkWindowModule, InvertMaskByCtrlIInvertsTheStrokedMaskAndTwiceGivesItBa
       for (size_t i = 0; i < a.samples.size(); ++i) differ += a.samples[i] != b.samples[i];
       EXPECT_GT(differ, a.samples.size() / 10) << "the inverted mask is on the screen";
     }
+  }
+}
+
+// A 200 x 120 document whose layer mask holds a partly transparent region
+// inside a ring of 0 (rows 20..99, columns 40..159, two pixels wide) on an
+// opaque ground, and a separate partly transparent patch in the top-right
+// corner.
+uint16_t FillFixtureMask(int32_t v, int32_t x) {
+  if (v < 10 && x >= 185) return 100;
+  if (v < 20 || v >= 100 || x < 40 || x >= 160) return 255;
+  if (v < 22 || v >= 98 || x < 42 || x >= 158) return 0;
+  return uint16_t(1 + (v * 7 + x * 5) % 254);
+}
+void FillFixtureDocument(THost& h) {
+  h.document.width = 200;
+  h.document.height = 120;
+  h.geometry.filterRect = {0, 0, 120, 200};
+  h.geometry.wholeSize = {120, 200};
+  h.document.targetLayerMask = true;
+  h.document.layerMask.resize(size_t(200 * 120));
+  for (int32_t v = 0; v < 120; ++v)
+    for (int32_t x = 0; x < 200; ++x) h.document.layerMask[size_t(v * 200 + x)] = FillFixtureMask(v, x);
+  h.Build();
+}
+
+TEST_F(WorkWindowModule, TheBucketFillClearsAndFillsExactlyTheRegionAroundTheClick) {
+  std::vector<uint16_t> fixture(size_t(200 * 120));
+  for (int32_t v = 0; v < 120; ++v)
+    for (int32_t x = 0; x < 200; ++x) fixture[size_t(v * 200 + x)] = FillFixtureMask(v, x);
+  // The fixture with the region around the click (column 100, row 60) set.
+  auto filled = [&](bool erase) {
+    std::vector<uint16_t> want = fixture;
+    const std::vector<uint8_t> in = FourConnectedRegion(200, 120, {VPoint{60, 100}}, [&](size_t i) {
+      return erase ? fixture[i] != 0 : fixture[i] != 255;
+    });
+    for (size_t i = 0; i < want.size(); ++i)
+      if (in[i]) want[i] = erase ? 0 : 255;
+    return want;
+  };
+  const struct {
+    const char* name;
+    const char* steps;
+    std::vector<uint16_t> want;
+  } cases[] = {
+      {"erase", "key G\nwait 100\nclick 100 60\n", filled(true)},
+      {"erase undone", "key G\nwait 100\nclick 100 60\nwait 100\nkey Ctrl+Z\n", fixture},
+      {"apply to all, erase", "key G\nwait 100\nkey Ctrl+A\n", std::vector<uint16_t>(fixture.size(), 0)},
+      // Last: the runs save the mode with the toolbox's record.
+      {"restore", "key G\nkey X\nwait 100\nclick 100 60\n", filled(false)},
+  };
+  for (const auto& c : cases) {
+    capture.Clear();
+    THost h;
+    FillFixtureDocument(h);
+    auto player = Player(h, std::string(c.steps) + "wait 100\nkey Ctrl+S\n");
+    EXPECT_EQ(RunFilter(h, *player), 0) << c.name;
+    const std::vector<uint16_t> mask = MaskSamples(h);
+    ASSERT_EQ(mask.size(), c.want.size()) << c.name;
+    int32_t wrong = 0;
+    for (size_t i = 0; i < mask.size(); ++i)
+      if (mask[i] != c.want[i] && wrong++ < 5)
+        ADD_FAILURE() << c.name << " at row " << i / 200 << ", column " << i % 200 << ": " << mask[i] << " want "
+                      << c.want[i];
+    EXPECT_EQ(wrong, 0) << c.name;
+    EXPECT_TRUE(capture.Boxes().empty()) << c.name;
   }
 }
 
