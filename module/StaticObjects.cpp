@@ -19,6 +19,7 @@
 #include "module/WindowRows.h"
 #include "paths/PathPreference.h"
 #include "tools/AirbrushTool.h"
+#include "tools/BlurTool.h"
 #include "tools/BrushEngine.h"
 #include "tools/BrushTool.h"
 #include "tools/FillTool.h"
@@ -70,7 +71,7 @@ const TStartUpStep kStartUp[] = {
     {"30 toolbox state 'TBox'", ConstructToolbox},
     {"30a brush engine state (no object) for the brush tools below", StartBrushEngineRun},
     {"31 airbrush 3310", InitAirbrushTool},
-    {"32 blur 3360", nullptr},
+    {"32 blur 3360", InitBlurTool},
     {"33 brush 3270", ConstructBrushTool},
     {"34 chisel 3330", InitChokeTool},
     {"35 to 38 chisel work images", ConstructChokeWorkImages},

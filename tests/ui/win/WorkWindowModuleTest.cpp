@@ -1502,3 +1502,65 @@ TEST_F(WorkWindowModule, TheMagicFillRemovesTheSpecksUnderItsPathAndApplyToAllEv
     EXPECT_TRUE(capture.Boxes().empty()) << c.name;
   }
 }
+
+// 200 x 200, the mask 0 left of column 100 and full from it on.
+void EdgeDocument(THost& h) {
+  h.document.width = 200;
+  h.document.height = 200;
+  h.geometry.filterRect = {0, 0, 200, 200};
+  h.geometry.wholeSize = {200, 200};
+  h.document.colour.assign(size_t(200 * 200 * 3), 128);
+  std::vector<uint16_t> edge(size_t(200 * 200));
+  for (int32_t v = 0; v < 200; ++v)
+    for (int32_t x = 0; x < 200; ++x) edge[size_t(v * 200 + x)] = x < 100 ? 0 : 255;
+  h.document.transparency = edge;
+  h.document.layerMask = edge;
+  h.Build();
+}
+
+bool IsSoft(uint16_t s) { return s > 0 && s < 255; }
+
+}  // namespace
+
+TEST_F(WorkWindowModule, TheBlurSoftensTheEdgeUnderItsStrokeOrEverywhereAndUndoGivesTheEdgeBack) {
+  const struct {
+    const char* name;
+    const char* steps;
+  } cases[] = {
+      {"untouched", "wait 100\n"},
+      {"stroke", "key R\nwait 100\ndrag 100 20 to 100 50 in 8 steps\nwait 100\n"},
+      {"apply to all", "key R\nwait 100\nkey Ctrl+A\nwait 100\n"},
+      {"apply to all undone", "key R\nwait 100\nkey Ctrl+A\nwait 100\nkey Ctrl+Z\nwait 100\n"},
+  };
+  for (const auto& c : cases) {
+    capture.Clear();
+    THost h;
+    EdgeDocument(h);
+    auto player = Player(h, std::string(c.steps) + "key Ctrl+S\n");
+    EXPECT_EQ(RunFilter(h, *player), 0) << c.name;
+    const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
+    ASSERT_NE(mask, nullptr) << c.name;
+    const std::string name = c.name;
+    if (name == "stroke") {
+      for (int32_t v = 25; v <= 45; ++v) {
+        EXPECT_TRUE(IsSoft(mask->Sample(v, 99))) << name << " row " << v << ": " << mask->Sample(v, 99);
+        EXPECT_TRUE(IsSoft(mask->Sample(v, 100))) << name << " row " << v << ": " << mask->Sample(v, 100);
+      }
+      for (int32_t v = 170; v < 200; ++v)
+        for (int32_t x = 0; x < 200; ++x)
+          ASSERT_EQ(mask->Sample(v, x), x < 100 ? 0 : 255) << name << " at " << v << "," << x;
+    } else if (name == "apply to all") {
+      for (int32_t v = 0; v < 200; ++v) {
+        EXPECT_TRUE(IsSoft(mask->Sample(v, 99))) << name << " row " << v;
+        EXPECT_TRUE(IsSoft(mask->Sample(v, 100))) << name << " row " << v;
+      }
+      EXPECT_EQ(mask->Sample(100, 0), 0) << name;
+      EXPECT_EQ(mask->Sample(100, 199), 255) << name;
+    } else {
+      for (int32_t v = 0; v < 200; ++v)
+        for (int32_t x = 0; x < 200; ++x)
+          ASSERT_EQ(mask->Sample(v, x), x < 100 ? 0 : 255) << name << " at " << v << "," << x;
+    }
+    EXPECT_TRUE(capture.Boxes().empty()) << name;
+  }
+}
