@@ -67,6 +67,8 @@ struct TStrokeRun {
     last = at;
     FTool::DispatchMouseDown(&view, at, 0);
     StopMouseSampler();
+    // The press's own point and the thread's go: the test writes every point.
+    ResetStrokeRing();
   }
   void Sample(VShortPoint at) {
     last = at;

@@ -77,6 +77,8 @@ struct TBrushRun {
     FTool::DispatchMouseDown(&view, at, m);
     // The thread has seen the button up; from here the test writes the ring.
     StopMouseSampler();
+    // The press's own point and the thread's go: the test writes every point.
+    ResetStrokeRing();
   }
   void Sample(VShortPoint at) {
     last = at;
