@@ -116,21 +116,27 @@ void TBrushTool::ShowCue() {
   FTool::ShowCue();
 }
 
-void TBrushTool::SampleFromMessage(bool buttonDown) {
+std::optional<TStrokePoint> TBrushTool::EventStrokePoint() {
   FView* view = sView;
-  if (!view || !IsSamplingFromMessages()) return;
+  if (!view) return std::nullopt;
   // Stroke points are screen points: the client origin plus the view point
   // less the drawing origin.
   const VShortPoint client = view->window ? view->window->ClientOriginOnScreen() : VShortPoint{0, 0};
-  const TStrokePoint p{int16_t(client.v + sPoint.v - view->origin.v), int16_t(client.h + sPoint.h - view->origin.h)};
-  SampleMouseMessage(p, (sModifiers & kShiftBit) != 0, buttonDown);
+  return TStrokePoint{int16_t(client.v + sPoint.v - view->origin.v), int16_t(client.h + sPoint.h - view->origin.h)};
 }
+
+void TBrushTool::SampleFromMessage(bool buttonDown) {
+  const std::optional<TStrokePoint> p = EventStrokePoint();
+  if (!p || !IsSamplingFromMessages()) return;
+  SampleMouseMessage(*p, (sModifiers & kShiftBit) != 0, buttonDown);
+}
+
+void TBrushTool::StartStroke() { StartMouseSampler(EventStrokePoint(), (sModifiers & kShiftBit) != 0); }
 
 void TBrushTool::MouseDown() {
   SetUsed(true);
   NewStepFlag() = true;
-  StartMouseSampler();
-  SampleFromMessage(true);
+  StartStroke();
 }
 
 void TBrushTool::MouseDrag() {
@@ -145,9 +151,10 @@ void TBrushTool::MouseUp(bool cancelled) {
     EndCancelledStroke();
     return;
   }
-  // The release point and the end marker, when the messages are the samples.
+  // The release point and the end marker: from the message when the messages
+  // are the samples, else as the thread's last sample.
   SampleFromMessage(false);
-  StopMouseSampler();
+  StopMouseSampler(EventStrokePoint());
   MouseDrag();
 }
 

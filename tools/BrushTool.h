@@ -9,9 +9,11 @@
 #include "base/RunTime.h"
 #include "core/framework/ToolboxTool.h"
 #include "core/framework/View.h"
+#include "core/framework/MouseSampler.h"
 #include "tools/BrushEngine.h"
 
 #include <cstdint>
+#include <optional>
 
 class FAction;
 
@@ -128,6 +130,10 @@ class TBrushTool : public TPreferenceParameterTool<TDoubleParameter> {
   // The event's pointer into the stroke ring when the sampler runs without
   // its thread (nothing otherwise).
   static void SampleFromMessage(bool buttonDown);
+  // The sampler started with the press's own point as the stroke's first.
+  static void StartStroke();
+  // The event's point in screen coordinates; none without a view.
+  static std::optional<TStrokePoint> EventStrokePoint();
 };
 
 // The whole-image erase or restore of the current mode in one undoable step,

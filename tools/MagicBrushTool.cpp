@@ -29,8 +29,7 @@ void TMagicBrushTool::MouseDown() {
   SampleUnderPointer(sample, kMagicBrushSampleRadius);
   TakeReference(sample);
   sNewStep = true;
-  StartMouseSampler();
-  SampleFromMessage(true);
+  StartStroke();
 }
 
 void TMagicBrushTool::MouseDrag() { TBrushTool::MouseDrag(); }

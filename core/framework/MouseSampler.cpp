@@ -31,6 +31,13 @@ struct TSampler {
   std::thread thread;
   // Started without a thread; interface thread only.
   bool fromMessages = false;
+  // The press's point, written before the thread starts; set only while no
+  // thread runs.
+  bool hasPress = false;
+  TStrokePoint press{0, 0};
+  // The release's own point, handed over by Stop for the last sample.
+  bool hasRelease = false;
+  TStrokePoint release{0, 0};
 
   ~TSampler() {
     // A joinable thread left at process exit would end the process.
@@ -76,18 +83,32 @@ void SamplerThread(IMouseSampleSource* source) {
         TBusy busy;
         bool shift = source->ShiftDown();
         last = source->PointerPosition();
-        sampled = true;
         bool down = source->PrimaryButtonDown();
-        WriteStrokeSample(last, shift, down);
+        // The press point was written already: a first sample still on it
+        // would dab there twice.
+        if (sampled || !down || !(s.hasPress && last == s.press)) WriteStrokeSample(last, shift, down);
+        sampled = true;
       }
       std::unique_lock<std::mutex> guard(s.lock);
       s.wake.wait_for(guard, kSamplePeriod, [&] { return s.stop; });
       if (s.stop) break;
     }
     // The release of the button ends the stroke with a marker: one last
-    // sample at the last position taken (or the pointer's, if none was).
+    // sample at the release's own point when Stop gave one (a starved
+    // thread's last sample may lie well before it), else at the last
+    // position taken (or the pointer's, if none was).
     TBusy busy;
     bool shift = source->ShiftDown();
+    bool hasRelease = false;
+    {
+      std::lock_guard<std::mutex> guard(s.lock);
+      hasRelease = s.hasRelease;
+      if (hasRelease) last = s.release;
+    }
+    if (hasRelease) {
+      WriteStrokeSample(last, shift, false);
+      return;
+    }
     if (!sampled) last = source->PointerPosition();
     bool down = source->PrimaryButtonDown();
     WriteStrokeSample(last, shift, down);
@@ -217,7 +238,9 @@ TMouseSampleSourceOverride::TMouseSampleSourceOverride(IMouseSampleSource& sourc
 
 TMouseSampleSourceOverride::~TMouseSampleSourceOverride() { gSourceOverride = fPrevious; }
 
-void StartMouseSampler() {
+void StartMouseSampler() { StartMouseSampler(std::nullopt, false); }
+
+void StartMouseSampler(std::optional<TStrokePoint> press, bool shift) {
   TSampler& s = Sampler();
   if (IsMouseSamplerRunning() || s.fromMessages) return;
   try {
@@ -225,6 +248,14 @@ void StartMouseSampler() {
     {
       std::lock_guard<std::mutex> guard(s.lock);
       s.stop = false;
+      s.hasRelease = false;
+    }
+    // No writer runs yet: the press point starts the stroke, however late
+    // the thread takes its first sample.
+    s.hasPress = press.has_value();
+    if (press) {
+      s.press = *press;
+      WriteStrokeSample(*press, shift, true);
     }
     if (!Source().CanStartThread()) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     s.thread = std::thread(SamplerThread, &Source());
@@ -241,12 +272,16 @@ void SampleMouseMessage(TStrokePoint point, bool shift, bool buttonDown) {
   WriteStrokeSample(point, shift, buttonDown);
 }
 
-void StopMouseSampler() {
+void StopMouseSampler() { StopMouseSampler(std::nullopt); }
+
+void StopMouseSampler(std::optional<TStrokePoint> release) {
   TSampler& s = Sampler();
   s.fromMessages = false;
   {
     std::lock_guard<std::mutex> guard(s.lock);
     s.stop = true;
+    s.hasRelease = release.has_value();
+    if (release) s.release = *release;
   }
   s.wake.notify_all();
   if (s.thread.joinable()) {

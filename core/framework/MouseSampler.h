@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "core/image/Geometry.h"
 
@@ -106,10 +107,18 @@ class TMouseSampleSourceOverride {
 // be started) the stroke is painted from mouse messages only: until the
 // sampler stops, SampleMouseMessage writes their points.
 void StartMouseSampler();
+// The same with the press's own point (screen coordinates), written as the
+// stroke's first point before the thread starts, so that a thread the
+// system starts late still begins the stroke where the button went down.
+// Also without a thread: the press point is then the first message sample.
+void StartMouseSampler(std::optional<TStrokePoint> press, bool shift);
 // Stops the sampler and waits until its thread has taken its last sample
 // and ended, so that no second writer can start on the ring and no thread
 // outlives the plug-in call.
 void StopMouseSampler();
+// The same for a release at a known point: the thread's last sample is that
+// point and the end marker, whatever it sampled last.
+void StopMouseSampler(std::optional<TStrokePoint> release);
 bool IsMouseSamplerRunning();
 // The sampler started without its thread: the mouse messages write the samples.
 bool IsSamplingFromMessages();

@@ -54,8 +54,10 @@ struct TToolStrokeRun {
   void Press(VShortPoint at, ModifierWord m = 0) {
     last = at;
     FTool::DispatchMouseDown(&view, at, m);
-    // The thread has seen the button up; from here the test writes the ring.
+    // The thread has seen the button up; the press's own point goes too, so
+    // from here the test writes every point of the ring.
     StopMouseSampler();
+    ResetStrokeRing();
   }
   void Sample(VShortPoint at) {
     last = at;

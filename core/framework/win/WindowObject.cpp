@@ -105,7 +105,16 @@ bool TWindowObject::TrackMouseLeave() {
   track.cbSize = sizeof track;
   track.dwFlags = TME_LEAVE;
   track.hwndTrack = fHandle;
-  return TrackMouseEvent(&track) != FALSE;
+  if (!TrackMouseEvent(&track)) return false;
+  // A request made once the pointer has already left (a late move message)
+  // may be dropped without a notice, which would leave the cue on: when the
+  // system is not tracking us, the notice is ours to send.
+  TRACKMOUSEEVENT query{};
+  query.cbSize = sizeof query;
+  query.dwFlags = TME_QUERY;
+  if (!TrackMouseEvent(&query) || query.hwndTrack != fHandle || !(query.dwFlags & TME_LEAVE))
+    PostMessageW(fHandle, WM_MOUSELEAVE, 0, 0);
+  return true;
 }
 
 void ReportHandlerException() noexcept {

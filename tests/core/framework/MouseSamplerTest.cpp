@@ -210,6 +210,38 @@ TEST(MouseSampler, TheLastSampleAfterTheStopEndsTheStrokeWithAMarker) {
   for (size_t i = 0; i + 1 < unread.size(); ++i) EXPECT_EQ(unread[i].h, 200);
 }
 
+// A thread the system starts late, under a pointer that has moved on from
+// the press before any sample and stands elsewhere again at the release.
+struct TLateSource final : IMouseSampleSource {
+  std::atomic<bool> button{true};
+  void BeginSamplerThread() override { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
+  TStrokePoint PointerPosition() override { return {99, 99}; }
+  bool ShiftDown() override { return false; }
+  bool PrimaryButtonDown() override { return button.load(); }
+};
+
+TEST(MouseSampler, AStarvedThreadsStrokeStillRunsFromThePressToTheRelease) {
+  const struct {
+    const char* name;
+    int32_t heldMs;  // 0: a click, stopped before the thread took a sample
+  } cases[] = {{"click", 0}, {"drag", 120}};
+  for (const auto& c : cases) {
+    TLateSource source;
+    TMouseSampleSourceOverride use(source);
+    ResetAt(0);
+    StartMouseSampler(TStrokePoint{10, 20}, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.heldMs));
+    source.button = false;
+    StopMouseSampler(TStrokePoint{30, 40});
+    const std::vector<TStrokePoint> unread = Unread();
+    ASSERT_GE(unread.size(), 3u) << c.name;
+    EXPECT_EQ(unread.front(), (TStrokePoint{10, 20})) << c.name << ": the press point first";
+    EXPECT_EQ(unread[unread.size() - 2], (TStrokePoint{30, 40})) << c.name << ": the release point last";
+    EXPECT_TRUE(IsStrokeMarker(unread.back())) << c.name;
+    EXPECT_EQ(CountPoints(unread), int32_t(unread.size()) - 1) << c.name;
+  }
+}
+
 // A source that stands for a system without threads for the sampler.
 struct TThreadlessSource final : IMouseSampleSource {
   bool CanStartThread() override { return false; }

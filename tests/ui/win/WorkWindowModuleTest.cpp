@@ -25,6 +25,7 @@
 #include "minihost/win/HostMainWindow.h"
 #include "minihost/win/MessageBoxCapture.h"
 #include "minihost/win/RunScriptPlayer.h"
+#include "minihost/win/WindowScreenshot.h"
 #include "tests/support/FourConnected.h"
 #include "module/PlugInEntry.h"
 #include "tests/support/win/LoadedModule.h"
@@ -342,21 +343,44 @@ TEST_F(WorkWindowModule, ARunEndedOverTheViewLeavesTheNextRunsCueToGoWhenThePoin
   const std::string scripts[3] = {
       // Applied with the pointer over the image.
       "key M\nwait 100\nmove 100 60\nwait 100\nkey Ctrl+S\n",
-      // Over the image and out of the window again: the cue must go.
-      "key M\nwait 100\nmove 100 60\nwait 100\nmove 100 60\nwait 100\nmove 5000 5000\nwait 300\n"
-      "screenshot " + gone + "\nkey Ctrl+S\n",
       // The pointer never over the image.
       "key M\nwait 100\nmove 5000 5000\nwait 300\nscreenshot " + never + "\nkey Ctrl+S\n",
+      // Over the image and out of the window again: the cue must go. The
+      // leave notice comes when the window system gets to it, so the picture
+      // is taken until it matches the one never visited (or time runs out).
+      "key M\nwait 100\nmove 100 60\nwait 100\nmove 100 60\nwait 100\nmove 5000 5000\nwait 300\n",
   };
-  for (const std::string& script : scripts) {
+  auto samePicture = [&] {
+    minihost::TImageFile x, y;
+    std::string error;
+    if (!minihost::ReadImageFile(gone, x, error) || !minihost::ReadImageFile(never, y, error)) return false;
+    if (x.width != y.width || x.height != y.height) return false;
+    for (int32_t v = 0; v < x.height; ++v)
+      for (int32_t c = 0; c < x.width; ++c)
+        for (int32_t k = 0; k < x.Channels(); ++k)
+          if (x.At(v, c, k) != y.At(v, c, k)) return false;
+    return true;
+  };
+  for (int run = 0; run < 3; ++run) {
     THost h;
     h.document.width = 200;
     h.document.height = 120;
     h.geometry.filterRect = {0, 0, 120, 200};
     h.geometry.wholeSize = {120, 200};
     h.Build();
-    auto player = Player(h, script);
-    EXPECT_EQ(RunFilter(h, *player), 0) << script;
+    auto player = Player(h, scripts[run]);
+    if (run == 2) {
+      player->Driver()
+          .WaitFor("the picture without the cue", [&] {
+            std::string error;
+            RedrawWindow(WorkWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            if (!minihost::WriteWindowScreenshot(WorkWindow(), gone, error)) return false;
+            return samePicture();
+          }, 5000)
+          .Do("Save and apply", [&] { PostMessageW(WorkWindow(), WM_COMMAND, 32768, 0); });
+      // A picture that never matched is compared below, with the place of the difference.
+    }
+    EXPECT_EQ(RunFilter(h, *player), 0) << scripts[run];
   }
   minihost::TImageFile a, b;
   std::string error;
