@@ -1527,6 +1527,8 @@ TEST_F(WorkWindowModule, TheMagicFillRemovesTheSpecksUnderItsPathAndApplyToAllEv
   }
 }
 
+namespace {
+
 // 200 x 200, the mask 0 left of column 100 and full from it on.
 void EdgeDocument(THost& h) {
   h.document.width = 200;
