@@ -107,11 +107,11 @@ void SamplerThread(IMouseSampleSource* source) {
     }
     if (hasRelease) {
       WriteStrokeSample(last, shift, false);
-      return;
+    } else {
+      if (!sampled) last = source->PointerPosition();
+      bool down = source->PrimaryButtonDown();
+      WriteStrokeSample(last, shift, down);
     }
-    if (!sampled) last = source->PointerPosition();
-    bool down = source->PrimaryButtonDown();
-    WriteStrokeSample(last, shift, down);
   } catch (...) {
   }
   try {
