@@ -78,14 +78,18 @@ void Lock(TTileCursors4Of<Depth>& r, const VRect& cell) {
   try {
     LockCursor<Depth>(r.buffer, cell);
     try {
-      LockCursor<Depth>(r.current, cell);
-      LockCursor<Depth>(r.computed, cell);
-      LockCursor<Depth>(r.base, cell);
+      LockWhole(r.current, r.currentRead, cell);
+      LockWhole(r.computed, r.computedRead, cell);
+      LockWhole(r.base, r.baseRead, cell);
     } catch (...) {
-      for (TImageCursor* c : {&r.computed, &r.current}) try {
-          UnlockCursor<Depth>(*c, cell);
-        } catch (...) {
-        }
+      try {
+        UnlockWhole(r.computed, r.computedRead, cell);
+      } catch (...) {
+      }
+      try {
+        UnlockWhole(r.current, r.currentRead, cell);
+      } catch (...) {
+      }
       try {
         UnlockCursor<Depth>(r.buffer, cell);
       } catch (...) {
@@ -122,9 +126,9 @@ void Unlock(TTileCursors4Of<Depth>& r, const VRect& cell) {
   r.maskLocked = false;
   r.mask.lock = VPixelLock{nullptr, 0, 0};
   if (maskLocked) attempt([&] { Depth::Unlock(*r.mask.image, cell); });
-  attempt([&] { UnlockCursor<Depth>(r.current, cell); });
-  attempt([&] { UnlockCursor<Depth>(r.computed, cell); });
-  attempt([&] { UnlockCursor<Depth>(r.base, cell); });
+  attempt([&] { UnlockWhole(r.current, r.currentRead, cell); });
+  attempt([&] { UnlockWhole(r.computed, r.computedRead, cell); });
+  attempt([&] { UnlockWhole(r.base, r.baseRead, cell); });
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -79,6 +79,9 @@ struct TTileCursors4Of {
   TImageCursor base;
   // The mask cursor holds a lock of the mask (not its uniform value).
   bool maskLocked = false;
+  // What the current, computed and base cursors hold while a cell is
+  // locked: the whole cell, also where the host reads it in pieces.
+  TWholeCellRead<Depth> currentRead, computedRead, baseRead;
 };
 
 using TTileCursors4 = TTileCursors4Of<TDepthOps8>;

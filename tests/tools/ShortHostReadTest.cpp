@@ -4,8 +4,14 @@
 // error and nothing changes.
 #include "core/framework/HostDoc.h"
 #include "core/host/DocumentChannels.h"
+#include "core/host/HostImages.h"
+#include "core/host/PlugIn.h"
+#include "core/image/BufferImage.h"
 #include "tests/tools/MagicHost.h"
+#include "tools/BlurActions.h"
+#include "tools/ChokeActions.h"
 #include "tools/MagicFillActions.h"
+#include "tools/MaskedImageWrite.h"
 #include "tools/RevertActions.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +21,37 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
 using magictest::TMagicHost;
+
+// A masked write as a chisel stroke makes one: a computed image weighed
+// against the current mask by a coverage of its own.
+template <class Depth>
+FAction* MaskedWrite() {
+  using Action = std::conditional_t<Depth::k16Bit, THostSOpacityAction, THostOpacityAction>;
+  using Sample = typename Depth::Sample;
+  auto action = std::make_unique<Action>(FilterRect, true);
+  TBufferImageOf<Depth> computed(1, 1, FilterRect, 16, 16), mask(1, 1, FilterRect, 16, 16);
+  for (TBufferImageOf<Depth>* image : {&computed, &mask}) {
+    TScopedPixelLock<Depth> lock(*image, FilterRect, true);
+    for (int32_t v = FilterRect.top; v < FilterRect.bottom; ++v)
+      for (int32_t h = FilterRect.left; h < FilterRect.right; ++h) {
+        const uint32_t value = image == &mask ? (h * 4) % 256 : (v * 3 + h) % 200;
+        static_cast<Sample*>(Depth::At(lock.Lock(), v - FilterRect.top, h - FilterRect.left).data)[0] =
+            Sample(Depth::k16Bit ? value * 128 : value);
+      }
+  }
+  TReadOutOpacityHostImage current;
+  if constexpr (Depth::k16Bit)
+    WriteMaskedImage16(*action, current, computed, mask);
+  else
+    WriteMaskedImage8(*action, current, computed, mask);
+  return action.release();
+}
 
 struct TPassCase {
   const char* name;
@@ -49,6 +81,21 @@ const TPassCase kPasses[] = {
      [](int32_t depth) -> FAction* {
        if (depth == 16) return new TSMagicFillAction(3);
        return new TMagicFillAction(3);
+     }},
+    {"whole-image blur", [](TMagicHost&) {},
+     [](int32_t depth) -> FAction* {
+       if (depth == 16) return new TSBlurAction(3.0);
+       return new TBlurAction(3.0);
+     }},
+    {"whole-image choke", [](TMagicHost&) {},
+     [](int32_t depth) -> FAction* {
+       if (depth == 16) return new TSChokeAction(50.0);
+       return new TChokeAction(50.0);
+     }},
+    {"masked write", [](TMagicHost&) {},
+     [](int32_t depth) -> FAction* {
+       if (depth == 16) return MaskedWrite<TDepthOps16>();
+       return MaskedWrite<TDepthOps8>();
      }},
 };
 
