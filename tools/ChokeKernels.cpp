@@ -344,6 +344,77 @@ std::unique_ptr<TBufferImageOf<Depth>> Choke(const VRect& areaIn, IOfflineImage&
   TDoublingScratch<Sample> scratch;
   TStripStore<Sample> store;
 
+  // Where the source covers all of the result, each column strip does both
+  // passes on one read of the source: the rows in the result's bounds get
+  // the row pass over the strip's columns (reading as far either side as
+  // the windows reach), the rows beyond repeat the nearest of them as the
+  // result's own edge would, and the strip is written once.
+  if (sourceBounds.top <= bounds.top && sourceBounds.left <= bounds.left && sourceBounds.bottom >= bounds.bottom &&
+      sourceBounds.right >= bounds.right) {
+    IVerticalStripRectIterator strips(grown, tile.h / 2 > 0 ? tile.h / 2 : grown.Width());
+    ForEachStrip(strips, [&](const XRect& strip) {
+      if (!Meets(strip, bounds)) {
+        progress.StripDone(strip);
+        progress.StripDone(strip);
+        return;
+      }
+      const XRect read(VRect{strip.top, std::max(grown.left, strip.left - grow), strip.bottom,
+                             std::min(grown.right, strip.right + grow)});
+      const VPixelLock lock = store.Lock(read);
+      ReadPadded<Depth>(read, source, lock);
+      const int32_t step = lock.rowStep;
+      // The row windows the strip's own columns and their fraction steps use.
+      const int32_t x0 = std::max(area.left - 1, strip.left - 1), x1 = std::min(area.right + 1, strip.right + 1);
+      const int32_t from = std::max(area.left, strip.left), to = std::min(area.right, strip.right);
+      const int32_t firstRow = std::max(bounds.top, read.top), endRow = std::min(bounds.bottom, read.bottom);
+      for (int32_t v = firstRow; v < endRow; ++v) {
+        Sample* row = static_cast<Sample*>(Depth::At(lock, v - read.top, 0).data);
+        if (whole > 0 && x0 < x1) {
+          if (dist.erode)
+            RowWindowByDoubling<Sample, true>(row + (x0 - whole - read.left), x1 - x0 + 2 * whole, whole, scratch);
+          else
+            RowWindowByDoubling<Sample, false>(row + (x0 - whole - read.left), x1 - x0 + 2 * whole, whole, scratch);
+        }
+        if (fraction > 0 && from < to) {
+          if (dist.erode)
+            RowFraction<Sample, true>(row + (from - read.left), to - from, fraction, scratch);
+          else
+            RowFraction<Sample, false>(row + (from - read.left), to - from, fraction, scratch);
+        }
+      }
+      const size_t width = size_t(read.Width());
+      const Sample* topRow = static_cast<Sample*>(Depth::At(lock, firstRow - read.top, 0).data);
+      const Sample* bottomRow = static_cast<Sample*>(Depth::At(lock, endRow - 1 - read.top, 0).data);
+      for (int32_t v = read.top; v < firstRow; ++v)
+        std::copy(topRow, topRow + width, static_cast<Sample*>(Depth::At(lock, v - read.top, 0).data));
+      for (int32_t v = endRow; v < read.bottom; ++v)
+        std::copy(bottomRow, bottomRow + width, static_cast<Sample*>(Depth::At(lock, v - read.top, 0).data));
+      if (from < to) {
+        Sample* p = static_cast<Sample*>(Depth::At(lock, area.top - read.top, from - read.left).data);
+        const int32_t columns = to - from;
+        if (whole > 0) {
+          Sample* top = p - intptr_t(whole + 1) * step;
+          if (dist.erode)
+            ColumnWindowByDoubling<Sample, true>(top, step, H + 2 + 2 * whole, columns, whole, scratch);
+          else
+            ColumnWindowByDoubling<Sample, false>(top, step, H + 2 + 2 * whole, columns, whole, scratch);
+        }
+        if (fraction > 0) {
+          if (dist.erode)
+            ColumnFraction<Sample, true>(p, step, H, columns, fraction, scratch);
+          else
+            ColumnFraction<Sample, false>(p, step, H, columns, fraction, scratch);
+        }
+      }
+      WriteClipped<Depth>(strip, *result, Depth::At(lock, strip.top - read.top, strip.left - read.left));
+      progress.StripDone(strip);
+      progress.StripDone(strip);
+    });
+    return result;
+  }
+
+  // Otherwise the rows pass over the whole area first, into the result,
+  // and the columns pass reads it back.
   IStripRectIterator rows(grown, tile.v / 2 > 0 ? tile.v / 2 : grown.Height());
   ForEachStrip(rows, [&](const XRect& strip) {
     if (!Meets(strip, sourceBounds)) {
