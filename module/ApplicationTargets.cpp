@@ -67,11 +67,9 @@ class TModuleTargets final : public IApplicationTargets {
   void RunWelcomeScreen() override { ModuleRunWelcomeDialog(); }
   void OpenHelpLink(int32_t id) override { ::OpenHelpLink(id); }
 
-  // Both act on the run's document; a revert that would change nothing is
-  // not committed.
-  // Available once the amount dialog is there to ask first.
-  bool ChokeAvailable() override { return ChokeAmountDialog != nullptr; }
-  void Choke() override { RunChokeCommand(THostDoc::Instance(), ChokeAmountDialog); }
+  // All three act on the run's document; a choke that would change nothing
+  // is not committed.
+  void Choke() override { RunChokeCommand(THostDoc::Instance(), &ModuleRunChokeDialog); }
   void Revert() override { THostDoc::Instance().DoAction(NewRevertAction()); }
   void InvertMask() override {
     if (!GetMaskChannel()) return;
