@@ -97,7 +97,9 @@ TEST(PenHover, StatesAndCursors) {
     const TPenHover hover = ClassifyHover(&view, c.p, path, c.m);
     EXPECT_EQ(hover.state, c.state) << c.name;
     EXPECT_EQ(PenHoverCursor(hover.state, c.m, c.mode), c.cursor) << c.name;
-    if (c.state == kPenAppend || c.state == kPenRender) EXPECT_EQ(hover.index, c.n) << c.name;
+    if (c.state == kPenAppend || c.state == kPenRender) {
+      EXPECT_EQ(hover.index, c.n) << c.name;
+    }
   }
   // Without a view nothing is under the pointer.
   EXPECT_EQ(ClassifyHover(nullptr, a1, HoverPath(3, false), 0).state, kPenAppend);

@@ -5,6 +5,7 @@
 // brings path and mask back.
 #include "core/framework/HostDoc.h"
 #include "core/framework/Preferences.h"
+#include "minihost/DocumentFile.h"
 #include "minihost/ImageFile.h"
 #include "minihost/MiniHost.h"
 #include "minihost/RunScript.h"
@@ -34,6 +35,7 @@ using minihost::TRunScriptPlayer;
 namespace {
 
 constexpr int32_t kWidth = 200, kHeight = 120;
+constexpr int32_t kPenEdgeDefaultSoftness = 16;  // 'PthE' of fresh preferences
 
 class PenModule : public TLoadedModuleTest {
  protected:
@@ -53,7 +55,9 @@ class PenModule : public TLoadedModuleTest {
     EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 2), 0);
     player.Start();
     const int16_t r = h.CallFilter(Entry("Tessary 4.1..."), 3);
-    if (r == 0) EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 5), 0);
+    if (r == 0) {
+      EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 5), 0);
+    }
     EXPECT_EQ(player.Failure(), "");
     return r;
   }
@@ -97,15 +101,31 @@ std::vector<size_t> Differing(const minihost::TImageFile& a, const minihost::TIm
   return at;
 }
 
-size_t SameAt(const minihost::TImageFile& a, const minihost::TImageFile& b, const std::vector<size_t>& at) {
+// Of the pixels at `at`, those that look like one of their four neighbours
+// outside `at`. A path drawn in XOR over an even picture stands out from
+// the pixels beside it; a picture without it is even there too.
+size_t LikeANeighbour(const minihost::TImageFile& a, const std::vector<size_t>& at) {
   const size_t step = size_t(a.colourChannels + (a.hasAlpha ? 1 : 0));
-  size_t same = 0;
+  const size_t row = step * size_t(a.width);
+  std::vector<bool> in(a.samples.size() / step, false);
+  for (size_t i : at) in[i / step] = true;
+  auto equal = [&](size_t i, size_t j) {
+    for (size_t c = 0; c < step; ++c)
+      if (a.samples[i + c] != a.samples[j + c]) return false;
+    return true;
+  };
+  size_t like = 0;
   for (size_t i : at) {
-    bool equal = true;
-    for (size_t c = 0; c < step; ++c) equal = equal && a.samples[i + c] == b.samples[i + c];
-    same += equal;
+    const size_t x = (i / step) % size_t(a.width);
+    const size_t neighbours[] = {i >= row ? i - row : i, i + row < a.samples.size() ? i + row : i,
+                                 x > 0 ? i - step : i, x + 1 < size_t(a.width) ? i + step : i};
+    for (size_t j : neighbours)
+      if (j != i && !in[j / step] && equal(i, j)) {
+        ++like;
+        break;
+      }
   }
-  return same;
+  return like;
 }
 
 // The script's rectangle rendered by a click inside in this process, over a
@@ -118,22 +138,24 @@ std::vector<uint16_t> NativeRender() {
   TPath& path = DocumentPath(THostDoc::Instance());
   const double corners[4][2] = {{40, 20}, {160, 20}, {160, 100}, {40, 100}};
   for (const auto& c : corners) {
+    // A script's point is the middle of its pixel.
     TPathAnchor a;
-    a.x = c[0];
-    a.y = c[1];
+    a.x = c[0] + 0.5;
+    a.y = c[1] + 0.5;
     path.anchors.push_back(std::move(a));
   }
   path.closed = true;
   TRecordingPathView view;
   SetActivePathView(&view);
-  RenderPathToMask(VShortPoint{60, 100}, 16);
+  RenderPathToMask(VShortPoint{60, 100}, kPenEdgeDefaultSoftness);
   SetActivePathView(nullptr);
   return b.Samples(b.Mask());
 }
 
-// How far a pixel's centre lies from the rectangle's outline.
+// How far a pixel's centre lies from the rectangle's outline, which runs
+// through the middles of the script's corner pixels.
 double FromOutline(int32_t v, int32_t x) {
-  const double px = x + 0.5, py = v + 0.5;
+  const double px = x, py = v;
   const double dx = std::max(40 - px, px - 160), dy = std::max(20 - py, py - 100);
   if (dx <= 0 && dy <= 0) return -std::max(dx, dy);
   return std::hypot(std::max(dx, 0.0), std::max(dy, 0.0));
@@ -166,9 +188,10 @@ TEST_F(PenModule, ClicksMakeAClosedPathThatEditsShowsAndRendersIntoTheMask) {
     // The inserted anchor shows; deleting it gives the straight side back.
     EXPECT_FALSE(Differing(closed, inserted).empty()) << tag;
     EXPECT_TRUE(Differing(closed, deleted).empty()) << tag;
-    // After the render the path's pixels are the picture's again wherever
-    // the mask kept them, and never the path's.
-    EXPECT_GT(SameAt(rendered, empty, path), 4 * SameAt(rendered, closed, path)) << tag;
+    // After the render the path's pixels blend in with the rendered picture
+    // as they did with the picture before the path was drawn.
+    EXPECT_LT(LikeANeighbour(closed, path), path.size() / 10) << tag;
+    EXPECT_GT(LikeANeighbour(rendered, path), path.size() / 2) << tag;
 
     const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
     ASSERT_NE(mask, nullptr);
@@ -186,16 +209,21 @@ TEST_F(PenModule, ClicksMakeAClosedPathThatEditsShowsAndRendersIntoTheMask) {
     // The module's render is this process's render of the same path; the
     // clicks may place the corners a fraction of a pixel off, which only the
     // outline's pixels can show.
-    int32_t far = 0, edge = 0;
+    int32_t away = 0, edge = 0;
+    std::string where;
     for (int32_t v = 0; v < kHeight; ++v)
       for (int32_t x = 0; x < kWidth; ++x) {
         const int d = std::abs(int(mask->Sample(v, x)) - int(native[size_t(v * kWidth + x)]));
         if (FromOutline(v, x) > 3)
-          far += d != 0;
+          away += d != 0;
         else
           edge += d > 96;
+        if (d > 96 && where.size() < 400)
+          where += " (" + std::to_string(v) + "," + std::to_string(x) + ": " + std::to_string(mask->Sample(v, x)) +
+                   " " + std::to_string(native[size_t(v * kWidth + x)]) + ")";
       }
-    EXPECT_EQ(far, 0);
+    EXPECT_EQ(where, "");
+    EXPECT_EQ(away, 0);
     EXPECT_EQ(edge, 0);
   }
 }
