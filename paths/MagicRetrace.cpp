@@ -100,6 +100,27 @@ void RetraceMagicSegmentStart(IOfflineImage& colour, TTracedSegment& segment, si
   DrawPointsQuietly(view, segment, i, i + route.size());
 }
 
+double BendTracedSegment(IOfflineImage& colour, TTracedSegment& segment, double position, const TTracePoint& q,
+                         IPathView* view, double w) {
+  std::vector<TTracePoint>& p = segment.points;
+  if (p.empty()) {
+    p.push_back(q);
+    return 0;
+  }
+  const size_t n = p.size();
+  const size_t k = position > 0 ? std::min(size_t(position), n - 1) : 0;
+  const size_t keep = n - 1 - k;
+  const TTracePoint bent = p[k];
+  RetraceMagicSegment(colour, keep, segment, view, q, w);
+  // The end retrace leaves q on screen as the route's end but the line from
+  // the old bent point to the points kept; standing the old point in for q
+  // lets the start retrace erase exactly that and draw from q on.
+  const size_t at = p.size() - keep - 1;
+  p[at] = bent;
+  RetraceMagicSegmentStart(colour, segment, at, q, view, w);
+  return double(at);
+}
+
 void RetraceMagicSegment(size_t keep, TTracedSegment& segment, IPathView* view, const TTracePoint& q, double w) {
   TInColourHostImage colour;
   RetraceMagicSegment(colour, keep, segment, view, q, w);

@@ -21,6 +21,12 @@ void RetraceMagicSegment(IOfflineImage& colour, size_t keep, TTracedSegment& seg
 void RetraceMagicSegmentStart(IOfflineImage& colour, TTracedSegment& segment, size_t first, const TTracePoint& q,
                               IPathView* view, double w);
 
+// Bends the trace through q at trace index `position` (truncated): the part
+// before it re-routed to q, followed by the points after it, then the part
+// after it re-routed from q. Gives the index at which q now stands.
+double BendTracedSegment(IOfflineImage& colour, TTracedSegment& segment, double position, const TTracePoint& q,
+                         IPathView* view, double w);
+
 // Over the document's colour channels, opened for the call.
 void RetraceMagicSegment(size_t keep, TTracedSegment& segment, IPathView* view, const TTracePoint& q, double w);
 void RetraceMagicSegmentStart(TTracedSegment& segment, size_t first, const TTracePoint& q, IPathView* view,
