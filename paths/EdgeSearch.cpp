@@ -141,6 +141,10 @@ TLiveWireNode* TEdgeSearch::NewNode() {
   return n;
 }
 
+size_t TEdgeSearch::MemoryBytes() const {
+  return state.capacity() + colourStorage.capacity() + fChunks.size() * kNodeChunk * sizeof(TLiveWireNode);
+}
+
 void TEdgeSearch::FreeNode(TLiveWireNode* node) {
   node->next = fFree;
   fFree = node;

@@ -114,6 +114,9 @@ class TEdgeSearch {
 
   TLiveWireNode* NewNode();
   void FreeNode(TLiveWireNode* node);
+  // The bytes the search holds: the state map, the colour copy and the
+  // node pool.
+  size_t MemoryBytes() const;
 
  private:
   std::vector<std::unique_ptr<TLiveWireNode[]>> fChunks;
