@@ -11,6 +11,7 @@
 #include "keepdrop/KeepDropOp.h"
 #include "tools/ChokePrefs.h"
 #include "tools/InvertAction.h"
+#include "tools/PathTool.h"
 #include "tools/RevertActions.h"
 #include "tools/Toolbox.h"
 
@@ -77,6 +78,9 @@ class TModuleTargets final : public IApplicationTargets {
     if (!GetMaskChannel()) return;
     THostDoc::Instance().DoAction(new TInvertAction());
   }
+
+  // Both pens render with the pen's softness.
+  TParameter* PenEdgeSoftness() override { return PathTool.Live() ? &PathTool->parameter : nullptr; }
 
   void DetailListSets(std::array<std::vector<bool>, 4>& sets) override {
     sets = {SampledSets(KeepColours), SampledSets(DropColours), SampledSets(KeepHighlightColours),
