@@ -53,11 +53,19 @@ void MakeStrengths(const TEdgeSearch& s, TLiveWireNode& node) {
   node.diagonal = DiagonalStrength(s, node.v, node.h);
 }
 
+constexpr uint32_t kNoHead = UINT32_MAX;
+
 void Unlink(TEdgeSearch& s, int32_t bucket, TLiveWireNode* node) {
   TLiveWireNode** link = &s.buckets[bucket];
   while (*link != node) link = &(*link)->next;
   *link = node->next;
   node->next = nullptr;
+  s.headCost[bucket] = s.buckets[bucket] ? s.buckets[bucket]->cost : kNoHead;
+}
+
+void EmptyBuckets(TEdgeSearch& s) {
+  std::fill(std::begin(s.buckets), std::end(s.buckets), nullptr);
+  std::fill(std::begin(s.headCost), std::end(s.headCost), kNoHead);
 }
 
 TLiveWireNode* FindQueued(const TEdgeSearch& s, int32_t bucket, VPoint p) {
@@ -124,7 +132,7 @@ TEdgeCostCeilings EdgeCostCeilingsFor(int32_t t, int32_t n) {
 void SetEdgeCostCeilings(int32_t t, int32_t n) { gCeilings = EdgeCostCeilingsFor(t, n); }
 TEdgeCostCeilings EdgeCostCeilings() { return gCeilings; }
 
-TEdgeSearch::TEdgeSearch() { std::fill(std::begin(buckets), std::end(buckets), nullptr); }
+TEdgeSearch::TEdgeSearch() { EmptyBuckets(*this); }
 
 TEdgeSearch::~TEdgeSearch() = default;  // the nodes live in the pool's chunks
 
@@ -246,7 +254,7 @@ void SetUpEdgeSearch(VPoint a, TEdgeSearch& s, IOfflineImage& image, VPoint b, d
   s.colour = VPixelLock{s.colourStorage.data(), int32_t(n), int32_t(copyRow)};
   if (image.channelCount == n) ReadPaddedArea8(s.colourRect, image, s.colour, kEdgeOutsideValue);
 
-  std::fill(std::begin(s.buckets), std::end(s.buckets), nullptr);
+  EmptyBuckets(s);
   s.currentBucket = 0;
   s.currentCost = 0;
   s.start = VPoint{int32_t(a.v - top), int32_t(a.h - left)};
@@ -271,25 +279,35 @@ void InsertEdgeNode(TEdgeSearch& s, TLiveWireNode* node) {
   while (*link && (*link)->cost < node->cost) link = &(*link)->next;
   node->next = *link;
   *link = node;
+  s.headCost[bucket] = s.buckets[bucket]->cost;
   s.State(VPoint{node->v, node->h}) = uint8_t(bucket);
 }
 
 TLiveWireNode* PopEdgeNode(TEdgeSearch& s) {
   const uint32_t horizon = s.currentCost + uint32_t(kEdgeBucketCount);
+  // An empty bucket's head cost is the largest value: below neither the
+  // horizon nor the lowest head found, so it is never chosen.
   int32_t chosen = -1;
-  for (int32_t k = 0; k < kEdgeBucketCount; ++k) {
-    const int32_t b = (s.currentBucket + k) % kEdgeBucketCount;
-    const TLiveWireNode* head = s.buckets[b];
-    if (!head) continue;
-    if (head->cost < horizon) {
+  uint32_t lowest = kNoHead;
+  auto visit = [&](int32_t b) {
+    const uint32_t cost = s.headCost[b];
+    if (cost < horizon) {
       chosen = b;
-      break;
+      return true;
     }
-    if (chosen < 0 || head->cost < s.buckets[chosen]->cost) chosen = b;
-  }
+    if (cost < lowest) {
+      lowest = cost;
+      chosen = b;
+    }
+    return false;
+  };
+  bool found = false;
+  for (int32_t b = s.currentBucket; b < kEdgeBucketCount && !found; ++b) found = visit(b);
+  for (int32_t b = 0; b < s.currentBucket && !found; ++b) found = visit(b);
   if (chosen < 0) return nullptr;
   TLiveWireNode* node = s.buckets[chosen];
   s.buckets[chosen] = node->next;
+  s.headCost[chosen] = node->next ? node->next->cost : kNoHead;
   node->next = nullptr;
   s.currentBucket = chosen;
   s.currentCost = node->cost;

@@ -93,6 +93,9 @@ class TEdgeSearch {
   VPixelLock colour{nullptr, 0, 0};
   int32_t channels = 0;
   TLiveWireNode* buckets[kEdgeBucketCount];
+  // The cost of each bucket's head (none: the largest value), side by side
+  // so that a pop scans one small array rather than 246 scattered nodes.
+  uint32_t headCost[kEdgeBucketCount];
   int32_t currentBucket = 0;
   uint32_t currentCost = 0;
   // Relative to the box.
