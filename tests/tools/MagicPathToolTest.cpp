@@ -7,6 +7,7 @@
 #include "core/framework/HostDoc.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/Tool.h"
+#include "core/framework/ToolKeys.h"
 #include "paths/ActivePathView.h"
 #include "paths/DocumentPath.h"
 #include "paths/PathDrawing.h"
@@ -203,6 +204,33 @@ TEST(MagicPathTool, DragsInsertRemoveAndBend) {
   ExpectUndoRedo(run, before, "ctrl close");
 }
 
+TEST(MagicPathTool, DraggingOntoTheFirstAnchorClosesAndOffItAgainLeavesItOpen) {
+  TPenRun run;
+  run.Click(10, 10);
+  run.Click(50, 10);
+  run.Click(50, 40);
+  const std::string open3 = Dump(run.Path());
+  run.Drag(20, 40, 10, 10, 8);
+  EXPECT_TRUE(run.Path().closed);
+  EXPECT_EQ(run.Path().anchors.size(), 3u);
+  run.ExpectScreen("snapped and closed");
+  ExpectUndoRedo(run, open3, "drag onto the first anchor");
+  THostDoc::Instance().Undo();
+  ASSERT_EQ(Dump(run.Path()), open3);
+  run.ExpectScreen("undone");
+  // Onto the first anchor and off again: the release leaves the path open.
+  run.Drag(20, 40, 10, 10, 8, 0, false);
+  for (int k = 1; k <= 4; ++k) {
+    FTool::DispatchMouseDrag(&run.view, VShortPoint{int16_t(10 + 5 * k), int16_t(10 + 5 * k)}, kLeftButtonBit);
+    run.ExpectScreen("off again");
+  }
+  FTool::DispatchMouseUp(&run.view, VShortPoint{30, 30}, 0);
+  EXPECT_FALSE(run.Path().closed);
+  EXPECT_EQ(run.Path().anchors.size(), 4u);
+  EXPECT_EQ(run.Path().anchors.back().x, 30);
+  run.ExpectScreen("left open");
+}
+
 TEST(MagicPathTool, ADragEndedByAToolSwitchRecordsOnce) {
   TPenRun run;
   run.Click(10, 10);
@@ -236,6 +264,19 @@ TEST(MagicPathTool, CueStaysPairedAcrossTheRenderStateAndAZoomChange) {
   for (const VShortRect& r : run.window.xorEllipses) ++parity[{r.top, r.left, r.bottom, r.right}];
   for (const auto& [r, n] : parity) EXPECT_EQ(n % 2, 0);
   FTool::Select(run.tool);
+}
+
+TEST(MagicPathTool, ParameterKeysStepTheBandTheThresholdAndWithAltThePensSoftness) {
+  TPenRun run;
+  EXPECT_EQ(ToolParameterFor(false, 0), &run.tool->bandWidth);
+  EXPECT_EQ(ToolParameterFor(true, 0), &run.tool->threshold);
+  TParameter* softness = ToolParameterFor(false, kAltBit);
+  ASSERT_NE(softness, nullptr);
+  EXPECT_EQ(softness->key, uint32_t('PthE'));
+  const int32_t before = softness->value;
+  AdjustToolParameter(1, kShiftBit | kAltBit, false);
+  EXPECT_EQ(softness->value, before + 1);
+  EXPECT_EQ(run.tool->bandWidth.value, kMagicBandDefault);
 }
 
 }  // namespace
