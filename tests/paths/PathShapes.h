@@ -83,12 +83,13 @@ inline std::string Differences(const TPath& a, const TPath& b, bool withLinks = 
 
 // What the XOR of everything drawn on the view leaves is the path drawn once
 // on an empty screen, and every drawing was well formed.
-inline ::testing::AssertionResult ScreenShows(const TRecordingPathView& view, const TPath& path) {
-  TRecordingPathView fresh(view.zoom, view.offset);
+inline ::testing::AssertionResult CanvasShows(const TRecordingPathCanvas& canvas, double zoom, VPoint offset,
+                                              const TPath& path) {
+  TRecordingPathView fresh(zoom, offset);
   DrawPath(&fresh, path);
-  if (view.canvas.misuse != 0) return ::testing::AssertionFailure() << "drawing misused";
-  if (view.canvas.open || view.canvas.penDepth != 0) return ::testing::AssertionFailure() << "drawing left open";
-  const auto shown = view.canvas.Left(), wanted = fresh.canvas.Left();
+  if (canvas.misuse != 0) return ::testing::AssertionFailure() << "drawing misused";
+  if (canvas.open || canvas.penDepth != 0) return ::testing::AssertionFailure() << "drawing left open";
+  const auto shown = canvas.Left(), wanted = fresh.canvas.Left();
   if (shown == wanted) return ::testing::AssertionSuccess();
   std::string extra, missing;
   for (const auto& p : shown)
@@ -96,6 +97,10 @@ inline ::testing::AssertionResult ScreenShows(const TRecordingPathView& view, co
   for (const auto& p : wanted)
     if (std::find(shown.begin(), shown.end(), p) == shown.end()) missing += Describe(p) + " ";
   return ::testing::AssertionFailure() << "left on screen: " << extra << "; missing: " << missing;
+}
+
+inline ::testing::AssertionResult ScreenShows(const TRecordingPathView& view, const TPath& path) {
+  return CanvasShows(view.canvas, view.zoom, view.offset, path);
 }
 
 }  // namespace pathtest
