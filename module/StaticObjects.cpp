@@ -27,6 +27,7 @@
 #include "tools/ChokeTool.h"
 #include "tools/MagicBrushTool.h"
 #include "tools/MagicFillTool.h"
+#include "tools/MagicPathTool.h"
 #include "tools/PathTool.h"
 #include "tools/Toolbox.h"
 #include "tools/WandTool.h"
@@ -85,7 +86,7 @@ const TStartUpStep kStartUp[] = {
     {"45 highlighter size 'HilS'", ConstructHighlighterSize},
     {"46 magic brush 3260", ConstructMagicBrushTool},
     {"47 magic fill 3280", InitMagicFillTool},
-    {"48 magic pen 3376", nullptr},
+    {"48 magic pen 3376", ConstructMagicPathTool},
     {"49 navigator frame tool 0", nullptr},
     {"50 hand 3315", nullptr},
     {"51 pen 3375", ConstructPathTool},
