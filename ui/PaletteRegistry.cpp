@@ -42,7 +42,7 @@ TPaletteNotifier gNotifier;
 
 // The palettes' factories join this table as their Parts are built.
 const TPaletteRegistry::TRow kPalettes[] = {
-    {kToolboxPalette, MakePalette<TToolboxPalette>, [](FPaletteWindow* p) { ToolboxPalette = p; }},
+    {kToolboxPalette, [] { return MakePalette<TToolboxPalette>(kToolboxPalette); }, [](FPaletteWindow* p) { ToolboxPalette = p; }},
     {kKeepColoursPalette, nullptr, [](FPaletteWindow* p) { KeepColoursPalette = p; }},
     {kDropColoursPalette, nullptr, [](FPaletteWindow* p) { DropColoursPalette = p; }},
     {kOptionsPalette, nullptr, [](FPaletteWindow* p) { OptionsPalette = p; }},

@@ -247,6 +247,16 @@ LRESULT TToolboxPalette::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_LBUTTONUP:
       OnLButtonUp(point);
       return 0;
+    case WM_GETMINMAXINFO: {
+      // The system's smallest captioned window is wider than the toolbox.
+      LRESULT r = FPreferencePaletteWindow::HandleMessage(message, wParam, lParam);
+      RECT frame{0, 0, kToolboxClientWidth, kToolboxClientHeight};
+      AdjustWindowRectEx(&frame, DWORD(GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
+                         DWORD(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+      return r;
+    }
     case WM_CAPTURECHANGED:
       // The mouse was taken from a press: it ends without a choice.
       if (fPressed && reinterpret_cast<HWND>(lParam) != Handle()) {
