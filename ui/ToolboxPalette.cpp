@@ -112,7 +112,10 @@ void TToolboxPalette::Reset() {
     SetWindowPos(Handle(), nullptr, -16383, -16383, 0, 0, kKeep | SWP_SHOWWINDOW);
     SetWindowPos(Handle(), nullptr, area.left + 2, area.top + 2, 0, 0, kKeep);
   }
-  Show();
+  // Shown without taking the activation from the work window.
+  ShowWindow(Handle(), SW_SHOWNA);
+  shown = true;
+  hiddenByTab = false;
 }
 
 void TToolboxPalette::KeepClientSize() {

@@ -162,9 +162,9 @@ TEST_F(WorkWindowModule, TheToolboxShowsChoosesTheWandFollowsXAndF7AndShowsAgain
   player.Load(Steps("wait 200\n"
                     "screenshot " + first + " on 1963\n"
                     "click 16 141 on 1963\n"  // the magic wand's button
-                    "wait 100\n"
-                    "click 40 60\n"
-                    "wait 100\n"
+                    "wait 300\n"
+                    "click 40 60\n"  // which gives the work window the keys again
+                    "wait 300\n"
                     "screenshot " + wand + " on 1963\n"
                     "key X\n"
                     "wait 500\n"  // a loaded machine is slow with real keys
@@ -597,7 +597,10 @@ TEST_F(WorkWindowModule, TheWheelStepsTheMagicBrushsSizeAndWithCtrlHeldItsThresh
     std::filesystem::remove_all(PreferencesPath());
     THost h;
     HighlighterDocument(h);
-    auto player = Player(h, std::string("key M\nwait 100\n") + c.steps + "wait 100\nkey Ctrl+Q\n");
+    // The run's start chooses the magic brush itself; an M within the
+    // double-click time of that would be its double choice, the whole-image
+    // command.
+    auto player = Player(h, std::string("wait 600\nkey M\nwait 100\n") + c.steps + "wait 100\nkey Ctrl+Q\n");
     EXPECT_EQ(RunFilter(h, *player), 1110) << c.steps;
     EXPECT_EQ(SavedPair(PreferencesPath(), 'MBSi'), std::optional<TPair>(c.size)) << c.steps;
     EXPECT_EQ(SavedPair(PreferencesPath(), 1021), std::optional<TPair>(c.thresholds)) << c.steps;
