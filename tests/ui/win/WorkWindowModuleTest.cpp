@@ -597,11 +597,10 @@ TEST_F(WorkWindowModule, TheWheelStepsTheMagicBrushsSizeAndWithCtrlHeldItsThresh
     std::filesystem::remove_all(PreferencesPath());
     THost h;
     HighlighterDocument(h);
-    // The run's start chooses the magic brush itself; an M within the
-    // double-click time of that would be its double choice, the whole-image
-    // command.
-    auto player = Player(h, std::string("wait 600\nkey M\nwait 100\n") + c.steps + "wait 100\nkey Ctrl+Q\n");
+    // The run starts with the magic brush, the first run's default.
+    auto player = Player(h, std::string("wait 100\n") + c.steps + "wait 100\nkey Ctrl+Q\n");
     EXPECT_EQ(RunFilter(h, *player), 1110) << c.steps;
+    for (const auto& box : capture.Boxes()) ADD_FAILURE() << c.steps << "a box: " << box.text;
     EXPECT_EQ(SavedPair(PreferencesPath(), 'MBSi'), std::optional<TPair>(c.size)) << c.steps;
     EXPECT_EQ(SavedPair(PreferencesPath(), 1021), std::optional<TPair>(c.thresholds)) << c.steps;
   }
