@@ -147,8 +147,8 @@ TEST_F(WorkWindowModule, AWandClickChangesExactlyTheConnectedRegionAndOneUndoRes
 }
 
 // The toolbox as a user meets it: shown at the first run, the wand chosen by
-// its button, the key X and F7, and shown again in the next run.
-TEST_F(WorkWindowModule, TheToolboxShowsChoosesTheWandFollowsXAndF7AndShowsAgainInTheNextRun) {
+// its button, the toggle stepped, F7, and shown again in the next run.
+TEST_F(WorkWindowModule, TheToolboxShowsChoosesTheWandStepsTheToggleFollowsF7AndShowsAgainInTheNextRun) {
   THost h;
   TwoColourDocument(h);
   const std::string first = "toolbox-first.png", wand = "toolbox-wand.png", toggled = "toolbox-x.png";
@@ -166,8 +166,8 @@ TEST_F(WorkWindowModule, TheToolboxShowsChoosesTheWandFollowsXAndF7AndShowsAgain
                     "click 40 60\n"  // which gives the work window the keys again
                     "wait 300\n"
                     "screenshot " + wand + " on 1963\n"
-                    "key X\n"
-                    "wait 500\n"  // a loaded machine is slow with real keys
+                    "click 29 259 on 1963\n"  // the erase/restore toggle
+                    "wait 300\n"
                     "screenshot " + toggled + " on 1963\n"
                     "key F7\n"
                     "wait 500\n"));
@@ -190,7 +190,7 @@ TEST_F(WorkWindowModule, TheToolboxShowsChoosesTheWandFollowsXAndF7AndShowsAgain
   // The pictures of the client area: the check mark moved from the magic
   // brush to the wand (the classic look of a checked button away from its
   // icon is face blended with light), the toggle's icon followed the wand
-  // and then X.
+  // and then its own click.
   minihost::TImageFile shots[3];
   const std::string names[3] = {first, wand, toggled};
   for (int i = 0; i < 3; ++i) {
