@@ -4,7 +4,7 @@
 // firm brush about 80 pixels across, where the per-row costs weigh most, and
 // the brush tools' default pair (128, 144), soft and about 295 across.
 #include "bench/ThroughputReporter.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 #include "tools/BrushEngine.h"
 
@@ -98,22 +98,23 @@ void Stamps16(benchmark::State& state, TShape shape) { Stamps<TSBufferImage>(sta
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Memcpy, firm8, kFirm, false);
-BENCHMARK_CAPTURE(Memcpy, firm16, kFirm, true);
-BENCHMARK_CAPTURE(Memcpy, soft8, kSoft, false);
-BENCHMARK_CAPTURE(Memcpy, soft16, kSoft, true);
-BENCHMARK_CAPTURE(Stamps8, firm, kFirm);
-BENCHMARK_CAPTURE(Stamps16, firm, kFirm);
-BENCHMARK_CAPTURE(Stamps8, soft, kSoft);
-BENCHMARK_CAPTURE(Stamps16, soft, kSoft);
+// Named after the area first, so one filter selects it in every program.
+BENCHMARK_CAPTURE(Memcpy, firm8, kFirm, false)->Name("Brush/Memcpy/firm8");
+BENCHMARK_CAPTURE(Memcpy, firm16, kFirm, true)->Name("Brush/Memcpy/firm16");
+BENCHMARK_CAPTURE(Memcpy, soft8, kSoft, false)->Name("Brush/Memcpy/soft8");
+BENCHMARK_CAPTURE(Memcpy, soft16, kSoft, true)->Name("Brush/Memcpy/soft16");
+BENCHMARK_CAPTURE(Stamps8, firm, kFirm)->Name("Brush/Stamps8/firm");
+BENCHMARK_CAPTURE(Stamps16, firm, kFirm)->Name("Brush/Stamps16/firm");
+BENCHMARK_CAPTURE(Stamps8, soft, kSoft)->Name("Brush/Stamps8/soft");
+BENCHMARK_CAPTURE(Stamps16, soft, kSoft)->Name("Brush/Stamps16/soft");
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   static const std::map<std::string, std::string> baselines = {
-      {"Stamps8/firm", "Memcpy/firm8"},
-      {"Stamps16/firm", "Memcpy/firm16"},
-      {"Stamps8/soft", "Memcpy/soft8"},
-      {"Stamps16/soft", "Memcpy/soft16"}};
+      {"Brush/Stamps8/firm", "Brush/Memcpy/firm8"},
+      {"Brush/Stamps16/firm", "Brush/Memcpy/firm16"},
+      {"Brush/Stamps8/soft", "Brush/Memcpy/soft8"},
+      {"Brush/Stamps16/soft", "Brush/Memcpy/soft16"}};
   TThroughputReporter reporter(baselines);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

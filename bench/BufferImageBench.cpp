@@ -4,7 +4,7 @@
 // tile, Compact beside a memcmp over the same bytes, and the memory of a
 // 16384 x 16384 image of uniform tiles. Ratios are printed at the end.
 #include "bench/TimeRatios.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "core/image/AreaTransfer.h"
 #include "core/image/BufferImage.h"
 #include "core/image/GaussianBlur.h"
@@ -138,9 +138,9 @@ void UniformHugeImage(benchmark::State& state) {
 
 // Each ratio's numerator and denominator by run name.
 const TTimeRatios kRatios = {
-    {"Blur/radius2", "OpenCV/radius2"},
-    {"Blur/radius10", "OpenCV/radius10"},
-    {"Compact/4096", "memcmp/4096"},
+    {"Image/Blur/radius2", "Image/OpenCV/radius2"},
+    {"Image/Blur/radius10", "Image/OpenCV/radius10"},
+    {"Image/Compact/4096", "Image/memcmp/4096"},
 };
 
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -149,6 +149,8 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       const std::string name = run.run_name.function_name;
+      // Repetitions' aggregate rows would overwrite the runs' own times.
+      if (run.run_type != Run::RT_Iteration) continue;
       if (run.iterations > 0) fSeconds[name] = run.real_accumulated_time / double(run.iterations);
       for (const auto& [counter, value] : run.counters) fCounters[name + " " + counter] = value.value;
     }
@@ -156,12 +158,12 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     PrintTimeRatios(kRatios, fSeconds);
-    if (fSeconds.count("LockWholeTile"))
-      std::printf("lock + unlock of a whole tile: %.1f ns, %.0f allocations\n", fSeconds["LockWholeTile"] * 1e9,
-                  fCounters["LockWholeTile allocations"]);
-    if (fCounters.count("UniformHuge/16384 bytes_held"))
+    if (fSeconds.count("Image/LockWholeTile"))
+      std::printf("lock + unlock of a whole tile: %.1f ns, %.0f allocations\n", fSeconds["Image/LockWholeTile"] * 1e9,
+                  fCounters["Image/LockWholeTile allocations"]);
+    if (fCounters.count("Image/UniformHuge/16384 bytes_held"))
       std::printf("16384 x 16384 uniform image: %.0f bytes held, %.0f tile buffers\n",
-                  fCounters["UniformHuge/16384 bytes_held"], fCounters["UniformHuge/16384 tile_buffers"]);
+                  fCounters["Image/UniformHuge/16384 bytes_held"], fCounters["Image/UniformHuge/16384 tile_buffers"]);
   }
 
  private:
@@ -175,17 +177,17 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
 #ifdef TESSARY_HAVE_OPENCV
-  ms(benchmark::RegisterBenchmark("OpenCV/radius2", OpenCVBlur, kSigmaRadius2));
+  ms(benchmark::RegisterBenchmark("Image/OpenCV/radius2", OpenCVBlur, kSigmaRadius2));
 #endif
-  ms(benchmark::RegisterBenchmark("Blur/radius2", Blur, kSigmaRadius2));
+  ms(benchmark::RegisterBenchmark("Image/Blur/radius2", Blur, kSigmaRadius2));
 #ifdef TESSARY_HAVE_OPENCV
-  ms(benchmark::RegisterBenchmark("OpenCV/radius10", OpenCVBlur, kSigmaRadius10));
+  ms(benchmark::RegisterBenchmark("Image/OpenCV/radius10", OpenCVBlur, kSigmaRadius10));
 #endif
-  ms(benchmark::RegisterBenchmark("Blur/radius10", Blur, kSigmaRadius10));
-  benchmark::RegisterBenchmark("LockWholeTile", LockWholeTile)->UseRealTime();
-  ms(benchmark::RegisterBenchmark("memcmp/4096", MemcmpScan));
-  ms(benchmark::RegisterBenchmark("Compact/4096", Compact));
-  ms(benchmark::RegisterBenchmark("UniformHuge/16384", UniformHugeImage));
+  ms(benchmark::RegisterBenchmark("Image/Blur/radius10", Blur, kSigmaRadius10));
+  benchmark::RegisterBenchmark("Image/LockWholeTile", LockWholeTile)->UseRealTime();
+  ms(benchmark::RegisterBenchmark("Image/memcmp/4096", MemcmpScan));
+  ms(benchmark::RegisterBenchmark("Image/Compact/4096", Compact));
+  ms(benchmark::RegisterBenchmark("Image/UniformHuge/16384", UniformHugeImage));
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

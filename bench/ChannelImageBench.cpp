@@ -4,7 +4,7 @@
 #include "bench/ThroughputReporter.h"
 #include "core/host/HostImages.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 
 #include <benchmark/benchmark.h>
@@ -56,8 +56,10 @@ std::map<std::string, std::string> gBaseline;
 
 template <class Body>
 void Register(const std::string& name, const std::string& baseline, size_t bytes, Body body) {
-  gBaseline[name] = baseline;
-  benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+  // Every name starts with the area, so one filter selects it in every program.
+  const std::string full = "Channels/" + name;
+  gBaseline[full] = baseline.empty() ? baseline : "Channels/" + baseline;
+  benchmark::RegisterBenchmark(full.c_str(), [=](benchmark::State& state) {
     TDocumentHost& d = Document();
     for (auto _ : state) {
       body(d);

@@ -3,14 +3,22 @@
 // range, writing only its mask) on the same pixels in the same run: the whole
 // image open, and a maze of 3-pixel corridors between 1-pixel walls. Both
 // sides pay for their outputs each time: a fresh difference buffer and
-// visited bitmap for ours, a cleared mask for OpenCV's. Ratios of the fastest
-// of five repetitions at the end.
+// visited bitmap for ours, a cleared mask for OpenCV's. Beside the context
+// alone, the whole bucket fill action (TFillOpacityAction) over the same
+// pixels as the layer mask of a mini host document: the read-back of the
+// mask from the host, the fill, the compaction of the difference buffer.
+// Ratios of the fastest of five repetitions at the end.
 #include "bench/TimeRatios.h"
-#include "core/host/PlugIn.h"
+#include "base/RunTime.h"
+#include "core/framework/ToolboxState.h"
+#include "core/host/DocumentChannels.h"
+#include "core/host/HostServices.h"
+#include "module/PlugInEntry.h"
 #include "core/image/AreaTransfer.h"
 #include "core/image/BufferImage.h"
 #include "minihost/MiniHost.h"
 #include "tests/core/host/BoundHost.h"
+#include "tools/FillActions.h"
 #include "tools/OpacityFillContext.h"
 
 #include <benchmark/benchmark.h>
@@ -97,7 +105,7 @@ const std::vector<uint8_t>& Picture(bool maze) {
 constexpr VPoint kSeed{kSide / 2 + 1, kSide / 2 + 1};  // inside a maze room
 
 void Tessary(benchmark::State& state, bool maze) {
-  Host();
+  Host().Bind();  // again after a document's run, which unbinds at its end
   TBufferImage source(1, 1, VRect{0, 0, kSide, kSide}, kTile, kTile);
   std::vector<uint8_t> pixels = Picture(maze);
   WriteImageArea8(source, source, VPixelLock{pixels.data(), 1, kSide});
@@ -107,6 +115,47 @@ void Tessary(benchmark::State& state, bool maze) {
     TFillContext context(source, difference, 255, source, VPoint{kTile, kTile});
     TiledFloodFill(&kSeed, &kSeed + 1, context, 2);
     mapped = difference.MappedTiles();
+  }
+  state.counters["tiles"] = mapped;
+}
+
+// A grey document of the picture's size whose layer mask is the picture, on
+// the context line's tiles, bound as a filter call with the run time running.
+struct TFillDocument {
+  minihost::THost host;
+  TTessaryFilter filter;
+
+  explicit TFillDocument(const std::vector<uint8_t>& mask) {
+    minihost::TDocument& d = host.document;
+    d.mode = host::plugInModeGrayScale;
+    d.depth = 8;
+    d.width = d.height = kSide;
+    d.tileSize = {kTile, kTile};
+    d.targetLayerMask = true;
+    d.layerMask.assign(mask.begin(), mask.end());
+    host.geometry.filterRect = {0, 0, int16_t(kSide), int16_t(kSide)};
+    host.geometry.wholeSize = {int16_t(kSide), int16_t(kSide)};
+    host.Build();
+    filter.SetParameterBlock(&host.Filter());
+    DocumentImageMode = d.mode;
+    DocumentChannelCount = ChannelsPerMode[d.mode];
+    TRunTime::Start();
+    ToolboxState.currentTool = 3290;
+    ToolboxState.restore = true;  // fill to full, stopped by the walls
+  }
+  ~TFillDocument() {
+    TRunTime::Stop();
+    filter.SetParameterBlock(nullptr);
+  }
+};
+
+void Action(benchmark::State& state, bool maze) {
+  Host();
+  TFillDocument document(Picture(maze));
+  int32_t mapped = 0;
+  for (auto _ : state) {
+    TFillOpacityAction action(kSeed);
+    mapped = action.buffer->MappedTiles();
   }
   state.counters["tiles"] = mapped;
 }
@@ -131,9 +180,12 @@ void OpenCV(benchmark::State& state, bool maze) {
 }
 #endif
 
+// The context's target is at most 1.5; the action's is printed beside it.
 const TTimeRatios kRatios = {
-    {"Fill/whole", "OpenCV/whole"},
-    {"Fill/maze", "OpenCV/maze"},
+    {"Fill/whole", "Fill/OpenCV/whole"},
+    {"Fill/Action/whole", "Fill/OpenCV/whole"},
+    {"Fill/maze", "Fill/OpenCV/maze"},
+    {"Fill/Action/maze", "Fill/OpenCV/maze"},
 };
 
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -151,7 +203,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    PrintTimeRatios(kRatios, fSeconds);
+    PrintTimeRatios(kRatios, fSeconds, 18);
   }
 
  private:
@@ -168,9 +220,10 @@ int main(int argc, char** argv) {
   for (const bool maze : {false, true}) {
     const std::string shape = maze ? "maze" : "whole";
 #ifdef TESSARY_HAVE_OPENCV
-    ms(benchmark::RegisterBenchmark(("OpenCV/" + shape).c_str(), OpenCV, maze));
+    ms(benchmark::RegisterBenchmark(("Fill/OpenCV/" + shape).c_str(), OpenCV, maze));
 #endif
     ms(benchmark::RegisterBenchmark(("Fill/" + shape).c_str(), Tessary, maze));
+    ms(benchmark::RegisterBenchmark(("Fill/Action/" + shape).c_str(), Action, maze));
   }
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -150,9 +150,9 @@ void SeedResort(benchmark::State& state) {
 }
 
 const TTimeRatios kRatios = {
-    {"NearestSeeds/2000", "OpenCV/2000"},
-    {"NearestSeeds/50000", "OpenCV/50000"},
-    {"SeedMerge", "SeedResort"},
+    {"Seeds/Nearest/2000", "Seeds/OpenCV/2000"},
+    {"Seeds/Nearest/50000", "Seeds/OpenCV/50000"},
+    {"Seeds/Merge", "Seeds/Resort"},
 };
 
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -160,7 +160,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-      if (run.iterations > 0)
+      if (run.iterations > 0 && run.run_type == Run::RT_Iteration)
         fSeconds[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
             run.real_accumulated_time / double(run.iterations);
   }
@@ -181,12 +181,12 @@ int main(int argc, char** argv) {
   auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
   for (int64_t seeds : {2000, 50000}) {
 #ifdef TESSARY_HAVE_OPENCV
-    ms(benchmark::RegisterBenchmark("OpenCV", OpenCVNearestSeeds)->Arg(seeds));
+    ms(benchmark::RegisterBenchmark("Seeds/OpenCV", OpenCVNearestSeeds)->Arg(seeds));
 #endif
-    ms(benchmark::RegisterBenchmark("NearestSeeds", NearestSeeds)->Arg(seeds));
+    ms(benchmark::RegisterBenchmark("Seeds/Nearest", NearestSeeds)->Arg(seeds));
   }
-  ms(benchmark::RegisterBenchmark("SeedMerge", SeedMerge));
-  ms(benchmark::RegisterBenchmark("SeedResort", SeedResort));
+  ms(benchmark::RegisterBenchmark("Seeds/Merge", SeedMerge));
+  ms(benchmark::RegisterBenchmark("Seeds/Resort", SeedResort));
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

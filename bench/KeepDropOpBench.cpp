@@ -8,7 +8,7 @@
 // over an RGB document of the same pixels, where every cell takes local
 // colours from both areas' seeds. Before timing, each form's row drive is
 // checked against its pixel-by-pixel form.
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolboxState.h"
 #include "keepdrop/KeepDropColourLists.h"
@@ -225,17 +225,17 @@ void BM_InRange(benchmark::State& state) {
   state.counters["ns_per_pixel"] =
       benchmark::Counter(kPixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_InRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InRange)->Name("KeepDropOp/InRange")->Unit(benchmark::kMillisecond);
 #endif
-BENCHMARK(BM_NoList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Keep4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Keep4Drop4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Keep4Drop4Deep)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Decontaminate4x4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CellsOnly4x4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Painted4x4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintedCellsOnly4x4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Painted4x4Deep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoList)->Name("KeepDropOp/NoList")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keep4)->Name("KeepDropOp/Keep4")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keep4Drop4)->Name("KeepDropOp/Keep4Drop4")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keep4Drop4Deep)->Name("KeepDropOp/Keep4Drop4Deep")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decontaminate4x4)->Name("KeepDropOp/Decontaminate4x4")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellsOnly4x4)->Name("KeepDropOp/CellsOnly4x4")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Painted4x4)->Name("KeepDropOp/Painted4x4")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintedCellsOnly4x4)->Name("KeepDropOp/PaintedCellsOnly4x4")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Painted4x4Deep)->Name("KeepDropOp/Painted4x4Deep")->Unit(benchmark::kMillisecond);
 
 // Prints every pass in ns per pixel beside inRange, with its target.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -244,19 +244,23 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       auto it = run.counters.find("ns_per_pixel");
-      if (it != run.counters.end()) fNs[run.run_name.function_name] = it->second.value * 1e9;
+      // "KeepDropOp/NoList" is the pass BM_NoList.
+      const std::string name = run.run_name.function_name;
+      const size_t slash = name.find('/');
+      if (it != run.counters.end() && run.run_type == Run::RT_Iteration) fNs["BM_" + name.substr(slash + 1)] = it->second.value * 1e9;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     const std::map<std::string, double> targets = {{"BM_NoList", 3}, {"BM_Keep4Drop4", 15}};
     const double base = fNs.count("BM_InRange") ? fNs["BM_InRange"] : 0;
-    std::printf("\n%-24s %12s %14s %8s  %s\n", "pass", "ns/pixel", "x inRange", "target", "rows vs pixels");
+    std::printf("\n%-28s %12s %14s %8s  %s\n", "pass", "ns/pixel", "x inRange", "target", "rows vs pixels");
     for (const char* name : {"BM_InRange", "BM_NoList", "BM_Keep4", "BM_Keep4Drop4", "BM_Keep4Drop4Deep", "BM_Decontaminate4x4", "BM_CellsOnly4x4",
                              "BM_Painted4x4", "BM_PaintedCellsOnly4x4", "BM_Painted4x4Deep"}) {
       if (!fNs.count(name)) continue;
       const auto target = targets.find(name);
-      std::printf("%-24s %12.3f %14.2f %8s  %s\n", name, fNs[name], base > 0 ? fNs[name] / base : 0.0,
+      const std::string shown = std::string("KeepDropOp/") + (name + 3);  // its run's name
+      std::printf("%-28s %12.3f %14.2f %8s  %s\n", shown.c_str(), fNs[name], base > 0 ? fNs[name] / base : 0.0,
                   target != targets.end() ? ("<= " + std::to_string(int(target->second))).c_str() : "",
                   gChecks.count(name) ? gChecks[name].c_str() : "");
     }

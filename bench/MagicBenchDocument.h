@@ -4,9 +4,9 @@
 // the lists (reddish keeps, bluish drops).
 #pragma once
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "minihost/MiniHost.h"
 

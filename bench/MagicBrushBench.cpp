@@ -6,6 +6,7 @@
 // - the whole-image command on a 24-megapixel document: its time, and the
 //   peak memory it adds over what the document already holds.
 #include "bench/MagicBenchDocument.h"
+#include "bench/StrokeDisc.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/ToolboxState.h"
 #include "tools/MagicActions.h"
@@ -53,23 +54,6 @@ struct TBenchDocument : TMagicBenchDocument {
   }
 };
 
-// A disc of radius 178 (about 100,000 pixels) of full coverage with a soft
-// rim, as the brush engine would leave it.
-std::unique_ptr<TBufferImage> StrokeDisc(int32_t cv, int32_t ch) {
-  constexpr int32_t r = 178, rim = 6;
-  auto mask = std::make_unique<TBufferImage>(1, 1, VRect{cv - r - rim, ch - r - rim, cv + r + rim, ch + r + rim},
-                                              128, 128);
-  for (int32_t v = -r - rim; v < r + rim; ++v) {
-    TPixelLock lock(*mask, VRect{cv + v, ch - r - rim, cv + v + 1, ch + r + rim}, true);
-    uint8_t* row = lock.Lock().Bytes();
-    for (int32_t h = -r - rim; h < r + rim; ++h) {
-      const double d = std::sqrt(double(v) * v + double(h) * h);
-      row[h + r + rim] = d <= r ? 255 : d >= r + rim ? 0 : uint8_t(255 * (r + rim - d) / rim);
-    }
-  }
-  return mask;
-}
-
 void StrokeStep(benchmark::State& state) {
   TBenchDocument document(1024, 1024);
   const auto mask = StrokeDisc(512, 512);
@@ -104,7 +88,7 @@ void WholeImage(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(StrokeStep)->Unit(benchmark::kMillisecond);
-BENCHMARK(WholeImage)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(StrokeStep)->Name("MagicBrush/StrokeStep")->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeImage)->Name("MagicBrush/WholeImage")->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

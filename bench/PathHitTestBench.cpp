@@ -78,7 +78,7 @@ void HoverMiss(benchmark::State& state) {
   const TPath& path = Path();
   for (auto _ : state) benchmark::DoNotOptimize(Hover(view, VShortPoint{2000, 2000}, path));
 }
-BENCHMARK(HoverMiss)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HoverMiss)->Name("Path/HoverMiss")->Unit(benchmark::kMicrosecond);
 
 // Near the last traced segment: every earlier segment is tried first.
 void HoverNearTheEnd(benchmark::State& state) {
@@ -89,7 +89,7 @@ void HoverNearTheEnd(benchmark::State& state) {
   if (!Hover(view, p, path).segment) state.SkipWithError("the pointer misses the last segment");
   for (auto _ : state) benchmark::DoNotOptimize(Hover(view, p, path));
 }
-BENCHMARK(HoverNearTheEnd)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HoverNearTheEnd)->Name("Path/HoverNearTheEnd")->Unit(benchmark::kMicrosecond);
 
 class TTimeReporter : public benchmark::ConsoleReporter {
  public:

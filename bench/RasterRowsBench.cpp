@@ -52,8 +52,10 @@ std::map<std::string, std::string>& Baselines() {
 
 template <class Body>
 void Register(const std::string& name, const std::string& baseline, size_t bytes, Body body) {
-  Baselines()[name] = baseline;
-  benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+  // Every name starts with the area, so one filter selects it in every program.
+  const std::string full = "Rows/" + name;
+  Baselines()[full] = baseline.empty() ? baseline : "Rows/" + baseline;
+  benchmark::RegisterBenchmark(full.c_str(), [=](benchmark::State& state) {
     TImages& im = Images();
     for (auto _ : state) {
       body(im);

@@ -60,6 +60,6 @@ void WandClick(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(WandClick)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(WandClick)->Name("Wand/Click")->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

@@ -1,7 +1,7 @@
 // The painted keep and drop areas of the run as the views' highlighter source.
 #pragma once
 
-#include "core/host/HostRendering.h"
+#include "core/framework/HostRendering.h"
 #include "keepdrop/KeepDropArea.h"
 
 class TAreaHighlights final : public IHighlightSource {

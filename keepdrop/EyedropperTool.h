@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/framework/ModifierKeys.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/ToolboxTool.h"
 #include "keepdrop/KeepDropList.h"
 

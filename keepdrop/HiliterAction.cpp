@@ -1,7 +1,7 @@
 #include "keepdrop/HiliterAction.h"
 
 #include "core/framework/Document.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/Progress.h"
 #include "core/host/HostSuites.h"
 #include "core/image/AreaIterator.h"

@@ -14,7 +14,7 @@
 #include "core/image/Geometry.h"
 #include "core/image/TiledBitmap.h"
 #include "keepdrop/KeepDropArea.h"
-#include "tools/FloodFill.h"
+#include "fill/FloodFill.h"
 
 #include <cstdint>
 #include <exception>

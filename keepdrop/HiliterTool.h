@@ -9,7 +9,7 @@
 
 #include "core/framework/ModifierKeys.h"
 #include "core/framework/Parameter.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/ToolboxTool.h"
 #include "core/image/Geometry.h"
 #include "keepdrop/HiliterStroke.h"

@@ -1,8 +1,8 @@
 #include "keepdrop/KeepDropArea.h"
 
-#include "core/framework/Exceptions.h"
-#include "core/framework/HostErrors.h"
-#include "core/framework/RunTime.h"
+#include "base/Exceptions.h"
+#include "base/HostErrors.h"
+#include "base/RunTime.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostImages.h"
 #include "core/host/HostSuites.h"
@@ -245,10 +245,11 @@ void ClearBitPort(host::PIChannelPort port) {
   const XRect bounds = GetPortDataBounds(port);
   const VPoint tile = GetPortTileSize(port, 0);
   if (bounds.IsEmpty()) return;
-  // No piece is larger than the bounds, so a host with huge tiles does not
-  // make us allocate for pixels that do not exist.
-  const int32_t rows = std::min(std::max(tile.v, 1), bounds.Height());
-  const int32_t columns = std::min(std::max(tile.h, 1), bounds.Width());
+  // The buffer covers the largest piece the iterator makes: its grid rule
+  // (a size of 0 or less is one tile over everything), cut to the bounds so a
+  // host with huge tiles does not make us allocate for pixels that do not exist.
+  const int32_t rows = std::min(TileGridSize(tile.v), bounds.Height());
+  const int32_t columns = std::min(TileGridSize(tile.h), bounds.Width());
   TBitBuffer zero({0, 0, rows, columns}, false);
   const VBitCursor at{zero.Words(), 0, WordsPerRow(columns)};
   ITileRectIterator pieces(bounds, tile);

@@ -2,7 +2,7 @@
 // at each start of the run time, so every run starts with empty lists.
 #pragma once
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "keepdrop/KeepDropList.h"
 
 // Filled by the eyedroppers, the palettes and the workspace records; read by

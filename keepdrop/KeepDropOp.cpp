@@ -106,7 +106,10 @@ EKeepDropOpKind ChooseKeepDropOpKind(int32_t readBackChannels) {
   using K = EKeepDropOpKind;
   if (keep && drop) {
     // Erase and dual alike; a switch to restore takes effect with the next build.
-    if (IsDecontaminating() && GetEraseRestoreMode() != kRestoreMode) return K::kKeepAndDropPresentDecontaminate;
+    // Decontamination writes colour and mask a pixel: a read-back of the mask
+    // alone has no room for the colour.
+    if (colour && IsDecontaminating() && GetEraseRestoreMode() != kRestoreMode)
+      return K::kKeepAndDropPresentDecontaminate;
     return colour ? K::kRestoreColourKeepAndDropPresent : K::kKeepAndDropPresent;
   }
   if (keep) return colour ? K::kRestoreColourKeepPresent : K::kKeepPresent;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 
@@ -15,6 +16,14 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
+
+// a * b for a table size; a product past what one allocation can hold is
+// refused before anything is sized by it (in 32 bits it would wrap).
+size_t TableSize(size_t a, size_t b) {
+  constexpr size_t most = size_t(-1) / 64;
+  if (a != 0 && b > most / a) throw std::bad_alloc();
+  return a * b;
+}
 
 // Channel counts the inner loops are compiled for; 0 reads the count.
 template <int32_t kC>
@@ -356,7 +365,7 @@ TKeepAndDropPresentOpOf<D>::TKeepAndDropPresentOpOf() : keep(true), drop(false) 
   lo = ramp.lo;
   hi = ramp.hi;
   scale = ramp.scale;
-  const size_t pairs = keepProjections.size() * dropProjections.size();
+  const size_t pairs = TableSize(keepProjections.size(), dropProjections.size());
   fPairs.resize(pairs);
   fPairA.resize(pairs);
   fPairN.resize(pairs);
@@ -368,13 +377,15 @@ TKeepAndDropPresentOpOf<D>::TKeepAndDropPresentOpOf() : keep(true), drop(false) 
   if (RowLanes()) {
     for (const TKeepDropColourValue& k : keep.Colours()) fKeepColours.insert(fKeepColours.end(), k.begin(), k.end());
     for (const TKeepDropColourValue& d : drop.Colours()) fDropColours.insert(fDropColours.end(), d.begin(), d.end());
-    fLaneScratch.resize(2 * keepProjections.size() * kMostLanes);
+    fLaneScratch.resize(TableSize(2 * keepProjections.size(), kMostLanes));
     // Per pixel of a run: each local slot's colour, and A, n and the inverse
     // of its pairs with every colour of the other side (16 bits: and d).
-    const size_t perSide = 4 + kLocalPairRows<D::kDeep> * std::max(keepProjections.size(), dropProjections.size());
-    fLocalLanes.resize(2 * perSide * kLaneRun);
+    const size_t perSide =
+        4 + TableSize(kLocalPairRows<D::kDeep>, std::max(keepProjections.size(), dropProjections.size()));
+    fLocalLanes.resize(TableSize(2 * perSide, kLaneRun));
     // 16 bits: the pixel is projected on each pair's d, term by term; the
     // decontaminating form moves the colour along them.
+    fPairD.reserve(TableSize(pairs, 4));
     for (const TKeepDropPair& pair : fPairs) fPairD.insert(fPairD.end(), pair.d, pair.d + 4);
   }
 }

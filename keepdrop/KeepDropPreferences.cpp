@@ -1,7 +1,7 @@
 #include "keepdrop/KeepDropPreferences.h"
 
-#include "core/framework/Exceptions.h"
-#include "core/framework/HostErrors.h"
+#include "base/Exceptions.h"
+#include "base/HostErrors.h"
 #include "core/framework/Messages.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostServices.h"
@@ -57,16 +57,40 @@ void ShowWorkspaceMismatch() {
   ShowMessageText(TKeepDropPreferences::kMismatchMessage, kMessageError);
 }
 
+void ShowDamagedColourRecords(bool workspace) {
+  if (workspace)
+    ShowMessageText(1015, kMessageError);
+  else
+    ShowMessageText(1101, kMessageWarning);
+}
+
 TKeepDropPreferences::TKeepDropPreferences(TKeepDropList& keep, TKeepDropList& drop,
-                                           TDocumentSource document, TMismatchNotice notice)
-    : fKeep(keep), fDrop(drop), fDocumentSource(std::move(document)), fNotice(std::move(notice)) {}
+                                           TDocumentSource document, TMismatchNotice notice,
+                                           TDamageNotice damaged)
+    : fKeep(keep),
+      fDrop(drop),
+      fDocumentSource(std::move(document)),
+      fNotice(std::move(notice)),
+      fDamaged(std::move(damaged)) {}
 
 void TKeepDropPreferences::Reset() {
   fKeep.Clear();
   fDrop.Clear();
 }
 
-void TKeepDropPreferences::BeginLoad() { fMatched = false; }
+void TKeepDropPreferences::BeginLoad() {
+  fMatched = false;
+  fMismatchShown = false;
+  fCut = false;
+  fWorkspace = false;
+  fTaken[0] = fTaken[1] = 0;
+}
+
+void TKeepDropPreferences::EndLoad() {
+  if (!fCut) return;
+  fCut = false;
+  if (fDamaged) fDamaged(fWorkspace);
+}
 
 void TKeepDropPreferences::ReadRecord(uint32_t key, uint32_t length, const uint8_t* payload,
                                       bool workspace) {
@@ -75,7 +99,7 @@ void TKeepDropPreferences::ReadRecord(uint32_t key, uint32_t length, const uint8
   else if (key == kSetKey && length == kSetLength && fMatched)
     ReadSet(payload);
   else if (key == kColourKey && length == kColourLength && fMatched)
-    ReadColour(payload);
+    ReadColour(payload, workspace);
 }
 
 void TKeepDropPreferences::ReadDocument(const uint8_t* payload, bool workspace) {
@@ -90,30 +114,45 @@ void TKeepDropPreferences::ReadDocument(const uint8_t* payload, bool workspace) 
       document->title == stored) {
     fMatched = true;
     fDocument = *document;
+    fTaken[0] = fTaken[1] = 0;
     Reset();
     return;
   }
   fMatched = false;
-  // A mismatch is no error of the load: the other objects read on.
-  if (workspace && fNotice) fNotice();
+  // A mismatch is no error of the load: the other objects read on. One box
+  // a file, however many of its 'KDIn' records name another document.
+  if (workspace && fNotice && !fMismatchShown) {
+    fMismatchShown = true;
+    fNotice();
+  }
 }
 
 void TKeepDropPreferences::ReadSet(const uint8_t* payload) {
-  TKeepDropList& list = GetRecordU32(payload) != 0 ? fKeep : fDrop;
+  const uint32_t which = GetRecordU32(payload) != 0 ? kKeepList : kDropList;
+  // A list that takes no more colours takes no more sets either.
+  if (fTaken[which] >= kMostFileColours) return;
+  TKeepDropList& list = which == kKeepList ? fKeep : fDrop;
   // A set that already has a colour is full; the fresh set left by clearing,
   // or one whose records have not brought a colour yet, is used as it is.
   if (list.SelectedSet()->HasSampledColour()) list.AppendSet();
   list.EnableSet(list.SelectedSet(), GetRecordU32(payload + 4) != 0);
 }
 
-void TKeepDropPreferences::ReadColour(const uint8_t* payload) {
+void TKeepDropPreferences::ReadColour(const uint8_t* payload, bool workspace) {
+  const uint32_t which = GetRecordU32(payload) != 0 ? kKeepList : kDropList;
+  if (fTaken[which] >= kMostFileColours) {
+    fCut = true;
+    fWorkspace = workspace;
+    return;
+  }
+  ++fTaken[which];
   uint16_t means[TKeepDropColour::kChannels];
   for (int c = 0; c < TKeepDropColour::kChannels; ++c) means[c] = GetRecordU16(payload + 4 + 2 * c);
   // A matched record has the document's mode, so the values pass unchanged.
   ConvertColour(fDocument.holder, TColourHolder{fRecordChannels, fRecordMode}, means, means);
   // A damaged file must not bring samples beyond the document's depth.
   for (uint16_t& m : means) m = std::min(m, fDocument.maxSample);
-  TKeepDropList& list = GetRecordU32(payload) != 0 ? fKeep : fDrop;
+  TKeepDropList& list = which == kKeepList ? fKeep : fDrop;
   list.NewColour();
   // No change notice: the palettes are hidden while a file is read and drawn
   // anew when they show again.

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/framework/Preferences.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/host/ColourServices.h"
 #include "core/image/Geometry.h"
 #include "keepdrop/KeepDropList.h"
@@ -32,6 +32,9 @@ struct TKeepDropDocument {
 std::optional<TKeepDropDocument> CurrentKeepDropDocument();
 // String 1014 in an error box.
 void ShowWorkspaceMismatch();
+// The damaged-file box: string 1015 (error) for a workspace, 1101 (warning)
+// for the preferences file.
+void ShowDamagedColourRecords(bool workspace);
 
 class TKeepDropPreferences : public FPreference {
  public:
@@ -43,15 +46,23 @@ class TKeepDropPreferences : public FPreference {
   static constexpr uint32_t kColourLength = 12;
   static constexpr size_t kTitleBytes = 260;
   static constexpr int32_t kMismatchMessage = 1014;
+  // The most colours a list takes from one file's records. A user samples a
+  // handful; the pair tables of the two-list operator grow with the product
+  // of the counts, so a damaged file must not bring more.
+  static constexpr uint32_t kMostFileColours = 128;
 
   using TDocumentSource = std::function<std::optional<TKeepDropDocument>()>;
-  // Called for a workspace whose 'KDIn' names another document.
+  // Called once per workspace file whose 'KDIn' names another document.
   using TMismatchNotice = std::function<void()>;
+  // Called once per file whose colour records were cut at kMostFileColours;
+  // the flag tells a workspace from the preferences file.
+  using TDamageNotice = std::function<void(bool workspace)>;
 
   // Links itself into the preference registry; acts on the two lists.
   TKeepDropPreferences(TKeepDropList& keep, TKeepDropList& drop,
                        TDocumentSource document = CurrentKeepDropDocument,
-                       TMismatchNotice notice = ShowWorkspaceMismatch);
+                       TMismatchNotice notice = ShowWorkspaceMismatch,
+                       TDamageNotice damaged = ShowDamagedColourRecords);
 
   // Clears the keep list, then the drop list.
   void Reset() override;
@@ -59,6 +70,8 @@ class TKeepDropPreferences : public FPreference {
   void BeginLoad() override;
   // Only records whose key and length both fit; every other one is ignored.
   void ReadRecord(uint32_t key, uint32_t length, const uint8_t* payload, bool workspace) override;
+  // Gives the damage notice when colours were left out.
+  void EndLoad() override;
   void WriteRecords() override;
 
   // From the last 'KDIn' read: its mode (-1 before any) and that mode's
@@ -71,13 +84,18 @@ class TKeepDropPreferences : public FPreference {
  private:
   void ReadDocument(const uint8_t* payload, bool workspace);
   void ReadSet(const uint8_t* payload);
-  void ReadColour(const uint8_t* payload);
+  void ReadColour(const uint8_t* payload, bool workspace);
   void WriteList(TKeepDropList& list, uint32_t which);
 
   TKeepDropList& fKeep;
   TKeepDropList& fDrop;
   TDocumentSource fDocumentSource;
   TMismatchNotice fNotice;
+  TDamageNotice fDamaged;
+  bool fMismatchShown = false;  // this file's mismatch notice was given
+  bool fCut = false;            // this file brought more colours than a list takes
+  bool fWorkspace = false;      // the file being read is a workspace
+  uint32_t fTaken[2] = {};      // colours taken since the last match: drop, keep
   int32_t fRecordMode = -1;
   int32_t fRecordChannels = 0;
   bool fMatched = false;

@@ -1,6 +1,6 @@
 #include "keepdrop/MagicKernels.h"
 
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/Progress.h"
 #include "core/image/AreaIterator.h"
 

@@ -110,6 +110,7 @@ void TChannel::Fill(uint16_t value) {
 }
 
 host::HVPoint TChannel::LevelTileSize(int32_t level) const {
+  if (fReportedTileSize) return *fReportedTileSize;
   if (level >= 0 && size_t(level) < fLevelTileSizes.size() && fLevelTileSizes[size_t(level)].v > 0)
     return fLevelTileSizes[size_t(level)];
   return fTileSize;

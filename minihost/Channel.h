@@ -51,6 +51,9 @@ class TChannel : public host::ChannelPortRecord {
   // one was set for that level (a host whose pyramid has tiles of their own).
   host::HVPoint LevelTileSize(int32_t level) const;
   void SetLevelTileSize(int32_t level, host::HVPoint size);
+  // Every level reports this size instead, kept as given (0 or less too): a
+  // host whose tile size means "untiled". The samples keep their own grid.
+  void ReportTileSize(host::HVPoint size) { fReportedTileSize = size; }
   // Reads of this channel alone are cut to this rectangle as well (in the
   // read's own coordinates: the level's, or the destination's for a scaled
   // read), as a host that serves one plane less than the others; a limit
@@ -101,6 +104,7 @@ class TChannel : public host::ChannelPortRecord {
   int32_t fSampleBytes;  // 2 at 16 bits, else 1
   host::HVPoint fTileSize;
   std::vector<host::HVPoint> fLevelTileSizes;  // {0, 0}: the base size
+  std::optional<host::HVPoint> fReportedTileSize;
   int32_t fFirstTileV = 0, fFirstTileH = 0, fTilesDown = 0, fTilesAcross = 0;
   // Tile after tile, row by row of the grid, in one block, so that a walk
   // along the grid streams through memory; samples in the machine's order.

@@ -34,6 +34,34 @@ struct StbFree {
   void operator()(void* p) const { stbi_image_free(p); }
 };
 
+// A PNG's chunks each within the file. The decoder grows its buffer to a
+// chunk's announced length before reading it, so a few damaged bytes could
+// ask for gigabytes. Leaves the file at its start; true for anything else.
+bool PngChunksFitFile(FILE* f) {
+  uint8_t head[8];
+  const bool png = std::fread(head, 1, 8, f) == 8 && head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' &&
+                   head[3] == 'G';
+  bool fits = true;
+  if (png && std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    long at = 8;
+    while (size >= 0 && at + 8 <= size) {
+      uint8_t chunk[8];
+      if (std::fseek(f, at, SEEK_SET) != 0 || std::fread(chunk, 1, 8, f) != 8) break;
+      const uint32_t length = uint32_t(chunk[0]) << 24 | uint32_t(chunk[1]) << 16 | uint32_t(chunk[2]) << 8 | chunk[3];
+      // Length, type, data and CRC.
+      if (int64_t(length) > int64_t(size) - int64_t(at) - 12) {
+        fits = false;
+        break;
+      }
+      if (std::memcmp(chunk + 4, "IEND", 4) == 0) break;
+      at += 12 + long(length);
+    }
+  }
+  std::fseek(f, 0, SEEK_SET);
+  return fits;
+}
+
 bool HasSuffix(const std::string& s, const char* suffix) {
   size_t n = std::strlen(suffix);
   if (s.size() < n) return false;
@@ -127,21 +155,38 @@ bool LooksLikeCompressedImage(const uint8_t* head, size_t n) {
   return n >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
 }
 
-bool ReadCompressedImageFile(const std::string& path, TImageFile& image, std::string& error) {
+bool ReadCompressedImageFile(const std::string& path, TImageFile& image, std::string& error,
+                             int64_t mostPixels) {
   image = TImageFile();
   FilePtr f(std::fopen(path.c_str(), "rb"));
   if (!f) {
     error = "cannot open " + path;
     return false;
   }
-  const bool deep = stbi_is_16_bit_from_file(f.get()) != 0;
+  if (!PngChunksFitFile(f.get())) {
+    error = path + ": not a readable PNG or JPEG file (a chunk runs past the end of the file)";
+    return false;
+  }
   int w = 0, h = 0, comp = 0;
+  // The header alone first: the decoder would allocate whatever it promises.
+  if (!stbi_info_from_file(f.get(), &w, &h, &comp)) {
+    const char* why = stbi_failure_reason();
+    error = path + ": not a readable PNG or JPEG file (" + (why ? why : "unknown") + ")";
+    return false;
+  }
+  if (w <= 0 || h <= 0 || int64_t(w) * int64_t(h) > mostPixels) {
+    error = path + ": more pixels than the mini host reads";
+    return false;
+  }
+  const bool deep = stbi_is_16_bit_from_file(f.get()) != 0;
   std::unique_ptr<void, StbFree> pixels(
       deep ? static_cast<void*>(stbi_load_from_file_16(f.get(), &w, &h, &comp, 0))
            : static_cast<void*>(stbi_load_from_file(f.get(), &w, &h, &comp, 0)));
   if (!pixels) {
     const char* why = stbi_failure_reason();
-    error = path + ": not a readable PNG or JPEG file (" + (why ? why : "unknown") + ")";
+    // The decoder's reason when it gives one; never empty brackets.
+    error = path + ": not a readable PNG or JPEG file";
+    if (why && *why) error += std::string(" (") + why + ")";
     return false;
   }
   if (w <= 0 || h <= 0 || comp < 1 || comp > 4) {

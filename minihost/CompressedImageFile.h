@@ -16,7 +16,8 @@ bool IsCompressedImagePath(const std::string& path);
 // True when a file's first bytes are a PNG or JPEG signature.
 bool LooksLikeCompressedImage(const uint8_t* head, size_t n);
 
-bool ReadCompressedImageFile(const std::string& path, TImageFile& image, std::string& error);
+bool ReadCompressedImageFile(const std::string& path, TImageFile& image, std::string& error,
+                             int64_t mostPixels = kMostImagePixels);
 // A .png path gets a PNG, any other a JPEG; CMYK and Lab images are refused.
 bool WriteCompressedImageFile(const std::string& path, const TImageFile& image, std::string& error);
 

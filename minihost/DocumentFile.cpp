@@ -100,6 +100,11 @@ bool LoadDocument(const std::string& imagePath, const std::string& maskPath, EMa
   return true;
 }
 
+namespace {
+// Where the plug-in's writes went: the write port, else the read port.
+host::PIChannelPort Written(const host::ReadChannelDesc& d) { return d.writePort ? d.writePort : d.port; }
+}  // namespace
+
 const TChannel* ResultMaskChannel(THost& h, bool filter) {
   if (!filter) return &h.NewSelectionChannel();
   const host::ReadImageDocumentDesc& d = h.DocumentInfo();
@@ -109,7 +114,7 @@ const TChannel* ResultMaskChannel(THost& h, bool filter) {
   else
     for (const host::ReadChannelDesc* c = d.alphaChannels; c && !chosen; c = c->next)
       if (c->target) chosen = c;
-  return chosen ? h.Channel(chosen->port) : nullptr;
+  return chosen ? h.Channel(Written(*chosen)) : nullptr;
 }
 
 TImageFile ChannelToImage(const TChannel& channel, int32_t width, int32_t height) {
@@ -136,9 +141,9 @@ TImageFile ColourToImage(THost& h) {
   f.colourModel = ModelOf(doc.mode);
   std::vector<const TChannel*> planes;
   for (const host::ReadChannelDesc* c = d.targetCompositeChannels; c; c = c->next)
-    planes.push_back(h.Channel(c->port));
+    planes.push_back(h.Channel(Written(*c)));
   const TChannel* alpha = !doc.transparency.empty() && d.targetTransparency
-                              ? h.Channel(d.targetTransparency->port)
+                              ? h.Channel(Written(*d.targetTransparency))
                               : nullptr;
   f.colourChannels = int32_t(planes.size());
   f.hasAlpha = alpha != nullptr;
@@ -158,7 +163,7 @@ bool ColourChanged(THost& h) {
   size_t c = 0;
   for (const host::ReadChannelDesc* d = h.DocumentInfo().targetCompositeChannels; d;
        d = d->next, ++c) {
-    const TChannel* channel = h.Channel(d->port);
+    const TChannel* channel = h.Channel(Written(*d));
     for (int32_t v = 0; v < doc.height; ++v)
       for (int32_t x = 0; x < doc.width; ++x)
         if (channel->Sample(v, x) != doc.colour[(size_t(v) * size_t(doc.width) + size_t(x)) * planes + c])

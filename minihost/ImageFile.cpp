@@ -79,7 +79,7 @@ uint16_t HostToFile16(uint16_t v) {
   return uint16_t((uint32_t(v) * 65535u + 16384u) / 32768u);
 }
 
-bool ReadImageFile(const std::string& path, TImageFile& image, std::string& error) {
+bool ReadImageFile(const std::string& path, TImageFile& image, std::string& error, int64_t mostPixels) {
   image = TImageFile();
   FilePtr f(std::fopen(path.c_str(), "rb"));
   if (!f) {
@@ -90,7 +90,7 @@ bool ReadImageFile(const std::string& path, TImageFile& image, std::string& erro
   const size_t got = std::fread(head, 1, sizeof head, f.get());
   if (LooksLikeCompressedImage(head, got)) {
     f.reset();
-    return ReadCompressedImageFile(path, image, error);
+    return ReadCompressedImageFile(path, image, error, mostPixels);
   }
   std::rewind(f.get());
   std::string magic;
@@ -137,11 +137,15 @@ bool ReadImageFile(const std::string& path, TImageFile& image, std::string& erro
       return false;
     }
   } else {
-    error = path + ": not a PAM, PGM or PPM file";
+    error = path + ": not a PAM, PGM, PPM, PNG or JPEG file";
     return false;
   }
   if (width <= 0 || height <= 0 || width > 30000 || height > 30000) {
     error = path + ": unsupported size";
+    return false;
+  }
+  if (int64_t(width) * int64_t(height) > mostPixels) {
+    error = path + ": more pixels than the mini host reads";
     return false;
   }
   if (maxval != 255 && maxval != 65535) {

@@ -11,6 +11,10 @@
 
 namespace minihost {
 
+// The most pixels an image file may have, checked from its header before
+// anything is decoded: a few hundred bytes of header can promise gigabytes.
+constexpr int64_t kMostImagePixels = 50000000;
+
 struct TImageFile {
   int32_t width = 0;
   int32_t height = 0;
@@ -30,8 +34,9 @@ struct TImageFile {
 };
 
 // Reads a PAM, PGM (P5), PPM (P6), PNG or JPEG file; false with a reason
-// when it cannot.
-bool ReadImageFile(const std::string& path, TImageFile& image, std::string& error);
+// when it cannot, or when its header promises more than mostPixels.
+bool ReadImageFile(const std::string& path, TImageFile& image, std::string& error,
+                   int64_t mostPixels = kMostImagePixels);
 // Writes a PNG or JPEG file where the path ends so, else a PAM file; false
 // with a reason when it cannot.
 bool WriteImageFile(const std::string& path, const TImageFile& image, std::string& error);

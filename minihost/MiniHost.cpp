@@ -10,6 +10,8 @@
 #include <map>
 #include <new>
 #include <set>
+#include <thread>
+#include <chrono>
 
 namespace host {
 // The host's own records behind the opaque handles of the interface.
@@ -403,6 +405,8 @@ struct THost::Impl {
   static host::SPErr HOSTAPI ReadPixels(host::PIChannelPort port, int32_t level, host::HVRect* rect,
                                         const host::PixelMemoryDesc* to) {
     if (int32_t e = Failing(ECallback::kPortRead)) return e;
+    if (gCurrent->readDelayMs > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(gCurrent->readDelayMs));
     TChannel* c = ReadPort(port);
     if (!c || !rect || !to) return kSuiteParm;
     if (gCurrent->readLimit) {
@@ -541,6 +545,15 @@ THost* THost::Current() { return gCurrent; }
 int32_t THost::LiveBuffers() const { return int32_t(fImpl->buffers.size()); }
 int32_t THost::LiveHandles() const { return int32_t(fImpl->handles.size()); }
 
+std::optional<std::vector<uint8_t>> THost::HandleBytes(host::Handle handle) const {
+  if (!handle || !fImpl->handles.count(handle)) return std::nullopt;
+  return std::vector<uint8_t>(handle->data.begin(), handle->data.end());
+}
+
+std::optional<std::vector<uint8_t>> THost::NewPathBytes() const {
+  return HandleBytes(fSelection->newPath);
+}
+
 int32_t THost::BufferLocks(host::BufferID id) const {
   return fImpl->buffers.count(id) ? id->locks : 0;
 }
@@ -660,13 +673,27 @@ void THost::BuildDocument() {
   m.layerDescs.clear();
   m.names.clear();
 
+  // With the originals kept, each writable plane gets one copy of its own to
+  // write into, shared by every descriptor of that plane.
+  std::map<const TChannel*, TChannel*> writePlanes;
+  auto WritePlane = [&](TChannel& data) -> TChannel& {
+    if (!keepOriginals) return data;
+    TChannel*& copy = writePlanes[&data];
+    if (!copy) {
+      const host::HVRect b = data.Bounds();
+      copy = &NewChannel(b, data.Depth(), data.TileSize(), 0);
+      for (int32_t v = b.top; v < b.bottom; ++v)
+        for (int32_t h = b.left; h < b.right; ++h) copy->SetSample(v, h, data.Sample(v, h));
+    }
+    return *copy;
+  };
   auto describe = [&](TChannel& data, bool target, bool writable, const char* name,
                       int16_t type) -> host::ReadChannelDesc* {
     host::ReadChannelDesc& c = m.channelDescs.emplace_back();
     c.minVersion = 0;
     c.maxVersion = 1;
     c.port = data.Port();
-    c.writePort = writable ? data.Port() : nullptr;
+    c.writePort = writable ? WritePlane(data).Port() : nullptr;
     c.bounds = data.Bounds();
     c.depth = data.Depth();
     c.tileSize = data.TileSize();

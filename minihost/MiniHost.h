@@ -197,6 +197,12 @@ class THost {
   TDocument document;
   TFilterGeometry geometry;
 
+  // Off: a writable channel's read and write ports are one plane, so reads
+  // show what the plug-in wrote. On, as a real host: the read ports keep the
+  // document as Build made it and every writable plane has a write port of
+  // its own, a copy; results are read from the write ports either way.
+  bool keepOriginals = false;
+
   // Builds the filter record, the selection record and the document
   // descriptor afresh from the services and the document.
   void Build();
@@ -222,6 +228,10 @@ class THost {
 
   // Handles given out and not disposed.
   int32_t LiveHandles() const;
+  // A live handle's bytes; none for a handle the host does not know.
+  std::optional<std::vector<uint8_t>> HandleBytes(host::Handle handle) const;
+  // The bytes of the selection record's new-path handle; none without one.
+  std::optional<std::vector<uint8_t>> NewPathBytes() const;
   // Misuses of the host's services that a real host would punish (freeing a
   // buffer or disposing a handle it did not hand out), oldest first.
   std::vector<std::string> hostErrors;
@@ -276,6 +286,9 @@ class THost {
   // asked (0: no such limit), as a host that hands a large read over in
   // pieces and is asked again for the rest.
   int32_t rowsPerRead = 0;
+  // Every port read takes this long, as a slow host's does (long operations
+  // under test then outlast their progress's quiet first second).
+  int32_t readDelayMs = 0;
 
   // Display-pixels calls, oldest first. In the Windows build the host also
   // draws each map into the device context.

@@ -1,5 +1,6 @@
 #include "minihost/RunScript.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -56,16 +57,26 @@ bool Words(const std::string& line, std::vector<std::string>& words, std::string
   return true;
 }
 
+// Every number of a script is finite and no larger than this: points are
+// turned into screen coordinates and counts into loops, so 1e20 must be an
+// error of the script, not an overflow of the player.
+constexpr double kMostScriptNumber = 1e7;
+// The longest wait (an hour) and the most steps of a drag.
+constexpr int32_t kMostWait = 3600000;
+constexpr int32_t kMostDragSteps = 10000;
+
 bool Number(const std::string& word, double& out) {
   if (word.empty()) return false;
   char* end = nullptr;
   out = std::strtod(word.c_str(), &end);
-  return end && *end == '\0';
+  return end && *end == '\0' && std::isfinite(out) && std::fabs(out) <= kMostScriptNumber;
 }
 
+// A whole number in range; checked before the conversion, which would be
+// undefined for a value outside int32_t.
 bool Integer(const std::string& word, int32_t& out) {
   double d = 0;
-  if (!Number(word, d) || d != double(int32_t(d))) return false;
+  if (!Number(word, d) || d != std::floor(d)) return false;
   out = int32_t(d);
   return true;
 }
@@ -123,7 +134,8 @@ bool ParseLine(std::vector<std::string> w, TScriptStep& s, std::string& why) {
   };
   if (verb == "wait") {
     s.kind = EScriptStep::kWait;
-    if (n != 2 || !Integer(w[1], s.value) || s.value < 0) return why = "wait takes milliseconds", false;
+    if (n != 2 || !Integer(w[1], s.value) || s.value < 0 || s.value > kMostWait)
+      return why = "wait takes milliseconds", false;
   } else if (verb == "move") {
     s.kind = EScriptStep::kMove;
     if (n != 3 || !point(1, s.x, s.y)) return why = "move takes a point x y", false;
@@ -140,7 +152,7 @@ bool ParseLine(std::vector<std::string> w, TScriptStep& s, std::string& why) {
       return why = "drag takes x y to x y", false;
     size_t at = 6;
     if (at < n && w[at] == "in") {
-      if (at + 2 >= n || !Integer(w[at + 1], s.steps) || s.steps < 1 ||
+      if (at + 2 >= n || !Integer(w[at + 1], s.steps) || s.steps < 1 || s.steps > kMostDragSteps ||
           w[at + 2] != "steps")
         return why = "drag ... in N steps", false;
       at += 3;
@@ -184,6 +196,13 @@ bool ParseLine(std::vector<std::string> w, TScriptStep& s, std::string& why) {
     else if (w[1] == "cancel") s.answer = EBoxAnswer::kCancel;
     else if (w[1] == "ok") s.answer = EBoxAnswer::kOk;
     else return why = "answer takes yes, no, cancel or ok", false;
+  } else if (verb == "expect" && n >= 2 && w[1] == "field") {
+    s.kind = EScriptStep::kExpectField;
+    const char* usage = "expect field takes a control id, a quoted text and maybe \"selected\"";
+    if (n < 4 || n > 5 || !Integer(w[2], s.value) || s.value <= 0) return why = usage, false;
+    s.text = w[3];
+    if (n == 5 && w[4] != "selected") return why = usage, false;
+    s.selected = n == 5;
   } else if (verb == "expect") {
     s.kind = EScriptStep::kExpectBox;
     if (n != 3 || w[1] != "box") return why = "expect box takes a string id or a quoted text", false;
@@ -200,6 +219,9 @@ bool ParseLine(std::vector<std::string> w, TScriptStep& s, std::string& why) {
     s.kind = EScriptStep::kPorts;
     if (n != 2) return why = "ports takes a label", false;
     s.text = w[1];
+  } else if (verb == "tablet") {
+    s.kind = EScriptStep::kTablet;
+    if (n != 2 || !Integer(w[1], s.value) || s.value < 0) return why = "tablet takes a pressure", false;
   } else if (verb == "send-host") {
     s.kind = EScriptStep::kSendHost;
     if (n != 2 || !Integer(w[1], s.value) || s.value < 0) return why = "send-host takes a message number", false;

@@ -23,8 +23,15 @@
 //   answer yes|no|cancel|ok          the button for the next message box
 //   expect box 25                    waits for a box with string 25's text,
 //   expect box "part of the text"    or with this text in it
+//   expect field 1919 "200" [selected]   waits for the control of the open
+//                                    dialog to show the text (all of it
+//                                    selected)
 //   screenshot after.png             the work window as a PNG file
 //   send-host 17                     a message to the host's main window
+//   tablet 1023                      a pen packet of this raw pressure (0 is
+//                                    the pen lifted) through the tablet
+//                                    stand-in, when it is the tablet library;
+//                                    noted whether the open context took it
 //   hold Ctrl+Alt / let-go Ctrl+Alt  keys held down over the steps between
 //                                    (the run lets go of any still held)
 //   ... on 1963                      move, click, drag, wheel (at) and
@@ -49,7 +56,7 @@ namespace minihost {
 
 enum class EScriptStep {
   kWait, kMove, kPress, kRelease, kClick, kDrag, kKey, kMenu, kAnswer, kExpectBox, kScreenshot,
-  kSendHost, kHold, kLetGo, kPorts, kWheel,
+  kSendHost, kHold, kLetGo, kPorts, kWheel, kTablet, kExpectField,
 };
 
 // A key a script can name: one with a virtual key of its own, or the key at
@@ -80,9 +87,10 @@ struct TScriptStep {
   int32_t window = 0;
   std::vector<std::string> keys;           // key, hold, let-go: the chord's names, in order
   // wait: ms; menu: command; expect box: string id (0: by text); send-host;
-  // wheel: notches
+  // wheel: notches; tablet: pressure; expect field: the control id
   int32_t value = 0;
-  std::string text;   // expect box: the text; screenshot: the file; ports: the label
+  std::string text;   // expect box, field: the text; screenshot: the file; ports: the label
+  bool selected = false;  // expect field: the whole text selected
   EBoxAnswer answer = EBoxAnswer::kOk;
   std::string source;  // the line as written, for reports
 };

@@ -1,11 +1,17 @@
 #include "module/ApplicationTargets.h"
 
 #include "core/framework/ApplicationTargets.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
+#include "core/framework/HelpLinks.h"
+#include "core/framework/HostDoc.h"
+#include "core/framework/InteractiveRun.h"
 #include "core/framework/ToolboxState.h"
-#include "core/host/InteractiveRun.h"
+#include "core/host/DocumentChannels.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropOp.h"
+#include "tools/ChokePrefs.h"
+#include "tools/InvertAction.h"
+#include "tools/RevertActions.h"
 #include "tools/Toolbox.h"
 
 namespace {
@@ -56,6 +62,20 @@ class TModuleTargets final : public IApplicationTargets {
   }
   void ShowPalettes(bool show, bool includeToolbox) override {
     ModuleShowPalettes(show, includeToolbox);
+  }
+
+  void RunWelcomeScreen() override { ModuleRunWelcomeDialog(); }
+  void OpenHelpLink(int32_t id) override { ::OpenHelpLink(id); }
+
+  // Both act on the run's document; a revert that would change nothing is
+  // not committed.
+  // Available once the amount dialog is there to ask first.
+  bool ChokeAvailable() override { return ChokeAmountDialog != nullptr; }
+  void Choke() override { RunChokeCommand(THostDoc::Instance(), ChokeAmountDialog); }
+  void Revert() override { THostDoc::Instance().DoAction(NewRevertAction()); }
+  void InvertMask() override {
+    if (!GetMaskChannel()) return;
+    THostDoc::Instance().DoAction(new TInvertAction());
   }
 
   void DetailListSets(std::array<std::vector<bool>, 4>& sets) override {

@@ -24,3 +24,6 @@ void ModuleShowPalettes(bool show, bool includeToolbox);
 // The run's work window, and its fit to the image (Fit on Screen).
 bool ModuleHasWorkWindow();
 void ModuleFitWorkWindow();
+// The welcome screen on the show-at-start flag (natively there is no
+// welcome-dialog library, and nothing is shown).
+void ModuleRunWelcomeDialog();

@@ -3,3 +3,6 @@
 #pragma once
 
 void ConstructPaletteRegistryRow();
+// Not a row: the windows' interaction state, reset before the first row is
+// built and again once the last row is destroyed.
+void StartWindowInteractionState();

@@ -1,5 +1,8 @@
 #include "paths/PathDrawing.h"
 
+#include <algorithm>
+#include <cstdint>
+
 TPathDrawingScope::TPathDrawingScope(IPathView& view) : fCanvas(view.PathCanvas()) {
   if (!fCanvas.DrawingOpen()) {
     fCanvas.BeginDrawing();
@@ -33,9 +36,13 @@ void LineTo(IPathCanvas& canvas, TDoublePoint p) {
 }
 
 // A square of 2 * half + 1 pixels centred on the truncated point.
+// A point saturated at the 32-bit edge keeps its square inside the range.
 VRect SquareAround(TDoublePoint p, int32_t half) {
-  int32_t h = TruncateViewCoordinate(p.x), v = TruncateViewCoordinate(p.y);
-  return VRect{v - half, h - half, v + half + 1, h + half + 1};
+  const int64_t h = TruncateViewCoordinate(p.x), v = TruncateViewCoordinate(p.y);
+  auto clamp = [](int64_t c) {
+    return int32_t(std::clamp<int64_t>(c, INT32_MIN, INT32_MAX));
+  };
+  return VRect{clamp(v - half), clamp(h - half), clamp(v + half + 1), clamp(h + half + 1)};
 }
 
 // The outer part of a handle, from 66 % of its length, and its end square.

@@ -249,6 +249,21 @@ TCurveHit NearestBezierParameter(TDoublePoint p, const TBezier& b, double tolera
     while (current >= 0) {
       TBezierPiece& piece = pool[current];
       TPieceBox box = BoxOf(piece.b);
+      // Halving control points near the end of the double range can
+      // overflow into inf and NaN; such a piece could never be decided and
+      // its halves would double every pass.
+      const bool finite = std::isfinite(box.minX) && std::isfinite(box.minY) &&
+                          std::isfinite(box.maxX) && std::isfinite(box.maxY);
+      if (!finite) {
+        int32_t next = piece.next;
+        if (previous < 0)
+          head = next;
+        else
+          pool[previous].next = next;
+        pool.Free(current);
+        current = next;
+        continue;
+      }
       bool small = IsSmall(piece, box, sizeLimit);
       if (box.minX <= p.x && p.x < box.maxX && box.minY <= p.y && p.y < box.maxY) {
         if (small) return {true, (piece.t0 + piece.t1) / 2};
@@ -326,6 +341,8 @@ void FlattenBezierToTrace(const TBezier& b, TTracedSegment& trace) {
     // The depth cap is a safety net only: curves within the 32-bit range are
     // down to single pixels long before it.
     if (small || depth[k] >= kMaxFlattenDepth) {
+      if (trace.points.size() >= kMaxTracePoints)
+        throw std::length_error("the curve is too long to trace into pixels");
       trace.points.push_back(MakeTracePoint(q[0].x, q[0].y));
       if (k == 0) return;
       --k;
@@ -352,24 +369,44 @@ TInnerControls FitBezierThroughTrace(const TTracedSegment& trace) {
   return {{p1.x / 108, p1.y / 108}, {p2.x / 108, p2.y / 108}};
 }
 
+namespace {
+TDoublePoint Unit(TDoublePoint h) {
+  const double length = std::hypot(h.x, h.y);
+  return {h.x / length, h.y / length};
+}
+double Cross(TDoublePoint a, TDoublePoint b) { return a.x * b.y - a.y * b.x; }
+bool IsFiniteResult(const THandlePair& r) { return IsFinite(r.h1) && IsFinite(r.h2); }
+}  // namespace
+
 THandlePair BendSegment(TDoublePoint h1, TDoublePoint h2, TDoublePoint d) {
-  double k1 = SquaredLength(h1), k2 = SquaredLength(h2), dot = Dot(h1, h2);
+  // Lengths by hypot and directions as unit vectors: the squares of handles
+  // as short as 1e-170 or as long as 1e160 leave the double range.
+  const bool zero1 = h1.x == 0 && h1.y == 0, zero2 = h2.x == 0 && h2.y == 0;
   // The point at t = 1/2 moves by 3/8 of a change of h1 + h2.
   constexpr double kGain = 8.0 / 3.0;
-  if (k1 != 0 && k2 != 0 && dot * dot / (k1 * k2) <= 0.88) {
-    TDoublePoint s = h1 + h2 + kGain * d;
-    double det = h1.x * h2.y - h1.y * h2.x;
-    double alpha = (s.x * h2.y - s.y * h2.x) / det;
-    double beta = (h1.x * s.y - h1.y * s.x) / det;
-    return {alpha * h1, beta * h2};
+  if (!zero1 && !zero2) {
+    const TDoublePoint u1 = Unit(h1), u2 = Unit(h2);
+    const double cosine = Dot(u1, u2);
+    if (cosine * cosine <= 0.88) {
+      TDoublePoint s = h1 + h2 + kGain * d;
+      // alpha = (s x h2) / (h1 x h2), beta = (h1 x s) / (h1 x h2), each with
+      // the other handle's length taken out of both sides.
+      const double alpha = Cross(s, u2) / Cross(h1, u2);
+      const double beta = Cross(u1, s) / Cross(u1, h2);
+      const THandlePair r{alpha * h1, beta * h2};
+      if (IsFiniteResult(r)) return r;
+      return {h1, h2};
+    }
   }
   auto alone = [&](TDoublePoint h) {
     if (h.x == 0 && h.y == 0) return h;
     TDoublePoint moved = h + d;
-    double sign = Dot(h, moved) >= 0 ? 1.0 : -1.0;
-    return h * (sign * std::sqrt(SquaredLength(moved)) / std::sqrt(SquaredLength(h)));
+    double sign = Dot(Unit(h), moved) >= 0 ? 1.0 : -1.0;
+    return h * (sign * (std::hypot(moved.x, moved.y) / std::hypot(h.x, h.y)));
   };
-  return {alone(h1), alone(h2)};
+  const THandlePair r{alone(h1), alone(h2)};
+  // A bend beyond the double range leaves the handles as they were.
+  return IsFiniteResult(r) ? r : THandlePair{h1, h2};
 }
 
 TDoublePoint TurnHandleKeepingLength(TDoublePoint other, TDoublePoint direction) {

@@ -151,8 +151,11 @@ void ForEachHalvedPoint(const TBezier& b, double tolerance, Emit&& emit) {
 // appends that first): pieces whose control points, truncated, fit a box of
 // 1 by 1 append their end point. A curve with a control point that is not
 // finite appends its end point alone, and halving stops at kMaxFlattenDepth.
+// A curve that would give more than kMaxTracePoints points in all throws
+// std::length_error (a line of billions of pixels would take all memory).
 void FlattenBezierToTrace(const TBezier& b, TTracedSegment& trace);
 constexpr int kMaxFlattenDepth = 32;
+constexpr size_t kMaxTracePoints = size_t(1) << 20;
 
 // The inner control points of the cubic through the trace's first point at
 // t = 0, the points at a third and two thirds of its length, and its last
@@ -164,7 +167,8 @@ TInnerControls FitBezierThroughTrace(const TTracedSegment& trace);
 
 // New handles for a segment whose point at t = 1/2 moves by d: h1 is the
 // start handle (the previous anchor's out-handle), h2 the end handle (this
-// anchor's in-handle).
+// anchor's in-handle). A bend whose result would leave the double range
+// keeps the handles as they are.
 struct THandlePair {
   TDoublePoint h1, h2;
 };

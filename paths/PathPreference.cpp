@@ -1,6 +1,6 @@
 #include "paths/PathPreference.h"
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 
 #include <algorithm>
 

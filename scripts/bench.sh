@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release benchmark build (no sanitizers) in build/bench and runs
 # every benchmark program; each prints its ratios at the end.
-# Usage: scripts/bench.sh [benchmark options, e.g. --benchmark_filter=Rows8]
+# Usage: scripts/bench.sh [benchmark options, e.g. --benchmark_filter=Brush/]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh bench

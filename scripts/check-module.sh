@@ -6,7 +6,7 @@ module=$1
 shift
 exports=("$@")
 if [ ${#exports[@]} -eq 0 ]; then
-  exports=(TESSARYFILTER TESSARYSELECTION MAKEWORKPATHSELECTION HostWndProc)
+  exports=(TESSARYFILTER TESSARYSELECTION MAKEWORKPATHSELECTION HostWndProc TessaryDiagnosticLiveCount)
 fi
 dump=$(i686-w64-mingw32-objdump -p "$module")
 grep -q 'file format pei-i386' <<<"$dump" || { echo "$module: not a 32-bit PE" >&2; exit 1; }

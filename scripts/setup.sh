@@ -9,8 +9,8 @@ want() { for p in "$@"; do have_pkg "$p" || need+=("$p"); done; }
 
 want cmake ninja-build g++ make libgtest-dev googletest \
      g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 \
-     wine xvfb xauth libstb-dev
-if [ "${1:-}" = bench ]; then want libbenchmark-dev libopencv-dev; fi
+     wine xvfb xauth libstb-dev python3
+if [ "${1:-}" = bench ]; then want libbenchmark-dev libopencv-dev libpotrace-dev; fi
 if [ "${1:-}" = fuzz ]; then want clang; fi
 
 i386=0

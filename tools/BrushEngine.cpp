@@ -5,7 +5,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/image/RasterRows.h"
 
 const uint8_t kDabDither[256] = {

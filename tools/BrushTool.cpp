@@ -5,15 +5,18 @@
 #include "core/framework/Document.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/MouseSampler.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/ToolboxState.h"
 #include "core/host/DocumentChannels.h"
+#include "core/host/PlugIn.h"
+#include "tools/EraseRestoreActions.h"
 
 #include <cmath>
 #include <memory>
 
 TBrushPressureSource BrushPressureSource = nullptr;
 bool TBrushTool::sBrushNewStep = true;
+TStatic<TBrushTool> BrushTool;
 
 namespace {
 
@@ -52,6 +55,12 @@ VPoint TViewStrokeView::MaskTileSize() const {
   // Without a mask channel no action can be made from the mask; any grid does.
   if (!mask || mask->tileSize.v <= 0 || mask->tileSize.h <= 0) return VPoint{64, 64};
   return VPoint{mask->tileSize.v, mask->tileSize.h};
+}
+
+bool BrushPressureFrom(bool switchOn, FTool* current, int32_t reading, int32_t& pressure) {
+  if (!switchOn || !dynamic_cast<TToolboxTool*>(current)) return false;
+  pressure = reading < 0 ? 0 : reading > 100 ? 100 : reading;
+  return true;
 }
 
 TBrushCueRadii BrushCueRadii(int32_t s, int32_t e, double zoom) {
@@ -107,20 +116,46 @@ void TBrushTool::ShowCue() {
   FTool::ShowCue();
 }
 
+std::optional<TStrokePoint> TBrushTool::EventStrokePoint() {
+  FView* view = sView;
+  if (!view) return std::nullopt;
+  // Stroke points are screen points: the client origin plus the view point
+  // less the drawing origin.
+  const VShortPoint client = view->window ? view->window->ClientOriginOnScreen() : VShortPoint{0, 0};
+  return TStrokePoint{int16_t(client.v + sPoint.v - view->origin.v), int16_t(client.h + sPoint.h - view->origin.h)};
+}
+
+void TBrushTool::SampleFromMessage(bool buttonDown) {
+  const std::optional<TStrokePoint> p = EventStrokePoint();
+  if (!p || !IsSamplingFromMessages()) return;
+  SampleMouseMessage(*p, (sModifiers & kShiftBit) != 0, buttonDown);
+}
+
+void TBrushTool::StartStroke() { StartMouseSampler(EventStrokePoint(), (sModifiers & kShiftBit) != 0); }
+
 void TBrushTool::MouseDown() {
   SetUsed(true);
   NewStepFlag() = true;
-  StartMouseSampler();
+  StartStroke();
 }
 
 void TBrushTool::MouseDrag() {
   TToolboxTool::MouseDrag();
+  SampleFromMessage(true);
   StrokeStep();
 }
 
 void TBrushTool::MouseUp(bool cancelled) {
-  StopMouseSampler();
-  if (!cancelled) MouseDrag();
+  if (cancelled) {
+    StopMouseSampler();
+    EndCancelledStroke();
+    return;
+  }
+  // The release point and the end marker: from the message when the messages
+  // are the samples, else as the thread's last sample.
+  SampleFromMessage(false);
+  StopMouseSampler(EventStrokePoint());
+  MouseDrag();
 }
 
 void TBrushTool::SetCursor() {
@@ -175,4 +210,25 @@ void TBrushTool::StrokeStep() {
   view->document->DoAction(action.release());
   NewStepFlag() = false;
   if (view->window && view->window->WindowExists()) view->window->UpdateNow();
+}
+
+void ApplyModeToWholeImage(bool doubleClick) {
+  FView* view = FTool::sLastView;
+  if (!doubleClick || !view || !view->document) return;
+  TWaitCursor wait;
+  view->document->DoAction(Is16Bit() ? NewWholeImageSAction() : NewWholeImageAction());
+}
+
+void TBrushTool::Reselect(bool doubleClick) { ApplyModeToWholeImage(doubleClick); }
+
+FAction* TBrushTool::NewStrokeAction(TBufferImage& mask, bool newStep) { return NewBrushStrokeAction(mask, newStep); }
+FAction* TBrushTool::NewStrokeSAction(TSBufferImage& mask, bool newStep) {
+  return NewBrushStrokeSAction(mask, newStep);
+}
+
+void ConstructBrushTool() {
+  // A run that ended inside a stroke must not hand the next run's first
+  // stroke a continued undo step.
+  TBrushTool::sBrushNewStep = true;
+  BrushTool.Construct(kBrushToolId, kBrushSizeKey);
 }

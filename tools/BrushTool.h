@@ -6,11 +6,14 @@
 #pragma once
 
 #include "core/framework/Parameter.h"
+#include "base/RunTime.h"
 #include "core/framework/ToolboxTool.h"
 #include "core/framework/View.h"
+#include "core/framework/MouseSampler.h"
 #include "tools/BrushEngine.h"
 
 #include <cstdint>
+#include <optional>
 
 class FAction;
 
@@ -61,6 +64,10 @@ class TBrushCue final : public TDoubleParameterUI {
 // nothing.
 using TBrushPressureSource = bool (*)(const TTabletPacket& packet, int32_t& pressure);
 extern TBrushPressureSource BrushPressureSource;
+// The rule the work window's source applies to its context's reading: it
+// counts only while the switch is on and the current tool is a toolbox tool,
+// cut to 0..100.
+bool BrushPressureFrom(bool switchOn, FTool* current, int32_t reading, int32_t& pressure);
 
 class TBrushTool : public TPreferenceParameterTool<TDoubleParameter> {
  public:
@@ -78,7 +85,9 @@ class TBrushTool : public TPreferenceParameterTool<TDoubleParameter> {
   void MouseDown() override;
   // The shared drag step, then the stroke step.
   void MouseDrag() override;
-  // Stops the sampler; unless cancelled, one more drag step for the last points.
+  // Stops the sampler; unless cancelled, one more drag step for the last
+  // points. A cancelled stroke ends where it stands and its unread points
+  // go, so the next press does not continue it.
   void MouseUp(bool cancelled) override;
   // Caps Lock's cross, else id + 1 in restore and id + 2 in erase mode.
   void SetCursor() override;
@@ -86,10 +95,15 @@ class TBrushTool : public TPreferenceParameterTool<TDoubleParameter> {
   void TabletPacket(TTabletPacket packet) override;
   TParameter* GetParameter() override { return &parameter; }
 
+  // With true, and a last view with a document: the whole-image erase or
+  // restore in one undoable step, under the wait cursor. The airbrush and
+  // the bucket fill share it.
+  void Reselect(bool doubleClick) override;
+
   // The undoable change for one drag step's stroke mask, or null; the mask
-  // stays the caller's.
-  virtual FAction* NewStrokeAction(TBufferImage& mask, bool newStep) = 0;
-  virtual FAction* NewStrokeSAction(TSBufferImage& mask, bool newStep) = 0;
+  // stays the caller's. The brush's erase or restore stroke.
+  virtual FAction* NewStrokeAction(TBufferImage& mask, bool newStep);
+  virtual FAction* NewStrokeSAction(TSBufferImage& mask, bool newStep);
 
   // One pressure reading 0..100 while a view is current: at the first
   // pressed packet the outer size is remembered; then (100 - p) x 2.6, cut
@@ -113,4 +127,25 @@ class TBrushTool : public TPreferenceParameterTool<TDoubleParameter> {
   // Builds the step's mask from the sampler's new points and commits one
   // action for it; nothing without a view or without new points.
   void StrokeStep();
+  // The event's pointer into the stroke ring when the sampler runs without
+  // its thread (nothing otherwise).
+  static void SampleFromMessage(bool buttonDown);
+  // The sampler started with the press's own point as the stroke's first.
+  static void StartStroke();
+  // The event's point in screen coordinates; none without a view.
+  static std::optional<TStrokePoint> EventStrokePoint();
 };
+
+// The whole-image erase or restore of the current mode in one undoable step,
+// under the wait cursor, on the last view's document; nothing unless
+// doubleClick (chosen again quickly, or Apply Tool To All). The brush, the
+// airbrush and the bucket fill share it as their Reselect.
+void ApplyModeToWholeImage(bool doubleClick);
+
+enum : int32_t { kBrushToolId = 3270 };
+constexpr char kBrushKey = 'B';
+constexpr uint32_t kBrushSizeKey = 'BrSi';
+
+// The brush's static instance, built at its place in the start-up order.
+extern TStatic<TBrushTool> BrushTool;
+void ConstructBrushTool();

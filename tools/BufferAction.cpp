@@ -15,3 +15,12 @@ bool TBufferActionOf<Depth>::DiscardIfUnchanged(TBufferActionOf& action) {
 
 template class TBufferActionOf<TDepthOps8>;
 template class TBufferActionOf<TDepthOps16>;
+
+bool KeepIfChanged(std::unique_ptr<FAction>& action) {
+  if (auto* plain = dynamic_cast<TBufferAction*>(action.get())) {
+    if (TBufferAction::DiscardIfUnchanged(*plain)) action.reset();
+  } else if (auto* deep = dynamic_cast<TSBufferAction*>(action.get())) {
+    if (TSBufferAction::DiscardIfUnchanged(*deep)) action.reset();
+  }
+  return action != nullptr;
+}

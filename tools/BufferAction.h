@@ -42,5 +42,9 @@ class TBufferActionOf : public FAction {
 using TBufferAction = TBufferActionOf<TDepthOps8>;
 using TSBufferAction = TBufferActionOf<TDepthOps16>;
 
+// True when the action holds a change; a buffer action without one is
+// destroyed here (the pointer left null). Other actions are kept.
+bool KeepIfChanged(std::unique_ptr<FAction>& action);
+
 extern template class TBufferActionOf<TDepthOps8>;
 extern template class TBufferActionOf<TDepthOps16>;

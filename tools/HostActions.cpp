@@ -1,7 +1,7 @@
 #include "tools/HostActions.h"
 
 #include "core/framework/Document.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/Progress.h"
 #include "core/host/ChannelImage.h"
@@ -53,9 +53,13 @@ void XorRowsWith(const VPixelLock& lock, Sample value, int32_t rows, int32_t cou
 
 // Locks the host image over the rectangle and calls work(lock, rect) on
 // what the host gave, then writes it back; a host that gives less than asked
-// is asked again for the rest. Only reads are repeated after a cancel.
+// is asked again for the rest. Only reads are repeated after a cancel. Each
+// piece written goes into `written` when given. The work must be its own
+// inverse (an XOR): a write-back the host refuses is undone by working the
+// kept pixels again and writing them once more, which puts back whatever
+// planes of the piece the host took.
 template <class Depth, class Work>
-void ForHostPieces(IOfflineImage& image, const VRect& piece, Work work) {
+void ForHostPieces(IOfflineImage& image, const VRect& piece, Work work, std::vector<VRect>* written) {
   std::vector<VRect> pending{piece};
   while (!pending.empty()) {
     const VRect want = pending.back();
@@ -82,9 +86,23 @@ void ForHostPieces(IOfflineImage& image, const VRect& piece, Work work) {
     work(lock, done);
     try {
       Depth::Unlock(image, got);
-    } catch (const XCancel&) {
-      throw XOSError(kHostBusy);
+    } catch (...) {
+      bool busy = false;
+      try {
+        throw;
+      } catch (const XCancel&) {
+        busy = true;
+      } catch (...) {
+      }
+      try {
+        work(lock, done);
+        Depth::Unlock(image, got);
+      } catch (...) {
+      }
+      if (busy) throw XOSError(kHostBusy);
+      throw;
     }
+    if (written) written->push_back(done);
     const VRect rest[] = {{want.top, want.left, done.top, want.right},
                           {done.bottom, want.left, want.bottom, want.right},
                           {done.top, want.left, done.bottom, done.left},
@@ -124,43 +142,84 @@ FAction* THostActionOf<Depth, kColour>::Apply(FDocument& document) {
   TProgressWindowScope bar;
   TProgress progress = StartProgress(kApplyingProgressKind, 0, ClampedArea(diff));
   int64_t done = 0;
+  // What has gone into the host so far: on a failure it is XORed out again
+  // (newest first), so the document is as before and the error is reported.
+  struct TWritten {
+    int32_t channel;  // -1: the buffer's pixels; else one plane of a uniform piece
+    Sample value;
+    VRect rect;
+  };
+  std::vector<TWritten> written;
+  std::vector<VRect> pieceRects;
+  auto xorUniform = [](Sample value) {
+    return [value](const VPixelLock& lock, const XRect& r) { XorRowsWith<Sample>(lock, value, r.Height(), r.Width()); };
+  };
+  auto xorBuffer = [&](const VPixelLock& lock, const XRect& r) {
+    TScopedPixelLock<Depth> source(diff, r, false);
+    XorRowsFrom(static_cast<Sample*>(lock.data), lock.rowStep, static_cast<const Sample*>(source.Lock().data),
+                source.Lock().rowStep, r.Height(), r.Width() * channels);
+    source.Release();
+  };
+  auto planeImage = [&](int32_t i) -> IOfflineImage& {
+    if constexpr (kColour) {
+      if (!planes[size_t(i)]) {
+        const host::PIChannelPort port = image.Ports()[size_t(i)].Port();
+        planes[size_t(i)] = std::make_unique<TWriteChannelImage>(&port, &port + 1, 1, 1);
+      }
+      return *planes[size_t(i)];
+    }
+    return image;
+  };
+  auto keep = [&](int32_t channel, Sample value) {
+    for (const VRect& r : pieceRects) written.push_back({channel, value, r});
+    pieceRects.clear();
+  };
   // The buffer's tiles are the host's tiles of the moment it was made, so
   // each piece lies in one tile of each and its buffer lock needs no copy.
   ITileRectIterator pieces(diff, diff.Grid().TileSize());
-  while (pieces.Next()) {
-    const XRect piece = pieces;
-    Sample fill[Buffer::kMaxChannels] = {};
-    bool changed = false;
-    if (diff.IsUniform(piece, fill)) {
-      for (int32_t i = 0; i < channels; ++i) {
-        if (fill[i] == 0) continue;
-        IOfflineImage* target = &image;
-        if constexpr (kColour) {
-          if (!planes[size_t(i)]) {
-            const host::PIChannelPort port = image.Ports()[size_t(i)].Port();
-            planes[size_t(i)] = std::make_unique<TWriteChannelImage>(&port, &port + 1, 1, 1);
+  try {
+    while (pieces.Next()) {
+      const XRect piece = pieces;
+      Sample fill[Buffer::kMaxChannels] = {};
+      bool changed = false;
+      if (diff.IsUniform(piece, fill)) {
+        for (int32_t i = 0; i < channels; ++i) {
+          if (fill[i] == 0) continue;
+          try {
+            ForHostPieces<Depth>(planeImage(i), piece, xorUniform(fill[i]), &pieceRects);
+          } catch (...) {
+            keep(i, fill[i]);
+            throw;
           }
-          target = planes[size_t(i)].get();
+          keep(i, fill[i]);
+          changed = true;
         }
-        const Sample value = fill[i];
-        ForHostPieces<Depth>(*target, piece, [&](const VPixelLock& lock, const XRect& r) {
-          XorRowsWith<Sample>(lock, value, r.Height(), r.Width());
-        });
+      } else {
+        try {
+          ForHostPieces<Depth>(image, piece, xorBuffer, &pieceRects);
+        } catch (...) {
+          keep(-1, 0);
+          throw;
+        }
+        keep(-1, 0);
         changed = true;
       }
-    } else {
-      ForHostPieces<Depth>(image, piece, [&](const VPixelLock& lock, const XRect& r) {
-        TScopedPixelLock<Depth> source(diff, r, false);
-        XorRowsFrom(static_cast<Sample*>(lock.data), lock.rowStep, static_cast<const Sample*>(source.Lock().data),
-                    source.Lock().rowStep, r.Height(), r.Width() * channels);
-        source.Release();
-      });
-      changed = true;
+      if (changed) document.InvalidateRect(piece);
+      done += int64_t(piece.Width()) * piece.Height();
+      // Nothing stops an apply half-way: the cancel answer is not heard.
+      PollProgress(progress, done > progress.maximum ? progress.maximum : int32_t(done));
     }
-    if (changed) document.InvalidateRect(piece);
-    done += int64_t(piece.Width()) * piece.Height();
-    // Nothing stops an apply half-way: the cancel answer is not heard.
-    PollProgress(progress, done > progress.maximum ? progress.maximum : int32_t(done));
+  } catch (...) {
+    for (auto w = written.rbegin(); w != written.rend(); ++w) {
+      try {
+        if (w->channel < 0)
+          ForHostPieces<Depth>(image, w->rect, xorBuffer, nullptr);
+        else
+          ForHostPieces<Depth>(planeImage(w->channel), w->rect, xorUniform(w->value), nullptr);
+      } catch (...) {
+      }
+    }
+    throw;
   }
   if constexpr (kColour) {
     if (colourState != kColoursLeave) {

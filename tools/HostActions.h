@@ -17,7 +17,8 @@ enum : uint32_t { kColoursOwn = 0, kColoursChanged = 1, kColoursLeave = 2 };
 
 // How often Apply reads a piece again after the host cancelled the read. A
 // write is never repeated from a new read: the part already written would
-// take the XOR twice.
+// take the XOR twice; the write-back itself repeats a refused plane from the
+// same pixels.
 constexpr int32_t kApplyReadAttempts = 16;
 // The progress text while a change goes to the host (string 1224).
 constexpr int32_t kApplyingProgressKind = 14;
@@ -30,10 +31,11 @@ class THostActionOf : public TBufferActionOf<Depth> {
   using Buffer = typename TBufferActionOf<Depth>::Buffer;
   using Sample = typename Depth::Sample;
 
-  // Never stops half-way for a cancel: a piece whose read the host cancels is
-  // read again (a bounded number of times); when the host keeps refusing, or
-  // refuses a write, the change is only partly applied and Apply throws
-  // XOSError (170, busy) rather than a silent cancel.
+  // Never stops half-way for a cancel: a piece whose read or write the host
+  // cancels is read or written again (a bounded number of times). When the
+  // host keeps refusing, the pieces already changed are XORed back, so the
+  // channels hold what they held before, and Apply throws XOSError (170,
+  // busy) rather than a silent cancel.
   FAction* Apply(FDocument& document) override;
 
   // Colour forms only: 0, 1, or 2 to leave the flag alone.
@@ -57,11 +59,11 @@ class THostOpacityAction : public THostActionOf<TDepthOps8, false> {
       : THostActionOf(rect, kColoursLeave, newStep, modified) {}
 };
 
-// The mask channel, 16-bit; always marks the document modified.
+// The mask channel, 16-bit. Every caller but the revert passes modified 1.
 class THostSOpacityAction : public THostActionOf<TDepthOps16, false> {
  public:
-  THostSOpacityAction(const VRect& rect, bool newStep)
-      : THostActionOf(rect, kColoursLeave, newStep, kModified) {}
+  THostSOpacityAction(const VRect& rect, bool newStep, uint32_t modified = kModified)
+      : THostActionOf(rect, kColoursLeave, newStep, modified) {}
 };
 
 // Colour and mask channels, 8-bit.
@@ -71,9 +73,9 @@ class THostAction : public THostActionOf<TDepthOps8, true> {
       : THostActionOf(rect, colourState, newStep, modified) {}
 };
 
-// Colour and mask channels, 16-bit; always marks the document modified.
+// Colour and mask channels, 16-bit.
 class THostSAction : public THostActionOf<TDepthOps16, true> {
  public:
-  THostSAction(const VRect& rect, uint32_t colourState, bool newStep)
-      : THostActionOf(rect, colourState, newStep, kModified) {}
+  THostSAction(const VRect& rect, uint32_t colourState, bool newStep, uint32_t modified = kModified)
+      : THostActionOf(rect, colourState, newStep, modified) {}
 };

@@ -29,7 +29,7 @@ void TMagicBrushTool::MouseDown() {
   SampleUnderPointer(sample, kMagicBrushSampleRadius);
   TakeReference(sample);
   sNewStep = true;
-  StartMouseSampler();
+  StartStroke();
 }
 
 void TMagicBrushTool::MouseDrag() { TBrushTool::MouseDrag(); }

@@ -6,7 +6,7 @@
 // runs the operator over the whole image in one undoable step.
 #pragma once
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "tools/BrushTool.h"
 
 #include <cstdint>

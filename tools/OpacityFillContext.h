@@ -11,14 +11,15 @@
 #include "core/image/DepthOps.h"
 #include "core/image/OfflineImage.h"
 #include "core/image/TiledBitmap.h"
-#include "tools/FloodFill.h"
+#include "fill/FloodFill.h"
+#include "tools/OpacityFillRecord.h"
 
 #include <cstdint>
 #include <exception>
 #include <stdexcept>
 
 template <class Depth>
-class TFillContextOf {
+class TFillContextOf : public TOpacityFillRecordOf<Depth> {
  public:
   using Sample = typename Depth::Sample;
   static constexpr uint32_t kFull = Depth::k16Bit ? 32768 : 255;
@@ -29,10 +30,7 @@ class TFillContextOf {
   TFillContextOf(IOfflineImage& source, TBufferImageOf<Depth>& destination, Sample fillValue,
                  const VRect& bounds, const VPoint& tileSize, int32_t sourceChannel = 0,
                  int32_t destinationChannel = 0)
-      : fSource(source),
-        fDestination(destination),
-        fFillValue(fillValue),
-        fDestinationChannel(destinationChannel),
+      : TOpacityFillRecordOf<Depth>(source, destination, fillValue, destinationChannel),
         fSourceChannel(sourceChannel),
         fChannels(destination.channelCount),
         fVisited(bounds, tileSize, false) {
@@ -56,11 +54,11 @@ class TFillContextOf {
     VBitCursor bits;
     fVisited.LockBits(bits, bitsRect, true);
     try {
-      fDestinationLock = Depth::Lock(fDestination, tile, true);
+      this->destinationCursor = Depth::Lock(*this->destination, tile, true);
       try {
-        fSourceLock = Depth::Lock(fSource, tile, true);
+        this->sourceCursor = Depth::Lock(*this->source, tile, true);
       } catch (...) {
-        Depth::Unlock(fDestination, tile);
+        Depth::Unlock(*this->destination, tile);
         throw;
       }
     } catch (...) {
@@ -208,18 +206,18 @@ class TFillContextOf {
   };
   Cursor TileCursor() const {
     return {fBits,
-            static_cast<Sample*>(fSourceLock.data),
-            static_cast<Sample*>(fDestinationLock.data),
-            fSourceLock.columnStep,
-            fSourceLock.rowStep,
-            fDestinationLock.columnStep,
-            fDestinationLock.rowStep,
+            static_cast<Sample*>(this->sourceCursor.data),
+            static_cast<Sample*>(this->destinationCursor.data),
+            this->sourceCursor.columnStep,
+            this->sourceCursor.rowStep,
+            this->destinationCursor.columnStep,
+            this->destinationCursor.rowStep,
             fSourceChannel,
-            fDestinationChannel,
+            this->destinationChannel,
             fChannels,
             fLow,
             fSpan,
-            fFillValue};
+            this->fillValue};
   }
 
  private:
@@ -235,23 +233,18 @@ class TFillContextOf {
     attempt([&] { fVisited.UnlockBits(tile); });
     // Compacted after its unlock, so that no host buffer is freed while
     // locked; a tile that came out uniform gives its memory back.
-    attempt([&] { Depth::Unlock(fDestination, tile); });
-    attempt([&] { fDestination.Compact(tile); });
-    attempt([&] { Depth::Unlock(fSource, tile); });
+    attempt([&] { Depth::Unlock(*this->destination, tile); });
+    attempt([&] { this->destination->Compact(tile); });
+    attempt([&] { Depth::Unlock(*this->source, tile); });
     fBits.Clear();
-    fSourceLock = fDestinationLock = VPixelLock{nullptr, 0, 0};
+    this->sourceCursor = this->destinationCursor = VPixelLock{nullptr, 0, 0};
   }
 
-  IOfflineImage& fSource;
-  TBufferImageOf<Depth>& fDestination;
-  Sample fFillValue;
-  int32_t fDestinationChannel;
   int32_t fSourceChannel;
   int32_t fChannels;  // samples of a destination pixel
   ITiledBitmap fVisited;
   uint32_t fLow = 0, fSpan = 0;
   TFillBitCursor fBits;
-  VPixelLock fSourceLock{nullptr, 0, 0}, fDestinationLock{nullptr, 0, 0};
 };
 
 using TFillContext = TFillContextOf<TDepthOps8>;

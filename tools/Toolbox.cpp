@@ -87,10 +87,13 @@ void TToolbox::SetDefaults() {
 
 void TToolbox::ReadChunk(uint32_t key, uint32_t length, const uint8_t* data, bool workspace) {
   if (key != kToolboxRecordKey || length != 8) return;
+  // A mode no toolbox has marks a damaged record: none of it is taken.
+  const int32_t mode = GetRecordI32(data + 4);
+  if (mode < kEraseMode || mode > kDualMode) return;
   // A tool id that no tool has keeps the current tool; the mode still applies.
   FTool* tool = FindTool(int32_t(GetRecordU32(data)));
   if (tool && tool != FTool::sCurrent) FTool::Select(tool);
-  SetMode(GetRecordI32(data + 4));
+  SetMode(mode);
   ToolboxNotifier().UpdateEraseRestoreButton();
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/framework/Preferences.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/ToolboxState.h"
 
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include "core/image/TiledBitmap.h"
 #include "keepdrop/KeepDropOp.h"
 #include "keepdrop/MagicKernels.h"
-#include "tools/FloodFill.h"
+#include "fill/FloodFill.h"
 
 #include <cstdint>
 

@@ -22,16 +22,6 @@ bool InsideFilterRect(const VPoint& p) {
   return p.v >= FilterRect.top && p.v < FilterRect.bottom && p.h >= FilterRect.left && p.h < FilterRect.right;
 }
 
-// True when the action holds a change; one without is destroyed here.
-bool KeepIfChanged(std::unique_ptr<FAction>& action) {
-  if (auto* plain = dynamic_cast<TBufferAction*>(action.get())) {
-    if (TBufferAction::DiscardIfUnchanged(*plain)) action.reset();
-  } else if (auto* deep = dynamic_cast<TSBufferAction*>(action.get())) {
-    if (TSBufferAction::DiscardIfUnchanged(*deep)) action.reset();
-  }
-  return action != nullptr;
-}
-
 }  // namespace
 
 void TWandTool::MouseDown() {

@@ -6,7 +6,7 @@
 // command.
 #pragma once
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/ToolboxTool.h"
 
 #include <cstdint>

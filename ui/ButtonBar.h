@@ -7,7 +7,7 @@
 #include "core/framework/Parameter.h"
 #include "core/framework/win/VisualStyles.h"
 #include "core/framework/win/WindowObject.h"
-#include "core/host/HostRendering.h"
+#include "core/framework/HostRendering.h"
 #include "ui/OpacitySlider.h"
 #include "ui/ToolButton.h"
 

@@ -1,10 +1,11 @@
 #include "ui/HostView.h"
 
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/Tool.h"
 #include "core/framework/win/DrawingPort.h"
+#include "core/framework/win/LiveResources.h"
 #include "core/framework/win/WindowObject.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/PlugIn.h"
@@ -28,20 +29,31 @@ class TOwnedRegion {
  public:
   TOwnedRegion(const XRegion& region, int32_t dx, int32_t dy) : fRegion(CreateRectRgn(0, 0, 0, 0)) {
     if (!fRegion) ThrowGeometryError();
+    TLiveResources::Taken(ELiveResource::kGdiObjects);
     for (const XRect& r : region.Rects()) {
       HRGN part = CreateRectRgn(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
-      if (!part) ThrowGeometryError();
-      const int combined = CombineRgn(fRegion, fRegion, part, RGN_OR);
-      DeleteObject(part);
-      if (combined == ERROR) ThrowGeometryError();
+      const int combined = part ? CombineRgn(fRegion, fRegion, part, RGN_OR) : ERROR;
+      if (part) DeleteObject(part);
+      if (combined == ERROR) {
+        // A constructor that throws runs no destructor: the region goes here.
+        Release();
+        ThrowGeometryError();
+      }
     }
   }
-  ~TOwnedRegion() { DeleteObject(fRegion); }
+  ~TOwnedRegion() { Release(); }
   TOwnedRegion(const TOwnedRegion&) = delete;
   TOwnedRegion& operator=(const TOwnedRegion&) = delete;
   HRGN Get() const { return fRegion; }
 
  private:
+  void Release() {
+    if (!fRegion) return;
+    DeleteObject(fRegion);
+    fRegion = nullptr;
+    TLiveResources::Given(ELiveResource::kGdiObjects);
+  }
+
   HRGN fRegion;
 };
 

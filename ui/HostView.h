@@ -2,14 +2,14 @@
 // views): it attaches itself to the run's document when its window is
 // created, owns the display parameters of one view, repaints itself whenever
 // one of them or a display colour changes, and draws the document through the
-// host's display with the mask plane and the overlays (core/host/HostRendering).
+// host's display with the mask plane and the overlays (core/framework/HostRendering).
 #pragma once
 
 #include "core/framework/ApplicationTargets.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/Parameter.h"
 #include "core/framework/win/ViewWindow.h"
-#include "core/host/HostRendering.h"
+#include "core/framework/HostRendering.h"
 #include "keepdrop/AreaHighlights.h"
 
 #include <windows.h>

@@ -2,11 +2,11 @@
 
 #include "core/framework/CommandRules.h"
 #include "core/framework/Document.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/NavigatorFrame.h"
 #include "core/framework/Tool.h"
 #include "core/framework/win/DrawingPort.h"
-#include "core/host/HostRendering.h"
+#include "core/framework/HostRendering.h"
 #include "ui/WorkView.h"
 
 #include <array>

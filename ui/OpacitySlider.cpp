@@ -39,7 +39,7 @@ void Fill(HDC dc, const RECT& r) {
 
 COpacitySlider::~COpacitySlider() {
   if (Handle()) {
-    KillTimer(Handle(), kTrackTimer);
+    StopTimer(kTrackTimer);
     RemoveToolTip(Handle());
   }
 }
@@ -109,11 +109,11 @@ void COpacitySlider::SetValue(int32_t v) {
 void COpacitySlider::BeginTrack(POINT) {
   TParameter* p = Opacity();
   fHeld = p ? p->value : 0;
-  SetTimer(Handle(), kTrackTimer, 500, nullptr);
+  StartTimer(kTrackTimer, 500);
 }
 
 void COpacitySlider::EndTrack(POINT) {
-  KillTimer(Handle(), kTrackTimer);
+  StopTimer(kTrackTimer);
   if (TParameter* p = Opacity()) p->SetValue(fHeld);
 }
 

@@ -1,6 +1,6 @@
 #include "ui/PaletteRegistry.h"
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "tools/Toolbox.h"
 #include "ui/ToolboxPalette.h"
 

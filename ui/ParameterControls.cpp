@@ -6,7 +6,7 @@
 #include "core/host/DocumentChannels.h"
 #include "keepdrop/KeepDropColourLists.h"
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
 #include "ui/RunWindows.h"
 
 #include "core/framework/Application.h"
-#include "core/host/win/HostWindow.h"
+#include "core/framework/win/HostWindow.h"
 #include "tools/BrushEngine.h"
 #include "ui/PaletteRegistry.h"
 #include "ui/WorkWindow.h"

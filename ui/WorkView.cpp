@@ -6,6 +6,7 @@
 #include "core/framework/Tool.h"
 #include "core/framework/WorkWindowRules.h"
 #include "core/host/HostServices.h"
+#include "paths/ActivePathView.h"
 #include "paths/DocumentPath.h"
 #include "paths/PathDrawing.h"
 #include "ui/MapView.h"
@@ -37,6 +38,7 @@ TWorkView::~TWorkView() {
       // A frame left on a navigator is repainted away with it.
     }
     sActive = nullptr;
+    if (ActivePathView() == this) SetActivePathView(nullptr);
     if (sActiveWorkView == this) sActiveWorkView = nullptr;
   }
 }
@@ -64,6 +66,7 @@ void TWorkView::Activate() {
   }
   sActive = this;
   sActiveWorkView = this;
+  SetActivePathView(this);
   StoreVisibleRect();
   DrawOtherViewOverlays(true);
   DrawOverlay(true);

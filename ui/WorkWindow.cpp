@@ -8,7 +8,8 @@
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostServices.h"
 #include "core/host/PlugIn.h"
-#include "core/host/win/HostWindow.h"
+#include "core/framework/win/HostWindow.h"
+#include "tools/BrushTool.h"
 #include "ui/PaletteRegistry.h"
 #include "ui/WorkWindowParts.h"
 
@@ -25,6 +26,15 @@ constexpr UINT kChannelItem = 1900;
 constexpr UINT kCompositeItem = 32906;
 
 HINSTANCE Module() { return static_cast<HINSTANCE>(ModuleHandle); }
+
+// The open context's pressure scaling, for the brush tools' pressure rule.
+TTabletContext gPressureContext;
+
+// Pressure counts while the tablet switch is on and a toolbox tool is current.
+bool WorkWindowPressure(const TTabletPacket& packet, int32_t& pressure) {
+  if (!TTessaryApplication::sTabletPressureEnabled) return false;
+  return BrushPressureFrom(true, FTool::sCurrent, GetTabletPressure(gPressureContext, packet), pressure);
+}
 
 RECT ScreenRectOf(HWND w) {
   RECT r{};
@@ -69,6 +79,8 @@ HMENU LoadMenuInto(int32_t id) { return LoadMenuW(Module(), MAKEINTRESOURCEW(id)
 TWorkWindow::TWorkWindow() = default;
 
 TWorkWindow::~TWorkWindow() {
+  // The context closes with the window.
+  if (BrushPressureSource == WorkWindowPressure) BrushPressureSource = nullptr;
   if (auto* app = dynamic_cast<TTessaryApplication*>(TheApplication); app && app->workViewFocus == this)
     app->workViewFocus = nullptr;
   // The system window goes first, with its children; the view and the bars
@@ -148,26 +160,27 @@ LRESULT TWorkWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return r;
     }
     case WM_ENTERMENULOOP:
-      SetTimer(Handle(), kMenuCursorTimer, 100, nullptr);
+      StartTimer(kMenuCursorTimer, 100);
       break;
     case WM_EXITMENULOOP:
-      KillTimer(Handle(), kMenuCursorTimer);
+      StopTimer(kMenuCursorTimer);
       break;
     case WM_TIMER: {
       HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
       if (GetCursor() != arrow) SetCursor(arrow);
-      else KillTimer(Handle(), kMenuCursorTimer);
+      else StopTimer(kMenuCursorTimer);
       return 0;
-    }
-    case kTabletPacketMessage: {
-      TTabletPacket packet{};
-      // No packet for the serial number: nothing reaches the tool.
-      if (tablet && WTPacket(tablet, uint32_t(wParam), packet) && FTool::sCurrent)
-        FTool::sCurrent->TabletPacket(packet);
-      return 1;
     }
     default:
       break;
+  }
+  // Packets come on the message base the opened context reports.
+  if (tablet && tabletContext.messageBase >= WM_USER && message == tabletContext.messageBase) {
+    TTabletPacket packet{};
+    // No packet for the serial number: nothing reaches the tool.
+    if (WTPacket(tablet, uint32_t(wParam), packet) && FTool::sCurrent)
+      FTool::sCurrent->TabletPacket(packet);
+    return 1;
   }
   return FWindow::HandleMessage(message, wParam, lParam);
 }
@@ -261,6 +274,10 @@ void TWorkWindow::OpenTablet() {
   if (!tablet) return;
   WTQueueSizeSet(tablet);
   WTGet(tablet, tabletContext);
+  gPressureContext = TTabletContext{};
+  gPressureContext.handle = tablet;
+  gPressureContext.context = tabletContext;
+  BrushPressureSource = WorkWindowPressure;
 }
 
 void TWorkWindow::OnSize(UINT type, int32_t cx, int32_t cy) {

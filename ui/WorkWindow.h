@@ -27,8 +27,6 @@ enum : int {
 };
 // The timer that keeps the arrow cursor while a menu is open.
 constexpr UINT_PTR kMenuCursorTimer = 524;
-// The tablet's packet message at the default message base.
-constexpr UINT kTabletPacketMessage = 0x7FF0;
 
 class TWorkWindow : public FWindow, public FPreference, public IWorkViewFocus {
  public:

@@ -12,6 +12,8 @@
 #include "core/framework/Shell.h"
 #include "core/framework/Tool.h"
 #include "core/framework/ToolKeys.h"
+#include "core/framework/WorkWindowRules.h"
+#include "core/host/HostServices.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/PlugIn.h"
 
@@ -210,6 +212,8 @@ void OpenUserGuide(void* parentWindow) {
 
 bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
   if (!IsApplicationCommand(id)) return false;
+  // Handled, and nothing done, when its item is gone from the menu.
+  if (CommandMayBeUnavailable(id) && !CommandAvailable(id, GatherCommandFacts(app))) return true;
   if (ViewParameterCommand(id, app)) return true;
   IApplicationTargets& t = ApplicationTargets();
   if (id >= kCmdNavigatorFirst && id <= kCmdNavigatorLast) {
@@ -217,7 +221,7 @@ bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
     return true;
   }
   if (id >= kCmdTutorials && id <= kCmdHelpMovieLast) {
-    if (t.HelpLinksAvailable()) t.OpenHelpLink(int32_t(id));
+    t.OpenHelpLink(int32_t(id));
     return true;
   }
   switch (id) {
@@ -242,7 +246,7 @@ bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
       Exit(app);
       break;
     case kCmdRevert:
-      if (t.RevertAvailable()) t.Revert();
+      t.Revert();
       break;
     case kCmdResetWorkspace: {
       TPalettesHidden hidden;
@@ -259,7 +263,7 @@ bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
       if (FTool::sCurrent) FTool::sCurrent->Reselect(true);
       break;
     case kCmdInvertMask:
-      if (t.InvertMaskAvailable()) t.InvertMask();
+      t.InvertMask();
       break;
     case kCmdChoke:
       if (t.ChokeAvailable()) t.Choke();
@@ -296,12 +300,11 @@ bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
     case kCmdUserGuide:
       OpenUserGuide(app.mainWindow);
       break;
-    case kCmdWelcomeScreen:
-      if (t.WelcomeScreenAvailable()) {
-        TPalettesHidden hidden;
-        t.RunWelcomeScreen();
-      }
+    case kCmdWelcomeScreen: {
+      TPalettesHidden hidden;
+      t.RunWelcomeScreen();
       break;
+    }
     default:
       TogglePalette(id);  // the five tool palettes
       break;
@@ -330,6 +333,11 @@ TCommandFacts GatherCommandFacts(const TCommandApplication& app) {
   }
   f.channelCount = DocumentChannelCount;
   f.backgroundLayer = HasBackgroundLayer();
+  f.compositeItem = PlugInKind != kPlugInKindSelection;
+  const bool knownMode = DocumentImageMode >= 0 && DocumentImageMode < 14;
+  const int32_t pixelMapMode = knownMode ? PixelMapModePerMode[DocumentImageMode] : 0;
+  f.channelItems = PlanViewMenu(true, pixelMapMode, true).channelPopup != 0;
+  f.blackItem = ChannelMaskOfCommand(kCmdBlackChannel, DocumentImageMode).has_value();
   f.currentTool = FTool::sCurrent ? FTool::sCurrent->GetId() : 0;
   f.keepOrDropColours = t.HasKeepOrDropColours();
   f.tabletEnabled = app.tabletEnabled != 0;
@@ -345,12 +353,8 @@ TCommandFacts GatherCommandFacts(const TCommandApplication& app) {
     for (int32_t n = 0; n < 6; ++n)
       f.navigatorWithTitle[size_t(n)] = t.NavigatorExists(LoadResString(kNavigatorTitles, n));
   }
-  f.revertBuilt = t.RevertAvailable();
-  f.invertBuilt = t.InvertMaskAvailable();
   f.chokeBuilt = t.ChokeAvailable();
   f.detailBuilt = t.DetailPageAvailable();
-  f.welcomeBuilt = t.WelcomeScreenAvailable();
-  f.helpLinksBuilt = t.HelpLinksAvailable();
   return f;
 }
 
@@ -430,8 +434,12 @@ void HandleKeyDown(uint32_t key, ModifierWord modifiers, bool repeat, TCommandAp
 }
 
 void HandleKeyUp(uint32_t key, ModifierWord modifiers) {
-  FTool* tool = ToolForKey(key, modifiers);
+  // The release ends the tool its press chose whatever is held now: z
+  // pressed alone and let go under Ctrl must still end the zoom. A key that
+  // chose nothing under its modifiers (Ctrl+Z) leaves a tool not on the stack alone.
+  FTool* tool = ToolForKey(key, 0);
   if (!tool) return;
+  if (!ToolForKey(key, modifiers) && !FTool::OnStack(tool)) return;
   FTool::CancelMouse();
   // Released from a space-bar choice, the hand always goes back to the tool
   // below, dragged or not.

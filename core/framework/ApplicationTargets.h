@@ -71,14 +71,13 @@ class IApplicationTargets {
   virtual bool AnyPaletteHiddenByTab(bool countToolbox) { return false; }
   virtual void ShowPalettes(bool show, bool includeToolbox) {}
 
+  // Revert: a new revert action committed (none: nothing). Invert Mask: a
+  // new invert action committed.
+  virtual void Revert() {}
+  virtual void InvertMask() {}
+
   // Seams of the commands whose windows and actions come with later work.
   // Each says whether it is there; an absent one shows its item disabled.
-  // Revert: a new revert action, committed by the command (none: nothing).
-  virtual bool RevertAvailable() { return false; }
-  virtual void Revert() {}
-  // Invert Mask: commits a new invert action.
-  virtual bool InvertMaskAvailable() { return false; }
-  virtual void InvertMask() {}
   // Choke: the dialog on the stored value, then the whole-image action.
   virtual bool ChokeAvailable() { return false; }
   virtual void Choke() {}
@@ -97,10 +96,9 @@ class IApplicationTargets {
   virtual bool DetailPageAvailable() { return false; }
   virtual void DetailListSets(std::array<std::vector<bool>, 4>& sets) {}
   virtual void SelectDetailPage(int32_t page) {}
-  // The welcome screen and the help links.
-  virtual bool WelcomeScreenAvailable() { return false; }
+  // The welcome screen on the show-at-start flag, which takes the dialog's
+  // answer, and the help links 33021 to 33023.
   virtual void RunWelcomeScreen() {}
-  virtual bool HelpLinksAvailable() { return false; }
   virtual void OpenHelpLink(int32_t id) {}
 };
 

@@ -70,7 +70,7 @@ std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& f
   if (id >= kCmdAllChannels && id <= kCmdBlackChannel)
     return Checked((f.channelMask & (1 << (id - kCmdAllChannels))) != 0);
   if (id >= kCmdOpacityFirst && id <= kCmdOpacityLast) return Checked(OpacityChecks(id, f.opacity));
-  if (id >= kCmdTutorials && id <= kCmdHelpMovieLast) return Enabled(f.helpLinksBuilt);
+  if (id >= kCmdTutorials && id <= kCmdHelpMovieLast) return Unchanged();
 
   switch (id) {
     case kCmdApply:
@@ -89,9 +89,10 @@ std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& f
     case kCmdKeepColour:
     case kCmdDropColour:
     case kCmdUserGuide:
+    case kCmdWelcomeScreen:
       return Unchanged();
     case kCmdRevert:
-      return Enabled(f.revertBuilt && f.modified);
+      return Enabled(f.modified);
     case kCmdRedo:
     case kCmdRedoStroke:
       return Enabled(f.canRedo);
@@ -101,7 +102,7 @@ std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& f
     case kCmdApplyToolToAll:
       return Enabled(AppliesToAll(f));
     case kCmdInvertMask:
-      return Enabled(f.invertBuilt && !f.colourChanged);
+      return Enabled(!f.colourChanged);
     case kCmdChoke:
       return Enabled(f.chokeBuilt);
     case kCmdTablet:
@@ -132,8 +133,6 @@ std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& f
       }
       return Enabled(all && oneHidden);
     }
-    case kCmdWelcomeScreen:
-      return Enabled(f.welcomeBuilt);
     default:
       return std::nullopt;
   }
@@ -150,6 +149,17 @@ bool IsApplicationCommand(uint32_t id) {
     default:
       return CommandItemChange(id, TCommandFacts()).has_value();
   }
+}
+
+bool CommandAvailable(uint32_t id, const TCommandFacts& f) {
+  if (id == kCmdViewModeLast) return f.compositeItem && f.backgroundLayer;
+  if (id >= kCmdAllChannels && id <= kCmdBlackChannel && !f.channelItems) return false;
+  if (id == kCmdBlackChannel) return f.blackItem;
+  return true;
+}
+
+bool CommandMayBeUnavailable(uint32_t id) {
+  return id == kCmdViewModeLast || (id >= kCmdAllChannels && id <= kCmdBlackChannel);
 }
 
 int32_t OriginalToggle(int32_t viewMode, int32_t& remembered) {

@@ -117,14 +117,17 @@ struct TCommandFacts {
   bool keepOrDropColours = false;
   bool tabletEnabled = false;
   bool workWindow = false;
+  // Items a menu may lack: Composite goes from the selection plug-in's modes
+  // and from documents without a background layer, the channel items with
+  // the channel popup (grey, duotone), Black outside CMYK.
+  bool compositeItem = true, channelItems = true, blackItem = false;
   // A palette (the toolbox counted) or a navigator is hidden by Tab.
   bool anyHiddenByTab = false;
   std::array<TPaletteFacts, 5> palettes{};  // in kToolPaletteIds order
   int32_t navigatorCount = 0;
   std::array<bool, 6> navigatorWithTitle{};  // titles 12401 to 12406
   // The seams: whether what the command needs has been built.
-  bool revertBuilt = false, invertBuilt = false, chokeBuilt = false, navigatorsBuilt = false,
-       detailBuilt = false, welcomeBuilt = false, helpLinksBuilt = false;
+  bool chokeBuilt = false, navigatorsBuilt = false, detailBuilt = false;
 };
 
 // What UpdateCommand changes of one item; fields not named stay as they are.
@@ -141,6 +144,15 @@ struct TItemChange {
 std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& facts);
 // Whether DoCommand carries the id out (the table's ids with an action).
 bool IsApplicationCommand(uint32_t id);
+// Whether a command whose menu item can be removed may be carried out now:
+// its item is there and enabled. A removed item no longer stops its
+// accelerator, so the command checks this itself whatever route it came by.
+// Items that stay in the menu keep stopping their accelerators while
+// disabled, and a command posted on purpose still reaches its tool.
+bool CommandAvailable(uint32_t id, const TCommandFacts& facts);
+// Whether the id's item can be removed, so that CommandAvailable can say no:
+// the others need no facts gathered (nothing of the document is read).
+bool CommandMayBeUnavailable(uint32_t id);
 
 // Original (~): a mode other than 0 is remembered and 0 shown; from 0 the
 // remembered mode comes back, or 2 when none (0) is remembered.

@@ -3,7 +3,7 @@
 // per-user folders and names.
 #pragma once
 
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/SystemFile.h"
 
 #include <cstdint>

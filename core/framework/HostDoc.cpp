@@ -1,6 +1,6 @@
 #include "core/framework/HostDoc.h"
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/host/PlugIn.h"
 
 #include <stdexcept>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/framework/Document.h"
-#include "core/framework/MemoryReleaser.h"
+#include "core/host/MemoryReleaser.h"
 #include "core/framework/DocumentPath.h"
 
 #include <memory>

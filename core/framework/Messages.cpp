@@ -1,6 +1,6 @@
 #include "core/framework/Messages.h"
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 
 #include <cstring>
 #include <new>

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -28,6 +29,15 @@ struct TSampler {
   std::condition_variable wake;
   bool stop = false;
   std::thread thread;
+  // Started without a thread; interface thread only.
+  bool fromMessages = false;
+  // The press's point, written before the thread starts; set only while no
+  // thread runs.
+  bool hasPress = false;
+  TStrokePoint press{0, 0};
+  // The release's own point, handed over by Stop for the last sample.
+  bool hasRelease = false;
+  TStrokePoint release{0, 0};
 
   ~TSampler() {
     // A joinable thread left at process exit would end the process.
@@ -73,21 +83,39 @@ void SamplerThread(IMouseSampleSource* source) {
         TBusy busy;
         bool shift = source->ShiftDown();
         last = source->PointerPosition();
-        sampled = true;
         bool down = source->PrimaryButtonDown();
-        WriteStrokeSample(last, shift, down);
+        // The press point was written already: a first sample still on it
+        // would dab there twice.
+        if (sampled || !down || !(s.hasPress && last == s.press)) WriteStrokeSample(last, shift, down);
+        sampled = true;
       }
       std::unique_lock<std::mutex> guard(s.lock);
       s.wake.wait_for(guard, kSamplePeriod, [&] { return s.stop; });
       if (s.stop) break;
     }
     // The release of the button ends the stroke with a marker: one last
-    // sample at the last position taken (or the pointer's, if none was).
+    // sample at the release's own point when Stop gave one (a starved
+    // thread's last sample may lie well before it), else at the last
+    // position taken (or the pointer's, if none was).
     TBusy busy;
     bool shift = source->ShiftDown();
-    if (!sampled) last = source->PointerPosition();
-    bool down = source->PrimaryButtonDown();
-    WriteStrokeSample(last, shift, down);
+    bool hasRelease = false;
+    {
+      std::lock_guard<std::mutex> guard(s.lock);
+      hasRelease = s.hasRelease;
+      if (hasRelease) last = s.release;
+    }
+    if (hasRelease) {
+      WriteStrokeSample(last, shift, false);
+    } else {
+      if (!sampled) last = source->PointerPosition();
+      bool down = source->PrimaryButtonDown();
+      WriteStrokeSample(last, shift, down);
+    }
+  } catch (...) {
+  }
+  try {
+    source->EndSamplerThread();
   } catch (...) {
   }
 }
@@ -98,6 +126,7 @@ TStrokeRing& StrokeRing() { return gRing; }
 
 void ResetStrokeRing() {
   int32_t w = gRing.write.load(std::memory_order_acquire);
+  gRing.withdrawnFrom.store(-1, std::memory_order_relaxed);
   Publish(w, kStrokeMarker);
   gRing.read.store(w, std::memory_order_relaxed);
   gRing.snapshot.store(w, std::memory_order_relaxed);
@@ -105,8 +134,29 @@ void ResetStrokeRing() {
 
 int32_t TakeStrokeSnapshot() {
   int32_t w = gRing.write.load(std::memory_order_acquire);
+  const int32_t from = gRing.withdrawnFrom.load(std::memory_order_relaxed);
+  if (from >= 0 && from != w) {
+    // The withdrawn slots follow W up to where it stood; a read position
+    // among them has consumed entries that are no longer in the ring.
+    const int32_t r = gRing.read.load(std::memory_order_relaxed);
+    for (int32_t slot = NextStrokeSlot(w);; slot = NextStrokeSlot(slot)) {
+      if (slot == r) {
+        gRing.read.store(w, std::memory_order_release);
+        break;
+      }
+      if (slot == from) break;
+    }
+  }
   gRing.snapshot.store(w, std::memory_order_relaxed);
   return w;
+}
+
+void EndCancelledStroke() {
+  const int32_t w = gRing.write.load(std::memory_order_acquire);
+  Publish(w, kStrokeMarker);
+  gRing.withdrawnFrom.store(-1, std::memory_order_relaxed);
+  gRing.read.store(w, std::memory_order_release);
+  gRing.snapshot.store(w, std::memory_order_relaxed);
 }
 
 void WriteStrokeSample(TStrokePoint point, bool shift, bool buttonDown) {
@@ -115,7 +165,15 @@ void WriteStrokeSample(TStrokePoint point, bool shift, bool buttonDown) {
   const int32_t r = gRing.read.load(std::memory_order_acquire);
   const int32_t after = NextStrokeSlot(w);
   const int32_t afterNext = NextStrokeSlot(after);
-  auto moveTo = [](int32_t slot) { gRing.write.store(slot, std::memory_order_release); };
+  auto moveTo = [](int32_t slot) {
+    gRing.withdrawnFrom.store(-1, std::memory_order_relaxed);
+    gRing.write.store(slot, std::memory_order_release);
+  };
+  // Moving back over the newest entries is recorded for the reader first.
+  auto withdrawTo = [w](int32_t slot) {
+    gRing.withdrawnFrom.store(w, std::memory_order_relaxed);
+    gRing.write.store(slot, std::memory_order_release);
+  };
   if (buttonDown) {
     // The first point of a stroke marks the marker before it: Shift makes
     // the new stroke continue the previous one. The reader has not seen this
@@ -133,9 +191,9 @@ void WriteStrokeSample(TStrokePoint point, bool shift, bool buttonDown) {
     // No room: shorten the stroke so that it still holds two points, or
     // withdraw it when it has fewer.
     if (IsStrokeMarker(Entry(before))) {
-      moveTo(before);
+      withdrawTo(before);
     } else if (IsStrokeMarker(Entry(beforePrevious))) {
-      moveTo(beforePrevious);
+      withdrawTo(beforePrevious);
     } else {
       Publish(w, kStrokeMarker);
     }
@@ -144,7 +202,7 @@ void WriteStrokeSample(TStrokePoint point, bool shift, bool buttonDown) {
   if (afterNext == r) {
     // Room for one entry: the release position itself is dropped.
     if (IsStrokeMarker(Entry(before))) {
-      moveTo(before);
+      withdrawTo(before);
     } else {
       Publish(after, kStrokeMarker);
       moveTo(after);
@@ -180,26 +238,50 @@ TMouseSampleSourceOverride::TMouseSampleSourceOverride(IMouseSampleSource& sourc
 
 TMouseSampleSourceOverride::~TMouseSampleSourceOverride() { gSourceOverride = fPrevious; }
 
-void StartMouseSampler() {
+void StartMouseSampler() { StartMouseSampler(std::nullopt, false); }
+
+void StartMouseSampler(std::optional<TStrokePoint> press, bool shift) {
   TSampler& s = Sampler();
-  if (IsMouseSamplerRunning()) return;
+  if (IsMouseSamplerRunning() || s.fromMessages) return;
   try {
     if (s.thread.joinable()) s.thread.join();
     {
       std::lock_guard<std::mutex> guard(s.lock);
       s.stop = false;
+      s.hasRelease = false;
     }
+    // No writer runs yet: the press point starts the stroke, however late
+    // the thread takes its first sample.
+    s.hasPress = press.has_value();
+    if (press) {
+      s.press = *press;
+      WriteStrokeSample(*press, shift, true);
+    }
+    if (!Source().CanStartThread()) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     s.thread = std::thread(SamplerThread, &Source());
   } catch (...) {
     // No thread: the stroke is painted from mouse messages only.
+    s.fromMessages = true;
   }
 }
 
-void StopMouseSampler() {
+bool IsSamplingFromMessages() { return Sampler().fromMessages; }
+
+void SampleMouseMessage(TStrokePoint point, bool shift, bool buttonDown) {
+  if (!Sampler().fromMessages) return;
+  WriteStrokeSample(point, shift, buttonDown);
+}
+
+void StopMouseSampler() { StopMouseSampler(std::nullopt); }
+
+void StopMouseSampler(std::optional<TStrokePoint> release) {
   TSampler& s = Sampler();
+  s.fromMessages = false;
   {
     std::lock_guard<std::mutex> guard(s.lock);
     s.stop = true;
+    s.hasRelease = release.has_value();
+    if (release) s.release = *release;
   }
   s.wake.notify_all();
   if (s.thread.joinable()) {

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "core/image/Geometry.h"
 
@@ -44,6 +45,9 @@ struct TStrokeRing {
   std::atomic<int32_t> write{0};     // W, moved by the sampler only
   std::atomic<int32_t> read{0};      // R, moved by the reader only
   std::atomic<int32_t> snapshot{0};  // S, the reader's copy of W for one drain
+  // Where W stood before it last moved back (a release in a full ring
+  // withdrawing points); -1 once it has moved on. Stored before W.
+  std::atomic<int32_t> withdrawnFrom{-1};
 };
 
 // The module-wide ring; its positions start at slot 0 when the module loads.
@@ -51,8 +55,15 @@ TStrokeRing& StrokeRing();
 
 // At every interactive run's start: nothing unread, a plain marker newest.
 void ResetStrokeRing();
-// The reader's snapshot of W at the start of a drain (S := W).
+// The reader's snapshot of W at the start of a drain (S := W). A reader
+// that consumed entries the writer has since withdrawn stands ahead of W;
+// it drops back to W, or it would walk the whole ring of stale entries.
 int32_t TakeStrokeSnapshot();
+
+// After a cancelled release, with no writer left (the sampler has stopped):
+// the newest entry becomes a plain end marker and the unread points are
+// dropped, so the next press begins a stroke of its own.
+void EndCancelledStroke();
 
 // The writer's rules, so that every stroke that ends with a marker holds at
 // least two points and a full ring drops points instead of overwriting.
@@ -66,7 +77,10 @@ void GetStrokeBounds(VShortRect& bounds);
 // asynchronous key state and the cursor; tests script it.
 class IMouseSampleSource {
  public:
+  // False stands for a system that cannot start the sampler thread.
+  virtual bool CanStartThread() { return true; }
   virtual void BeginSamplerThread() {}  // on the sampler thread, before the first sample
+  virtual void EndSamplerThread() {}    // on the sampler thread, after the last
   virtual TStrokePoint PointerPosition() = 0;
   virtual bool ShiftDown() = 0;
   virtual bool PrimaryButtonDown() = 0;
@@ -90,10 +104,24 @@ class TMouseSampleSourceOverride {
 };
 
 // Starts the sampler thread unless one runs; without a thread (it could not
-// be started) the stroke is painted from mouse messages only.
+// be started) the stroke is painted from mouse messages only: until the
+// sampler stops, SampleMouseMessage writes their points.
 void StartMouseSampler();
+// The same with the press's own point (screen coordinates), written as the
+// stroke's first point before the thread starts, so that a thread the
+// system starts late still begins the stroke where the button went down.
+// Also without a thread: the press point is then the first message sample.
+void StartMouseSampler(std::optional<TStrokePoint> press, bool shift);
 // Stops the sampler and waits until its thread has taken its last sample
 // and ended, so that no second writer can start on the ring and no thread
 // outlives the plug-in call.
 void StopMouseSampler();
+// The same for a release at a known point: the thread's last sample is that
+// point and the end marker, whatever it sampled last.
+void StopMouseSampler(std::optional<TStrokePoint> release);
 bool IsMouseSamplerRunning();
+// The sampler started without its thread: the mouse messages write the samples.
+bool IsSamplingFromMessages();
+// A mouse message's pointer (screen coordinates) into the ring, by the
+// writer's rules; nothing while the thread samples or no sampler started.
+void SampleMouseMessage(TStrokePoint point, bool shift, bool buttonDown);

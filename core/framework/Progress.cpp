@@ -1,6 +1,6 @@
 #include "core/framework/Progress.h"
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 
 #include <cstdint>
 

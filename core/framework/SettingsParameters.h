@@ -4,7 +4,7 @@
 
 #include "core/framework/ColourParameter.h"
 #include "core/framework/Parameter.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 
 extern TStatic<TColourParameter> SolidColour;          // 'SolC', white
 extern TStatic<TColourParameter> QuickMaskColour;      // 'QuiC'

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+// The module's full path as the system gives it; empty when it is not known.
+std::string ModulePath();
 // The module's file with the extension .HLP: the folder the help lies beside.
 std::string ModuleHelpPath();
 bool FileExists(const std::string& path);

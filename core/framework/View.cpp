@@ -5,6 +5,7 @@
 
 namespace {
 FView* gLiveViews = nullptr;  // every view, for the capture lookup
+FView* gLeaveView = nullptr;   // the view that asked for the leave notice
 
 int32_t ClampShort(int32_t v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : v; }
 
@@ -17,6 +18,11 @@ int32_t CentredOrClamped(int32_t start, int32_t maxStart) {
 }  // namespace
 
 bool FView::sTrackingLeave = false;
+
+void FView::ForgetLeaveTracking() {
+  sTrackingLeave = false;
+  gLeaveView = nullptr;
+}
 
 int32_t ScrollBarShift(int32_t size) {
   int32_t shift = 0;
@@ -45,6 +51,8 @@ FView::~FView() {
   // The tools must not keep a view that is gone.
   if (FTool::sView == this) FTool::sView = nullptr;
   if (FTool::sLastView == this) FTool::sLastView = nullptr;
+  // Its window's leave notice will never come: the next view asks again.
+  if (gLeaveView == this) ForgetLeaveTracking();
 }
 
 void FView::DocumentResized() {
@@ -178,13 +186,37 @@ VShortPoint FView::ClientToView(VShortPoint client) const {
 }
 
 void FView::ButtonPressed(VShortPoint client, ModifierWord modifiers) {
+  fPressed = true;
   if (window) window->TakeCapture();
   MouseDown(ClientToView(client), modifiers);
 }
 
 void FView::ButtonReleased(VShortPoint client, ModifierWord modifiers) {
+  // A press already ended (cancelled when the capture went) is not ended twice.
+  const bool pressed = fPressed;
+  fPressed = false;
   if (window) window->ReleaseCapture();
-  MouseUp(ClientToView(client), modifiers, false);
+  if (pressed) MouseUp(ClientToView(client), modifiers, false);
+}
+
+void FView::EndPressCancelled() {
+  if (fPressed) CancelPress();
+}
+
+void FView::CancelPress() {
+  // Cleared first: releasing the capture reports the change back here.
+  fPressed = false;
+  if (!window) {
+    ModifierWord modifiers = 0;
+    GetModifierKeys(modifiers);
+    MouseUp(ClientToView(VShortPoint{0, 0}), modifiers, true);
+    return;
+  }
+  window->ReleaseCapture();
+  VShortPoint p = ClientToView(window->CursorClientPoint());
+  ModifierWord modifiers = 0;
+  GetModifierKeys(modifiers);
+  MouseUp(p, modifiers, true);
 }
 
 void FView::PointerMoved(VShortPoint client, ModifierWord modifiers) {
@@ -192,9 +224,7 @@ void FView::PointerMoved(VShortPoint client, ModifierWord modifiers) {
   if (window && window->HoldsCapture()) {
     MouseDrag(p, modifiers);
     AfterMouseMove(p, modifiers);
-  } else if (!sTrackingLeave) {
-    sTrackingLeave = true;
-    if (window) window->TrackLeave();
+  } else if (AskForLeave()) {
     MouseEnter(p, modifiers);
   } else {
     MouseMove(p, modifiers);
@@ -203,10 +233,21 @@ void FView::PointerMoved(VShortPoint client, ModifierWord modifiers) {
 
 void FView::PointerLeft() {
   MouseLeave();
-  sTrackingLeave = false;
+  ForgetLeaveTracking();
+}
+
+bool FView::AskForLeave() {
+  if (sTrackingLeave) return false;
+  sTrackingLeave = true;
+  gLeaveView = this;
+  if (window) window->TrackLeave();
+  return true;
 }
 
 void FView::CursorRequested() {
+  // The cue may appear here before any move reached the view (a window made
+  // under a pointer that stays still): its leave must be asked for too.
+  AskForLeave();
   VShortPoint client = window ? window->CursorClientPoint() : VShortPoint{0, 0};
   ModifierWord modifiers = 0;
   GetModifierKeys(modifiers);
@@ -229,11 +270,7 @@ FView* FView::CaptureHolder() {
 void CancelMouseCapture() {
   FView* view = FView::CaptureHolder();
   if (!view) return;
-  view->window->ReleaseCapture();
-  VShortPoint p = view->ClientToView(view->window->CursorClientPoint());
-  ModifierWord modifiers = 0;
-  GetModifierKeys(modifiers);
-  view->MouseUp(p, modifiers, true);
+  view->CancelPress();
 }
 
 FViewUpdater::~FViewUpdater() {

@@ -146,8 +146,16 @@ class FView : public IDocumentView {
   void ButtonReleased(VShortPoint client, ModifierWord modifiers);
   void PointerMoved(VShortPoint client, ModifierWord modifiers);
   void PointerLeft();
+  // Ends a press in progress once, as cancelled: the capture went to another
+  // window (a box, say), or a mouse message failed and is about to be reported.
+  void EndPressCancelled();
+  bool PressInProgress() const { return fPressed; }
   // A cursor request over the client area.
   void CursorRequested();
+  // Asks for the leave notice unless one is asked for; true when it asked.
+  // Whatever may show the tool's cue with the pointer over the view asks
+  // first, or the cue would stay when the pointer leaves.
+  bool AskForLeave();
   // WM_USER+1, which windows pass to their children on activation.
   void ActivationChanged(bool active);
   VShortPoint ClientToView(VShortPoint client) const;
@@ -166,12 +174,21 @@ class FView : public IDocumentView {
 
   // One for the whole framework: a leave notice is asked for.
   static bool sTrackingLeave;
+  // Clears it, as when no view had asked.
+  static void ForgetLeaveTracking();
 
  private:
   void ScrollAxis(TScrollAxis axis, int32_t code, int32_t thumb);
   bool HasLiveWindow() const { return window && window->WindowExists(); }
 
+  // Releases the capture and sends MouseUp, cancelled, at the pointer.
+  void CancelPress();
+
   FView* fNextLive = nullptr;
+  // Between the button press and its release or cancel.
+  bool fPressed = false;
+
+  friend void CancelMouseCapture();
 };
 
 // When a view holds the mouse capture: releases it and sends that view

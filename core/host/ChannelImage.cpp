@@ -1,7 +1,7 @@
 #include "core/host/ChannelImage.h"
 
-#include "core/framework/Exceptions.h"
-#include "core/framework/HostErrors.h"
+#include "base/Exceptions.h"
+#include "base/HostErrors.h"
 #include "core/host/HostSuites.h"
 #include "core/host/PlugIn.h"
 
@@ -373,64 +373,65 @@ TWriteChannelImage::TWriteChannelImage(const host::PIChannelPort* first,
                                        int32_t mode)
     : TChannelImage(first, end, channels, mode) {}
 
+namespace {
+
+// Writes every plane of the pixels to its port. A plane the host refuses
+// while busy is given again, but not without end; then XCancel. The pixels
+// are left as they are, so the caller can write them again or undo from them.
+void WritePlanes(const std::vector<TChannelPort>& ports, const VRect& hostRect, void* data,
+                 int32_t rowBytes, int32_t planes, int32_t bytes) {
+  for (int32_t i = 0; i < planes; ++i) {
+    for (int32_t attempt = 1;; ++attempt) {
+      try {
+        WritePortPixels(ports[size_t(i)].Port(), hostRect, PortPixelMemory(data, rowBytes, planes, bytes, i));
+        break;
+      } catch (const suites::user_canceled&) {
+        if (attempt >= kWriteBackAttempts) throw XCancel();
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// A failed write-back keeps the lock's pixels until the next lock: a caller
+// that changed them in place can still put the host's samples back.
 void TWriteChannelImage::Unlock8(const VRect&) {
   if (!fLock8.buffer) return;
   const VRect rect = fLock8.rect;
+  if (IsEmptyRect(rect)) {
+    fLock8.buffer.reset();
+    return;
+  }
   const VRect hostRect = ToHost(rect);
   const VPixelLock& l = fLock8.buffer->Lock();
   const int32_t planes = l.columnStep;
   const int32_t rows = XRect(rect).Height(), samplesPerRow = XRect(rect).Width() * planes;
-  try {
-    const int32_t b = BytesPerSample(GetPortDepth(fPorts[0].Port()));
-    if (IsEmptyRect(rect)) {
-      fLock8.buffer.reset();
-      return;
+  const int32_t b = BytesPerSample(GetPortDepth(fPorts[0].Port()));
+  if (b > 1) {
+    TSRasterBuffer wide(rect, planes);
+    try {
+      ConvertRows(fLock8.buffer->Data(), l.rowStep, wide.Data(), wide.Lock().rowStep, rows, samplesPerRow,
+                  &Convert8To16);
+    } catch (const suites::user_canceled&) {
+      throw XCancel();
     }
-    if (b > 1) {
-      TSRasterBuffer wide(rect, planes);
-      ConvertRows(fLock8.buffer->Data(), l.rowStep, wide.Data(), wide.Lock().rowStep, rows,
-                  samplesPerRow, &Convert8To16);
-      fLock8.buffer.reset();
-      for (int32_t i = 0; i < planes; ++i)
-        WritePortPixels(fPorts[size_t(i)].Port(), hostRect,
-                        PortPixelMemory(wide.Data(), wide.Lock().rowStep * 2, planes, 2, i));
-    } else {
-      for (int32_t i = 0; i < planes; ++i)
-        WritePortPixels(fPorts[size_t(i)].Port(), hostRect,
-                        PortPixelMemory(fLock8.buffer->Data(), l.rowStep, planes, 1, i));
-      fLock8.buffer.reset();
-    }
-  } catch (const suites::user_canceled&) {
-    fLock8.buffer.reset();
-    throw XCancel();
+    WritePlanes(fPorts, hostRect, wide.Data(), wide.Lock().rowStep * 2, planes, 2);
+  } else {
+    WritePlanes(fPorts, hostRect, fLock8.buffer->Data(), l.rowStep, planes, 1);
   }
+  fLock8.buffer.reset();
 }
 
 void TWriteChannelImage::Unlock16(const VRect&) {
   if (!fLock16.buffer) return;
   const VRect rect = fLock16.rect;
-  const VPixelLock& l = fLock16.buffer->Lock();
   if (IsEmptyRect(rect)) {
     fLock16.buffer.reset();
     return;
   }
-  const VRect hostRect = ToHost(rect);
+  const VPixelLock& l = fLock16.buffer->Lock();
   const int32_t b = BytesPerSample(GetPortDepth(fPorts[0].Port()));
-  for (int32_t i = 0; i < l.columnStep; ++i) {
-    // The host may refuse a plane while it is busy; it gets it again, but not
-    // without end.
-    for (int32_t attempt = 1;; ++attempt) {
-      try {
-        WritePortPixels(fPorts[size_t(i)].Port(), hostRect,
-                        PortPixelMemory(fLock16.buffer->Data(), l.rowStep * b, l.columnStep, b, i));
-        break;
-      } catch (const suites::user_canceled&) {
-        if (attempt >= kWriteBackAttempts) {
-          fLock16.buffer.reset();
-          throw XCancel();
-        }
-      }
-    }
-  }
+  WritePlanes(fPorts, ToHost(rect), fLock16.buffer->Data(), l.rowStep * b, l.columnStep, b);
   fLock16.buffer.reset();
 }

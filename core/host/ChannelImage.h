@@ -145,8 +145,8 @@ class TWriteChannelImage : public TChannelImage {
   void Unlock16(const VRect& rect) override;
 };
 
-// How often a 16-bit write-back that the host keeps cancelling is tried
-// before the image gives up with XCancel.
+// How often a write-back plane that the host keeps cancelling is tried before
+// the image gives up with XCancel, at either depth.
 constexpr int32_t kWriteBackAttempts = 16;
 
 // The zoomed bounds rule: floor(side x zoom + just under 2^-21), per edge.

@@ -1,6 +1,6 @@
 #include "core/host/DocumentChannels.h"
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/host/PlugIn.h"
 
 namespace {

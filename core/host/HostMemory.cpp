@@ -1,7 +1,7 @@
 #include "core/host/HostMemory.h"
 
-#include "core/framework/HostErrors.h"
-#include "core/framework/MemoryReleaser.h"
+#include "base/HostErrors.h"
+#include "core/host/MemoryReleaser.h"
 #include "core/host/PlugIn.h"
 
 #include <new>
@@ -58,6 +58,27 @@ void FreeHostBuffer(host::BufferID buffer) noexcept {
   if (buffer && procs && procs->freeProc) procs->freeProc(buffer);
 }
 
+namespace {
+class THostBufferAllocator final : public IImageAllocator {
+ public:
+  TImageBufferID Allocate(int32_t size) override { return AllocateHostBuffer(size); }
+  void* Lock(TImageBufferID buffer) override {
+    return LockHostBuffer(static_cast<host::BufferID>(buffer));
+  }
+  void Unlock(TImageBufferID buffer) noexcept override {
+    UnlockHostBuffer(static_cast<host::BufferID>(buffer));
+  }
+  void Free(TImageBufferID buffer) noexcept override {
+    FreeHostBuffer(static_cast<host::BufferID>(buffer));
+  }
+};
+}  // namespace
+
+IImageAllocator& HostBufferAllocator() {
+  static THostBufferAllocator allocator;
+  return allocator;
+}
+
 host::Handle NewHostHandle(int32_t size) {
   host::HandleProcs* procs = HostCallbacks.handleProcs;
   if (!procs || !procs->newProc) throw XPlugInError(host::paramErr);
@@ -65,4 +86,22 @@ host::Handle NewHostHandle(int32_t size) {
     if (host::Handle h = procs->newProc(size)) return h;
     if (!FreedEnough(size)) throw std::bad_alloc();
   }
+}
+
+THostHandleOwner::~THostHandleOwner() {
+  host::HandleProcs* procs = HostCallbacks.handleProcs;
+  if (fHandle && procs && procs->disposeProc) procs->disposeProc(fHandle);
+}
+
+void* THostHandleOwner::Lock() {
+  host::HandleProcs* procs = HostCallbacks.handleProcs;
+  if (!procs || !procs->lockProc) throw XPlugInError(host::paramErr);
+  void* p = procs->lockProc(fHandle, 0);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void THostHandleOwner::Unlock() noexcept {
+  host::HandleProcs* procs = HostCallbacks.handleProcs;
+  if (fHandle && procs && procs->unlockProc) procs->unlockProc(fHandle);
 }

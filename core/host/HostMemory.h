@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/host/HostApi.h"
+#include "core/image/ImageAllocator.h"
 
 #include <cstdint>
 
@@ -16,8 +17,36 @@ void* LockHostBuffer(host::BufferID buffer);
 // buffer) is left alone.
 void UnlockHostBuffer(host::BufferID buffer) noexcept;
 void FreeHostBuffer(host::BufferID buffer) noexcept;
+// The image model's tile storage over the functions above; the run of a
+// call installs it (core/host/PlugIn.cpp).
+IImageAllocator& HostBufferAllocator();
 // A handle of `size` bytes; never null.
 host::Handle NewHostHandle(int32_t size);
+
+// A handle of ours until Release hands it on; disposed through the host on
+// every other way out.
+class THostHandleOwner {
+ public:
+  explicit THostHandleOwner(host::Handle handle) : fHandle(handle) {}
+  ~THostHandleOwner();
+  THostHandleOwner(THostHandleOwner&& other) noexcept : fHandle(other.Release()) {}
+  THostHandleOwner& operator=(THostHandleOwner&&) = delete;
+  THostHandleOwner(const THostHandleOwner&) = delete;
+  THostHandleOwner& operator=(const THostHandleOwner&) = delete;
+
+  host::Handle Get() const { return fHandle; }
+  host::Handle Release() {
+    host::Handle h = fHandle;
+    fHandle = nullptr;
+    return h;
+  }
+  // Locked without moving it high; std::bad_alloc when the host gives no pointer.
+  void* Lock();
+  void Unlock() noexcept;
+
+ private:
+  host::Handle fHandle;
+};
 
 // Bytes a failed lock asks the releasers for.
 constexpr uint32_t kLockReleaseBytes = 262144;

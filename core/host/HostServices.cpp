@@ -1,7 +1,7 @@
 #include "core/host/HostServices.h"
 
-#include "core/framework/HostErrors.h"
-#include "core/framework/RunTime.h"
+#include "base/HostErrors.h"
+#include "base/RunTime.h"
 #include "core/host/PlugIn.h"
 
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "core/host/HostSuites.h"
 
-#include "core/framework/HostErrors.h"
+#include "base/HostErrors.h"
 #include "core/host/PlugIn.h"
 
 namespace {

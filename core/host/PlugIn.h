@@ -1,6 +1,7 @@
-// The plug-in entry: per-call host bindings, the sufficiency test of the host,
-// selector dispatch with its result and finished rules, the run-time start and
-// stop, and the emergency memory reserve.
+// The host's side of one plug-in call: its callbacks and records, the
+// document's mode and rectangles, the run-time start and stop, and the
+// emergency memory reserve. The selector handling sits in the module
+// (module/PlugInEntry.h).
 #pragma once
 
 #include "core/host/HostApi.h"
@@ -45,54 +46,6 @@ extern int32_t DocumentImageMode;
 extern int32_t DocumentChannelCount;
 extern void* EmergencyReserve;
 
-class TPlugIn {
- public:
-  virtual ~TPlugIn() = default;
-  virtual void About();
-  virtual void SetParameterBlock(void* parameterBlock) = 0;
-  virtual bool IsHostInsufficient() = 0;
-  virtual int32_t DoSelector(int16_t selector) = 0;
-  virtual void Main(int16_t selector, void* parameterBlock, intptr_t* data, int16_t* result);
-};
-
-class TFilter : public TPlugIn {
- public:
-  void SetParameterBlock(void* parameterBlock) override;
-  bool IsHostInsufficient() override;
-  int32_t DoSelector(int16_t selector) override;
-  virtual int32_t Parameters() { return 0; }
-  virtual int32_t Prepare() = 0;
-  virtual int32_t Start() = 0;
-  virtual int32_t Continue() = 0;
-  virtual int32_t Finish() { return 0; }
-};
-
-class TSelection : public TPlugIn {
- public:
-  void SetParameterBlock(void* parameterBlock) override;
-  bool IsHostInsufficient() override;
-  int32_t DoSelector(int16_t selector) override;
-  virtual int32_t Execute() = 0;
-};
-
-class TTessaryFilter : public TFilter {
- public:
-  int32_t Prepare() override;
-  int32_t Start() override;
-  int32_t Continue() override;
-};
-
-class TTessarySelection : public TSelection {
- public:
-  int32_t Execute() override;
-};
-
-class TMakeWorkPathSelection : public TSelection {
- public:
-  void About() override {}
-  int32_t Execute() override;
-};
-
 // The filter's working rectangle and document origin from its record.
 void ComputeFilterRect(const host::FilterRecord& record, VRect& filterRect, VPoint& origin);
 
@@ -124,8 +77,3 @@ class TReserveReleased {
 // The allocation the reserve uses; tests replace it to make it fail.
 using TReserveAllocator = void* (*)(size_t size);
 extern TReserveAllocator EmergencyReserveAllocator;
-
-// The three entries, shared by the module's exports and the in-process tests.
-void TessaryFilterEntry(int16_t selector, void* block, intptr_t* data, int16_t* result);
-void TessarySelectionEntry(int16_t selector, void* block, intptr_t* data, int16_t* result);
-void MakeWorkPathSelectionEntry(int16_t selector, void* block, intptr_t* data, int16_t* result);

@@ -1,6 +1,6 @@
 #include "core/image/AreaTransfer.h"
 
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/image/DepthOps.h"
 
 #include <memory>

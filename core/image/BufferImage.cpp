@@ -1,7 +1,7 @@
 #include "core/image/BufferImage.h"
 
-#include "core/framework/Exceptions.h"
-#include "core/host/HostMemory.h"
+#include "base/Exceptions.h"
+#include "core/image/ImageAllocator.h"
 
 #include <algorithm>
 #include <limits>
@@ -38,7 +38,7 @@ TBufferImageOf<Depth>::TBufferImageOf(int32_t channelCount, int32_t imageMode, c
 
 template <class Depth>
 TBufferImageOf<Depth>::~TBufferImageOf() {
-  for (host::BufferID id : fBuffers) FreeHostBuffer(id);
+  for (TImageBufferID id : fBuffers) ImageAllocator().Free(id);
 }
 
 template <class Depth>
@@ -87,8 +87,8 @@ template <class Depth>
 VPixelLock TBufferImageOf<Depth>::LockTile(int32_t tileIndex, const XRect& tile, bool allocate) {
   const size_t index = size_t(tileIndex);
   const VPixelLock shape{nullptr, channelCount, tile.Width() * channelCount};
-  if (host::BufferID id = fBuffers[index])
-    return {LockHostBuffer(id), shape.columnStep, shape.rowStep};
+  if (TImageBufferID id = fBuffers[index])
+    return {ImageAllocator().Lock(id), shape.columnStep, shape.rowStep};
   const Sample* fill = FillOf(int32_t(index));
   if (!allocate) {
     uint16_t v[kMaxChannels] = {0, 0, 0, 0};
@@ -97,13 +97,13 @@ VPixelLock TBufferImageOf<Depth>::LockTile(int32_t tileIndex, const XRect& tile,
   }
   const uint64_t bytes = Area(tile) * uint64_t(channelCount) * sizeof(Sample);
   if (bytes > uint64_t(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
-  host::BufferID id = AllocateHostBuffer(int32_t(bytes));
+  TImageBufferID id = ImageAllocator().Allocate(int32_t(bytes));
   VPixelLock lock = shape;
   try {
-    lock.data = LockHostBuffer(id);
+    lock.data = ImageAllocator().Lock(id);
   } catch (...) {
     // A buffer that was never filled must not count as the tile's pixels.
-    FreeHostBuffer(id);
+    ImageAllocator().Free(id);
     throw;
   }
   Depth::FillPixels(lock, fill, tile.Height(), tile.Width());
@@ -119,7 +119,7 @@ VPixelLock TBufferImageOf<Depth>::LockTileAt(int32_t index, const XRect& tile, b
 
 template <class Depth>
 void TBufferImageOf<Depth>::UnlockTileAt(int32_t index) noexcept {
-  UnlockHostBuffer(fBuffers[size_t(index)]);
+  ImageAllocator().Unlock(fBuffers[size_t(index)]);
 }
 
 template <class Depth>
@@ -131,7 +131,7 @@ void TBufferImageOf<Depth>::ReadAcrossTiles(const XRect& rect, const VPixelLock&
     const VRasterRows inTile = RowsOf(Depth::At(tileLock, pieces.top - tile.top, pieces.left - tile.left));
     const VRasterRows inBuffer = RowsOf(Depth::At(buffer, pieces.top - rect.top, pieces.left - rect.left));
     Depth::ReadRows(inTile, pieces.Height(), pieces.Width() * channelCount, inBuffer);
-    UnlockHostBuffer(fBuffers[size_t(fGrid.IndexAt(tile.top, tile.left))]);
+    ImageAllocator().Unlock(fBuffers[size_t(fGrid.IndexAt(tile.top, tile.left))]);
   }
 }
 
@@ -143,15 +143,15 @@ void TBufferImageOf<Depth>::WriteAcrossTiles(const XRect& rect, const XRect& cop
   ITileRectIterator pieces(rect, TileSize());
   while (pieces.Next()) {
     const size_t index = size_t(fGrid.IndexAt(pieces.top, pieces.left));
-    const host::BufferID id = fBuffers[index];
+    const TImageBufferID id = fBuffers[index];
     if (!id) continue;
     const XRect tile = fGrid.TileRectAt(pieces.top, pieces.left);
-    const VPixelLock tileLock{LockHostBuffer(id), channelCount, tile.Width() * channelCount};
+    const VPixelLock tileLock{ImageAllocator().Lock(id), channelCount, tile.Width() * channelCount};
     const VRasterRows inTile = RowsOf(Depth::At(tileLock, pieces.top - tile.top, pieces.left - tile.left));
     const VRasterRows inCopy =
         RowsOf(Depth::At(copy, pieces.top - copyBounds.top, pieces.left - copyBounds.left));
     Depth::WriteRows(inTile, pieces.Height(), pieces.Width() * channelCount, inCopy);
-    UnlockHostBuffer(id);
+    ImageAllocator().Unlock(id);
   }
 }
 
@@ -179,7 +179,7 @@ void TBufferImageOf<Depth>::UnlockOwn(const VRect& rect) {
   r.Intersect(*this);
   if (r.IsEmpty()) return;
   if (fGrid.InOneTile(r)) {
-    UnlockHostBuffer(fBuffers[size_t(fGrid.IndexAt(r.top, r.left))]);
+    ImageAllocator().Unlock(fBuffers[size_t(fGrid.IndexAt(r.top, r.left))]);
     return;
   }
   if (!fCross) return;
@@ -195,7 +195,7 @@ template <class Depth>
 void TBufferImageOf<Depth>::UnmapTile(const VPoint& point, const Sample* value) {
   if (point.v < top || point.v >= bottom || point.h < left || point.h >= right) return;
   const size_t index = size_t(fGrid.IndexAt(point.v, point.h));
-  FreeHostBuffer(fBuffers[index]);
+  ImageAllocator().Free(fBuffers[index]);
   fBuffers[index] = nullptr;
   if (value) std::copy_n(value, channelCount, &fFills[index * size_t(channelCount)]);
 }
@@ -235,7 +235,7 @@ void TBufferImageOf<Depth>::Compact(const VRect& rect) {
 
 template <class Depth>
 int32_t TBufferImageOf<Depth>::MappedTiles() const {
-  return int32_t(std::count_if(fBuffers.begin(), fBuffers.end(), [](host::BufferID id) { return id != nullptr; }));
+  return int32_t(std::count_if(fBuffers.begin(), fBuffers.end(), [](TImageBufferID id) { return id != nullptr; }));
 }
 
 template class TBufferImageOf<TDepthOps8>;

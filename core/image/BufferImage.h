@@ -4,7 +4,7 @@
 // Compact. TBufferImage holds 8-bit samples, TSBufferImage 16-bit (0..32768).
 #pragma once
 
-#include "core/host/HostApi.h"
+#include "core/image/ImageAllocator.h"
 #include "core/image/DepthOps.h"
 #include "core/image/OfflineImage.h"
 #include "core/image/TileGrid.h"
@@ -87,7 +87,7 @@ class TBufferImageOf : public ITiledImage {
   void WriteAcrossTiles(const XRect& rect, const XRect& copyBounds, const VPixelLock& copy);
 
   TTileGrid fGrid;
-  std::vector<host::BufferID> fBuffers;  // per tile; null while unmapped
+  std::vector<TImageBufferID> fBuffers;  // per tile; null while unmapped
   std::vector<Sample> fFills;            // channel-count samples per tile
   std::unique_ptr<typename Depth::Raster> fCross;  // the open cross-tile lock's copy
 };

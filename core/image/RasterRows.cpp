@@ -341,6 +341,25 @@ __attribute__((target("avx2,fma"))) int32_t CompositeWide(uint8_t* d, const uint
 // row set-up cost a small dab as much as its blocks. The rows' bases are
 // integers moved left by offset columns (a pointer there could lie outside
 // the storage), kept in locals as the stores could alias the records.
+// One row's span [b, e): a statement, not a lambda, so that the lane
+// helpers stay inside the wide function's own target (a lambda has none of
+// its own, and clang refuses to inline target helpers into it).
+#define TESSARY_SCREEN_ROW(L, BLOCK, bExpr, eExpr) \
+  do { \
+    const intptr_t b_ = (bExpr), e_ = (eExpr); \
+    if (b_ >= e_) break; \
+    /* the last block ends at the span's end, or starts at its begin when that fits */ \
+    uint8_t* const last = at(to, std::min(std::max(e_ - kLanes, b_), lastStart)); \
+    const uintptr_t gap_ = from - to; \
+    V tail, block; \
+    BLOCK(L, tail, L::Load(last), L::Load(reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(last) + gap_))); \
+    for (uint8_t* d = at(to, b_); d < last; d += L::kBytes) { \
+      BLOCK(L, block, L::Load(d), L::Load(reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(d) + gap_))); \
+      L::Store(d, block); \
+    } \
+    L::Store(last, tail); \
+  } while (0)
+
 #define TESSARY_SCREEN_SPANS(L, T, BLOCK, narrow) \
   using V = typename L::V; \
   constexpr intptr_t kLanes = L::kBytes / intptr_t(sizeof(T)); \
@@ -357,25 +376,11 @@ __attribute__((target("avx2,fma"))) int32_t CompositeWide(uint8_t* d, const uint
   const uintptr_t toStep = uintptr_t(intptr_t(area.rowStep)) * sizeof(T); \
   const uintptr_t fromStep = uintptr_t(intptr_t(source.rowStep)) * sizeof(T); \
   const auto at = [](uintptr_t base, intptr_t i) { return reinterpret_cast<uint8_t*>(base + uintptr_t(i) * sizeof(T)); }; \
-  const auto row = [&](intptr_t b, intptr_t e) __attribute__((always_inline)) { \
-    if (b >= e) return; \
-    /* the last block ends at the span's end, or starts at its begin when that fits */ \
-    uint8_t* const last = at(to, std::min(std::max(e - kLanes, b), lastStart)); \
-    const uintptr_t gap = from - to; \
-    const auto sourceOf = [gap](uint8_t* d) { return reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(d) + gap); }; \
-    V tail, block; \
-    BLOCK(L, tail, L::Load(last), L::Load(sourceOf(last))); \
-    for (uint8_t* d = at(to, b); d < last; d += L::kBytes) { \
-      BLOCK(L, block, L::Load(d), L::Load(sourceOf(d))); \
-      L::Store(d, block); \
-    } \
-    L::Store(last, tail); \
-  }; \
   if (spans) \
     for (int32_t v = 0; v < rows; ++v, to += toStep, from += fromStep) \
-      row(std::max<intptr_t>(spans[v].begin, lo), std::min<intptr_t>(spans[v].end, hi)); \
+      TESSARY_SCREEN_ROW(L, BLOCK, std::max<intptr_t>(spans[v].begin, lo), std::min<intptr_t>(spans[v].end, hi)); \
   else \
-    for (int32_t v = 0; v < rows; ++v, to += toStep, from += fromStep) row(lo, hi);
+    for (int32_t v = 0; v < rows; ++v, to += toStep, from += fromStep) TESSARY_SCREEN_ROW(L, BLOCK, lo, hi);
 
 template <class T>
 void ScreenScalarRows(const VRasterRows& area, int32_t rows, int32_t columns, const VRasterRows& source,

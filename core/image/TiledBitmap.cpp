@@ -1,6 +1,6 @@
 #include "core/image/TiledBitmap.h"
 
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/image/AreaIterator.h"
 
 namespace {

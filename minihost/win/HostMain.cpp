@@ -7,6 +7,8 @@
 // are printed and closed (or answered as the script says).
 #include "minihost/DocumentFile.h"
 #include "minihost/MiniHost.h"
+#include "minihost/OutputPaths.h"
+#include "minihost/PathResource.h"
 #include "minihost/RunScript.h"
 #include "minihost/win/HostMainWindow.h"
 #include "minihost/win/MessageBoxCapture.h"
@@ -58,7 +60,7 @@ void PrintBoxes(TMessageBoxCapture& capture) {
 
 // What the command line asks of a run.
 struct TRunOptions {
-  std::string image, mask, outMask, outColour;
+  std::string image, mask, outMask, outColour, outPath;
   std::string script, shots;      // a run script and where its screenshots go
   bool hostClass = true;          // the main window under a host's class
   EMaskUse maskUse = EMaskUse::kSelection;
@@ -103,6 +105,27 @@ void WriteResults(THost& h, const TLoadedPlugIn& p, const TRunOptions& o) {
       std::printf("  colour written to %s\n", path.c_str());
     else
       std::printf("  %s\n", error.c_str());
+  }
+  if (!o.outPath.empty()) {
+    std::string path = OutputName(o.outPath, p, o);
+    const std::optional<std::vector<uint8_t>> bytes = h.NewPathBytes();
+    TDecodedPath decoded;
+    if (!bytes) {
+      std::printf("  no work path to write\n");
+    } else if (!DecodePathResource(*bytes, decoded, error)) {
+      std::printf("  the work path cannot be read: %s\n", error.c_str());
+    } else {
+      const std::string text = "treatment " + std::to_string(h.Selection().treatment) + "\n" +
+                               PathText(decoded, h.document.height, h.document.width);
+      FILE* f = std::fopen(path.c_str(), "wb");
+      bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+      if (f && std::fclose(f) != 0) written = false;
+      if (written)
+        std::printf("  work path (%zu subpaths) written to %s\n", decoded.subpaths.size(),
+                    path.c_str());
+      else
+        std::printf("  the work path cannot be written to %s\n", path.c_str());
+    }
   }
 }
 
@@ -152,18 +175,35 @@ int RunSequence(THost& h, const TLoadedPlugIn& p, TMessageBoxCapture& capture,
 
 int Run(const TPlugInModule& module, const TLoadedPlugIn& p, const TRunOptions& o) {
   THost h;
+  // As a real host: the document stays as it was behind the read ports
+  // while the plug-in writes, so Revert and the Original view have it.
+  h.keepOriginals = true;
+  h.Build();
   if (!o.image.empty()) {
     std::string error;
     if (!LoadDocument(o.image, o.mask, o.maskUse, h.document, error)) {
       std::fprintf(stderr, "TessaryHost: %s\n", error.c_str());
       return 1;
     }
-    h.document.title = o.image;
+    // A host names the document by its file name, not the path as typed.
+    h.document.title = DocumentNameOf(o.image);
     // The filter works on the whole document.
     const int16_t height = int16_t(h.document.height), width = int16_t(h.document.width);
     h.geometry.filterRect = {0, 0, height, width};
     h.geometry.wholeSize = {height, width};
     h.Build();
+  }
+  // Every folder a result goes to is there before the run starts.
+  {
+    std::string error;
+    const std::string outputs[] = {o.outMask, o.outColour};
+    bool ready = PrepareOutputFolder(o.script.empty() ? std::string() : o.shots, error);
+    for (const std::string& out : outputs)
+      if (ready && !out.empty()) ready = PrepareFolderOf(out, error);
+    if (!ready) {
+      std::fprintf(stderr, "TessaryHost: %s\n", error.c_str());
+      return 1;
+    }
   }
   std::vector<TScriptStep> steps;
   if (!o.script.empty()) {
@@ -175,6 +215,8 @@ int Run(const TPlugInModule& module, const TLoadedPlugIn& p, const TRunOptions& 
   }
   THostMainWindow hostWindow(o.hostClass);
   TMessageBoxCapture capture;
+  // Make Work Path's own dialog is the run: it is left to the script or the user.
+  if (p.info.entryPoint == "MAKEWORKPATHSELECTION") capture.otherDialog = [](void*) {};
   std::unique_ptr<TRunScriptPlayer> player;
   if (!o.script.empty()) {
     player = std::make_unique<TRunScriptPlayer>(h, capture, &hostWindow,
@@ -198,6 +240,7 @@ bool ParseOptions(int argc, char** argv, int first, TRunOptions& o) {
     else if (a == "--mask") o.mask = v;
     else if (a == "--out-mask") o.outMask = v;
     else if (a == "--out-colour") o.outColour = v;
+    else if (a == "--out-path") o.outPath = v;
     else if (a == "--script") o.script = v;
     else if (a == "--shots") o.shots = v;
     else if (a == "--host-window" && v == "host") o.hostClass = true;
@@ -216,12 +259,15 @@ int Usage() {
                "       TessaryHost run-all <module> [options]\n"
                "options:\n"
                "  --image <file>          the document: a PAM, PGM or PPM file, 8 or 16 bits,\n"
-               "                          grey, RGB, CMYK or Lab, an alpha as transparency\n"
+               "                          grey, RGB, CMYK or Lab, or a PNG or JPEG photo;\n"
+               "                          an alpha as transparency\n"
                "  --mask <file>           a grey image of the same size ...\n"
                "  --mask-as selection|layer-mask   ... taken as the selection (default)\n"
                "                          or the layer mask\n"
                "  --out-mask <file>       writes the plug-in's mask channel after the run\n"
                "  --out-colour <file>     writes the colour when the plug-in changed it\n"
+               "  --out-path <file>       writes the work path the plug-in handed over, as\n"
+               "                          text: a line a subpath, then each knot's v and h\n"
                "  --script <file>         a run script played in the work window (without\n"
                "                          one, the work window waits for the user)\n"
                "  --shots <folder>        where the script's screenshots go\n"

@@ -1,6 +1,6 @@
 #include "minihost/win/HostMainWindow.h"
 
-#include "core/host/HostWindowClasses.h"
+#include "core/framework/HostWindowClasses.h"
 
 namespace minihost {
 

@@ -58,6 +58,15 @@ BOOL CALLBACK FindRunWindowProc(HWND w, LPARAM param) {
   return FALSE;
 }
 
+BOOL CALLBACK FindDialogProc(HWND w, LPARAM param) {
+  wchar_t name[16] = {};
+  if (!IsWindowVisible(w) || !GetClassNameW(w, name, 16) || std::wstring(name) != L"#32770")
+    return TRUE;
+  if (!GetDlgItem(w, IDCANCEL)) return TRUE;
+  *reinterpret_cast<HWND*>(param) = w;
+  return FALSE;
+}
+
 }  // namespace
 
 TRunScriptPlayer::TRunScriptPlayer(THost& host, TMessageBoxCapture& boxes,
@@ -144,6 +153,12 @@ HWND TRunScriptPlayer::FindWorkWindow(HWND except) {
   return f.found;
 }
 
+HWND TRunScriptPlayer::FindPlugInDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindDialogProc, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 HWND TRunScriptPlayer::FindWorkView(HWND workWindow) {
   return workWindow ? GetDlgItem(workWindow, kWorkViewId) : nullptr;
 }
@@ -204,15 +219,18 @@ POINT TRunScriptPlayer::ScreenPoint(int32_t window, double x, double y) {
 }
 
 void TRunScriptPlayer::Load(const std::vector<TScriptStep>& steps) {
-  fDriver.WaitFor("the work window opens", [this] {
-    return FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr) != nullptr;
+  // A run without a work window shows a dialog or a box instead.
+  fDriver.WaitFor("the work window or a dialog opens", [this] {
+    return FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr) != nullptr ||
+           FindPlugInDialog() != nullptr || !fBoxes.Boxes().empty();
   }, 10000);
   fDriver.Pause(200);
   for (const TScriptStep& s : steps) Add(s);
 }
 
 void TRunScriptPlayer::Add(const TScriptStep& s) {
-  const std::string name = "line " + std::to_string(s.line) + " \"" + s.source + "\"";
+  // The driver quotes a step's name in its failures: quoted once there.
+  const std::string name = "line " + std::to_string(s.line) + ": " + s.source;
   switch (s.kind) {
     case EScriptStep::kWait:
       fDriver.Pause(uint32_t(s.value));
@@ -343,6 +361,20 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
       }, 5000);
       break;
     }
+    case EScriptStep::kExpectField:
+      fDriver.WaitFor(name, [s] {
+        HWND dialog = FindPlugInDialog();
+        HWND field = dialog ? GetDlgItem(dialog, s.value) : nullptr;
+        if (!field) return false;
+        char text[256] = {};
+        GetWindowTextA(field, text, int(sizeof text));
+        if (s.text != text) return false;
+        if (!s.selected) return true;
+        DWORD first = 0, end = 0;
+        SendMessageW(field, EM_GETSEL, WPARAM(&first), LPARAM(&end));
+        return first == 0 && end == DWORD(s.text.size());
+      }, 3000);
+      break;
     case EScriptStep::kScreenshot:
       fDriver.Do(name, [this, s] {
         HWND work = s.window ? ShownRunWindow(s.window) : FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr);
@@ -354,6 +386,20 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
         if (s.window ? !WriteClientScreenshot(work, path, error) : !WriteWindowScreenshot(work, path, error))
           throw std::runtime_error(error);
         fNotes.push_back("screenshot written to " + path);
+      });
+      break;
+    case EScriptStep::kTablet:
+      fDriver.Do(name, [this, s] {
+        // The stand-in's own control entry; a process without it has no
+        // stand-in as its tablet library.
+        using PostProc = BOOL(WINAPI*)(uint32_t, uint32_t, int32_t, int32_t, uint32_t);
+        HMODULE tablet = GetModuleHandleA("wintab32.dll");
+        const auto post =
+            tablet ? reinterpret_cast<PostProc>(reinterpret_cast<void*>(GetProcAddress(tablet, "StandInPostPacket")))
+                   : nullptr;
+        if (!post) throw std::runtime_error("the tablet stand-in is not the tablet library");
+        const bool taken = post(1, s.value > 0 ? 1u : 0u, 0, 0, uint32_t(s.value)) != FALSE;
+        fNotes.push_back("tablet " + std::to_string(s.value) + (taken ? " taken" : " not taken"));
       });
       break;
     case EScriptStep::kSendHost:

@@ -72,6 +72,9 @@ class TRunScriptPlayer {
 
   // The plug-in's work window and its view, or none.
   static HWND FindWorkWindow(HWND except);
+  // A dialog of the plug-in (a dialog window with a Cancel button, which the
+  // module's OK-only message boxes have not), or none.
+  static HWND FindPlugInDialog();
   static HWND FindWorkView(HWND workWindow);
   // The top-level window of the run that carries the id (a palette), or none.
   static HWND FindRunWindow(int32_t id);

@@ -1,3 +1,4 @@
 #include "module/WindowRows.h"
 
 void ConstructPaletteRegistryRow() {}
+void StartWindowInteractionState() {}

@@ -7,3 +7,4 @@ void ModuleShowPalettes(bool, bool) {}
 
 bool ModuleHasWorkWindow() { return false; }
 void ModuleFitWorkWindow() {}
+void ModuleRunWelcomeDialog() {}

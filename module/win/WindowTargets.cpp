@@ -3,6 +3,7 @@
 #include "core/framework/ApplicationTargets.h"
 #include "ui/HostView.h"
 #include "ui/PaletteRegistry.h"
+#include "ui/WelcomeScreen.h"
 #include "ui/WorkWindow.h"
 
 #include <map>
@@ -47,3 +48,5 @@ bool ModuleHasWorkWindow() { return GetWorkWindow() != nullptr; }
 void ModuleFitWorkWindow() {
   if (TWorkWindow* w = GetWorkWindow()) w->FitToImage(false);
 }
+
+void ModuleRunWelcomeDialog() { RunWelcomeDialog(); }

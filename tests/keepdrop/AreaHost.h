@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "keepdrop/KeepDropArea.h"
 #include "minihost/MiniHost.h"
 

@@ -3,7 +3,7 @@
 // a reference worked out the slow way.
 #pragma once
 
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/image/TiledBitmap.h"
 #include "keepdrop/KeepDropArea.h"
 #include "tests/keepdrop/AreaHost.h"

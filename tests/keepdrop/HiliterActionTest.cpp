@@ -5,7 +5,7 @@
 // of an apply.
 #include "core/framework/Document.h"
 #include "core/framework/Progress.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "keepdrop/HiliterAction.h"
 #include "keepdrop/KeepDropArea.h"
 #include "tests/keepdrop/AreaHost.h"

@@ -4,7 +4,7 @@
 // outside the area, Esc in the middle of a fill, and the bit lock's
 // re-basing.
 #include "core/framework/Progress.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "keepdrop/HiliterAction.h"
 #include "keepdrop/HiliterFill.h"
 #include "tests/keepdrop/AreaHost.h"

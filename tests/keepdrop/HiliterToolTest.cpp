@@ -3,7 +3,7 @@
 // modes and cursors, stroke steps and their undo, colour samples, the fill
 // click, the double choice, the cue, and Esc.
 #include "core/framework/Cursor.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/Progress.h"
 #include "core/framework/SettingsParameters.h"
@@ -111,13 +111,16 @@ TEST_F(Hiliter, ToolsRegisterWithTheirIdsSizeParameterAndLists) {
   EXPECT_EQ(&DropHighlighter->GetColourList(), &*DropHighlightColours);
   EXPECT_TRUE(KeepHighlighter->IsKeep());
   EXPECT_FALSE(DropHighlighter->IsKeep());
-  // Built right after the eyedroppers: front insertion lists the drop
-  // highlighter, then the keep highlighter, then the drop eyedropper.
+  // Built right after the eyedroppers and the bucket fill: front insertion
+  // lists the drop highlighter, the keep highlighter, the bucket fill, then
+  // the drop eyedropper.
   FTool* drop = FTool::sFirst;
   while (drop && drop != static_cast<FTool*>(&*DropHighlighter)) drop = drop->next;
   ASSERT_NE(drop, nullptr);
+  ASSERT_NE(FindTool(3290), nullptr);
   EXPECT_EQ(drop->next, static_cast<FTool*>(&*KeepHighlighter));
-  EXPECT_EQ(drop->next->next, FindTool(3240));
+  EXPECT_EQ(drop->next->next, FindTool(3290));
+  EXPECT_EQ(drop->next->next->next, FindTool(3240));
   EXPECT_EQ(kKeepHighlighterKey, 'K');
   EXPECT_EQ(kDropHighlighterKey, 'L');
 }

@@ -2,9 +2,9 @@
 // clipping, the boundary seeds and their two orders, listeners, the retries
 // on user-cancel, the scaled read, clearing and the undoable reset.
 #include "core/framework/Document.h"
-#include "core/framework/Exceptions.h"
-#include "core/framework/HostErrors.h"
-#include "core/framework/RunTime.h"
+#include "base/Exceptions.h"
+#include "base/HostErrors.h"
+#include "base/RunTime.h"
 #include "core/host/HostSuites.h"
 #include "keepdrop/KeepDropArea.h"
 #include "keepdrop/ResetKeepDropAreaAction.h"
@@ -81,6 +81,27 @@ TEST(KeepDropArea, ClearingWritesOneZeroTilePerGridCell) {
   EXPECT_EQ(b.host.Calls(ECallback::kPortWrite) - writes, 9);
   for (int32_t v = 0; v < 40; ++v)
     for (int32_t h = 0; h < 70; ++h) ASSERT_EQ(ch.Sample(v, h), 0) << v << ", " << h;
+}
+
+// A host may report a tile size of 0 or less for an untiled port: one piece
+// over the bounds, from a zero buffer as large as that piece.
+TEST(KeepDropArea, ClearingCoversExactlyTheBoundsWhateverTheReportedTileSize) {
+  struct Case {
+    host::HVPoint tile;
+    int32_t writes;
+  } cases[] = {{{0, 0}, 1}, {{-1, -1}, 1}, {{0, 32}, 3}, {{-1, 16}, 5}, {{1, 1}, 40 * 70}};
+  for (const Case& c : cases) {
+    TAreaHost b;
+    TKeepDropArea area({0, 0, 40, 70});
+    minihost::TChannel& ch = b.Bits(area);
+    ch.ReportTileSize(c.tile);
+    ch.Fill(1);
+    const int32_t writes = b.host.Calls(ECallback::kPortWrite);
+    ClearBitPort(area.Port());
+    EXPECT_EQ(b.host.Calls(ECallback::kPortWrite) - writes, c.writes) << c.tile.v << " x " << c.tile.h;
+    for (int32_t v = 0; v < 40; ++v)
+      for (int32_t h = 0; h < 70; ++h) ASSERT_EQ(ch.Sample(v, h), 0) << c.tile.v << " x " << c.tile.h << " at " << v << ", " << h;
+  }
 }
 
 // Every case reads from and writes to an area over {0, 0, 40, 70} through a

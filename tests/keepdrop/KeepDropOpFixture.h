@@ -4,7 +4,7 @@
 // channel count (all an acquisition reads of them).
 #pragma once
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolboxState.h"
 #include "keepdrop/KeepDropColourLists.h"

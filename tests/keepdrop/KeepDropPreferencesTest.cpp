@@ -1,11 +1,12 @@
 // The keep/drop records over a document of the test's own, through the
 // preferences engine with nothing else in the registry.
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "tests/support/PreferenceFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <iterator>
 #include <optional>
@@ -123,8 +124,17 @@ class KeepDropRecords : public testing::Test {
   TKeepDropList keep, drop;
   std::optional<TKeepDropDocument> document = Document("Beach.tif", 3);
   int notices = 0;
-  TKeepDropPreferences prefs{keep, drop, [this] { return document; }, [this] { ++notices; }};
+  std::vector<bool> damages;  // the workspace flag of each damage notice
+  TKeepDropPreferences prefs{keep, drop, [this] { return document; }, [this] { ++notices; },
+                             [this](bool workspace) { damages.push_back(workspace); }};
 };
+
+size_t CountEntries(const TKeepDropList& list) {
+  size_t n = 0;
+  for (const TKeepDropSet& s : list.Sets())
+    for (const TKeepDropColour& c : s.colours) n += c.HasPixels() ? 1 : 0;
+  return n;
+}
 
 void Fill(TKeepDropList& list, const std::vector<std::vector<TKeepDropColour>>& sets,
           const std::vector<bool>& enabled) {
@@ -278,6 +288,60 @@ TEST_F(KeepDropRecords, AnEarlierFilesMatchDoesNotCarryIntoTheNextLoad) {
   ASSERT_EQ(Load(matching.Bytes(), true), 0);
   EXPECT_EQ(Describe(keep), "on: e");
   EXPECT_EQ(notices, 1);
+}
+
+// A damaged or hostile file may hold any number of colour records; a list
+// takes the first kMostFileColours and the file is reported once.
+TEST_F(KeepDropRecords, ColourRecordsBeyondTheBoundAreLeftOutAndReportedOnce) {
+  constexpr uint32_t most = TKeepDropPreferences::kMostFileColours;
+  struct Case {
+    const char* name;
+    uint32_t perList;
+    bool sets;  // a 'KDSe' before every colour
+    bool workspace;
+  } cases[] = {
+      {"at the bound", most, true, true},
+      {"far beyond, no sets, workspace", 20 * most, false, true},
+      {"beyond, a set each, run start", most + 1, true, false},
+  };
+  for (const Case& c : cases) {
+    damages.clear();
+    TRecordBytes bytes;
+    bytes.Record('PSig', kSignature).Record('KDIn', DocumentPayload("Beach.tif", 3));
+    for (uint32_t list : {1u, 0u})
+      for (uint32_t i = 0; i < c.perList; ++i) {
+        if (c.sets) bytes.Record('KDSe', SetPayload(list, 1));
+        bytes.Record('KDCo', ColourPayload(list, uint16_t(i % 256), uint16_t(i / 256 % 256), 9, 0));
+      }
+    EXPECT_EQ(Load(bytes.Bytes(), c.workspace), 0) << c.name;
+    const size_t want = std::min(c.perList, most);
+    EXPECT_EQ(CountEntries(keep), want) << c.name;
+    EXPECT_EQ(CountEntries(drop), want) << c.name;
+    EXPECT_LE(keep.Sets().size(), want) << c.name;
+    EXPECT_LE(drop.Sets().size(), want) << c.name;
+    const std::vector<bool> told = c.perList > most ? std::vector<bool>{c.workspace} : std::vector<bool>{};
+    EXPECT_EQ(damages, told) << c.name;
+  }
+  // The next file starts its count afresh.
+  damages.clear();
+  TRecordBytes small;
+  small.Record('PSig', kSignature).Record('KDIn', DocumentPayload("Beach.tif", 3)).Record('KDCo', ColourPayload(1, 1, 2, 3, 0));
+  EXPECT_EQ(Load(small.Bytes(), true), 0);
+  EXPECT_EQ(CountEntries(keep), 1u);
+  EXPECT_TRUE(damages.empty());
+}
+
+TEST_F(KeepDropRecords, AWorkspaceNamingOtherDocumentsManyTimesIsReportedOnce) {
+  TRecordBytes bytes;
+  bytes.Record('PSig', kSignature);
+  for (int i = 0; i < 5; ++i)
+    bytes.Record('KDIn', DocumentPayload("Other.tif", 3)).Record('KDCo', ColourPayload(1, 1, 2, 3, 0));
+  notices = 0;
+  ASSERT_EQ(Load(bytes.Bytes(), true), 0);
+  EXPECT_EQ(notices, 1);
+  ASSERT_EQ(Load(bytes.Bytes(), true), 0);
+  EXPECT_EQ(notices, 2) << "one box a file";
+  EXPECT_EQ(Describe(keep), "on: e");
 }
 
 TEST_F(KeepDropRecords, WithoutADocumentNothingIsWritten) {

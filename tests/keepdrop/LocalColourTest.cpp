@@ -1,7 +1,7 @@
 // The local colour spread: exact nearest seeds on the grid's border lines,
 // the two raster sweeps inside, the box averages' radius schedule and
 // rounding, and the per-area map caches.
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "keepdrop/LocalColour.h"
 #include "tests/keepdrop/AreaHost.h"
 

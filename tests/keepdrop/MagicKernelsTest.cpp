@@ -2,7 +2,7 @@
 // and can fail on demand, with the real shared operator over a mini host:
 // the coverage blend, the drives against each other and against the
 // operator pixel by pixel, and the tear-downs on cancel and failed set-up.
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/Progress.h"
 #include "keepdrop/MagicKernels.h"
 #include "tests/keepdrop/KeepDropOpFixture.h"

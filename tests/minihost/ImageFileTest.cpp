@@ -160,7 +160,81 @@ TEST(ImageFiles, CompressedFormsRefuseWhatTheyCannotHold) {
     error.clear();
     EXPECT_FALSE(minihost::ReadImageFile(Scratch("damaged.png"), back, error)) << body.size();
     EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find("()"), std::string::npos) << error;
+    EXPECT_NE(error.find("PNG or JPEG"), std::string::npos) << error;
   }
+  // A .png holding neither: the message names every format read.
+  FILE* f = std::fopen(Scratch("text.png").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("hello, not an image\n", f);
+  std::fclose(f);
+  minihost::TImageFile back;
+  EXPECT_FALSE(minihost::ReadImageFile(Scratch("text.png"), back, error));
+  EXPECT_EQ(error, Scratch("text.png") + ": not a PAM, PGM, PPM, PNG or JPEG file");
+}
+
+// A header promising more pixels than the limit is refused before anything
+// is decoded: a JPEG of a few hundred bytes that claims 22,536 x 19,777, and
+// a PPM that claims 10,000 x 10,000.
+TEST(ImageFiles, HeadersPromisingTooManyPixelsAreRefusedBeforeDecoding) {
+  minihost::TImageFile img = Pattern("RGB", false, 8, 8, 8);
+  std::string error;
+  ASSERT_TRUE(minihost::WriteImageFile(Scratch("small.jpg"), img, error)) << error;
+  FILE* in = std::fopen(Scratch("small.jpg").c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  std::string jpeg;
+  for (int c; (c = std::fgetc(in)) != EOF;) jpeg += char(c);
+  std::fclose(in);
+  const size_t sof = jpeg.find("\xff\xc0");
+  ASSERT_NE(sof, std::string::npos);
+  // Length (2), precision (1), then height and width, big-endian.
+  auto put16 = [&](size_t at, uint16_t v) {
+    jpeg[at] = char(v >> 8);
+    jpeg[at + 1] = char(v & 0xFF);
+  };
+  put16(sof + 5, 19777);
+  put16(sof + 7, 22536);
+  const std::string files[][2] = {{"huge.jpg", jpeg}, {"huge.ppm", std::string("P6\n10000 10000\n255\n") + "xyz"}};
+  for (const auto& file : files) {
+    FILE* f = std::fopen(Scratch(file[0].c_str()).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file[1].data(), 1, file[1].size(), f);
+    std::fclose(f);
+    minihost::TImageFile back;
+    error.clear();
+    EXPECT_FALSE(minihost::ReadImageFile(Scratch(file[0].c_str()), back, error)) << file[0];
+    EXPECT_NE(error.find("more pixels than the mini host reads"), std::string::npos) << file[0] << ": " << error;
+    EXPECT_TRUE(back.samples.empty()) << file[0];
+  }
+}
+
+// A PNG whose image data chunk announces 2 GB in a file of a hundred bytes
+// is refused before the decoder makes room for it.
+TEST(ImageFiles, PngChunkLongerThanTheFileIsRefusedBeforeDecoding) {
+  minihost::TImageFile img = Pattern("GRAYSCALE", false, 8, 6, 5);
+  std::string error;
+  ASSERT_TRUE(minihost::WriteImageFile(Scratch("chunk.png"), img, error)) << error;
+  std::string png;
+  {
+    FILE* in = std::fopen(Scratch("chunk.png").c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    for (int c; (c = std::fgetc(in)) != EOF;) png += char(c);
+    std::fclose(in);
+  }
+  const size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  png[idat - 4] = char(0x7F);
+  png[idat - 3] = char(0xFF);
+  FILE* f = std::fopen(Scratch("chunk-long.png").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(png.data(), 1, png.size(), f);
+  std::fclose(f);
+  minihost::TImageFile back;
+  EXPECT_FALSE(minihost::ReadImageFile(Scratch("chunk-long.png"), back, error));
+  EXPECT_NE(error.find("a chunk runs past the end of the file"), std::string::npos) << error;
+  EXPECT_TRUE(back.samples.empty());
+  // The file as written still reads.
+  EXPECT_TRUE(minihost::ReadImageFile(Scratch("chunk.png"), back, error)) << error;
 }
 
 }  // namespace

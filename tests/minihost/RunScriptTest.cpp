@@ -59,11 +59,12 @@ TEST(RunScript, StepsCarryTheirValues) {
       "send-host 1547\n"
       "hold Ctrl+Alt\n"
       "let-go Alt\n"
-      "ports \"fill done\"\n";
+      "ports \"fill done\"\n"
+      "tablet 512\n";
   std::vector<TScriptStep> s;
   std::string error;
   ASSERT_TRUE(ParseRunScript(script, s, error)) << error;
-  ASSERT_EQ(s.size(), 17u);
+  ASSERT_EQ(s.size(), 18u);
   EXPECT_EQ(s[0].kind, EScriptStep::kWait);
   EXPECT_EQ(s[0].value, 300);
   EXPECT_EQ(s[1].kind, EScriptStep::kMove);
@@ -96,6 +97,59 @@ TEST(RunScript, StepsCarryTheirValues) {
   EXPECT_EQ(s[15].keys, (std::vector<std::string>{"Alt"}));
   EXPECT_EQ(s[16].kind, EScriptStep::kPorts);
   EXPECT_EQ(s[16].text, "fill done");
+  EXPECT_EQ(s[17].kind, EScriptStep::kTablet);
+  EXPECT_EQ(s[17].value, 512);
+}
+
+// Numbers are checked before any conversion: a value past int32_t or not
+// finite is an error of the line, never undefined behaviour.
+TEST(RunScript, NumbersOutOfRangeAreErrorsOfTheirLine) {
+  const struct {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"wait 1e20\n", "line 1: wait takes milliseconds"},
+      {"wait 2147483648\n", "line 1: wait takes milliseconds"},
+      {"wait 3600001\n", "line 1: wait takes milliseconds"},
+      {"wait nan\n", "line 1: wait takes milliseconds"},
+      {"wait inf\n", "line 1: wait takes milliseconds"},
+      {"wait 2.5\n", "line 1: wait takes milliseconds"},
+      {"move 1e300 4\n", "line 1: move takes a point x y"},
+      {"move 3 -inf\n", "line 1: move takes a point x y"},
+      {"click nan 4\n", "line 1: click takes a point x y and maybe \"right\""},
+      {"drag 1 2 to 1e30 4\n", "line 1: drag takes x y to x y"},
+      {"drag 1 2 to 3 4 in 1e12 steps\n", "line 1: drag ... in N steps"},
+      {"drag 1 2 to 3 4 in 10001 steps\n", "line 1: drag ... in N steps"},
+      {"menu -1e19\n", "line 1: menu takes a command id"},
+      {"send-host 1e10\n", "line 1: send-host takes a message number"},
+  };
+  for (const auto& c : cases) {
+    std::vector<TScriptStep> steps;
+    std::string error;
+    EXPECT_FALSE(ParseRunScript(c.script, steps, error)) << c.script;
+    EXPECT_EQ(error, c.error) << c.script;
+  }
+  std::vector<TScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(ParseRunScript("wait 3600000\nmove -9999999 1e7\ndrag 0 0 to 5 5 in 10000 steps\n", steps, error))
+      << error;
+  EXPECT_EQ(steps[0].value, 3600000);
+  EXPECT_EQ(steps[1].x, -9999999.0);
+  EXPECT_EQ(steps[2].steps, 10000);
+}
+
+TEST(RunScript, ExpectFieldNamesAControlItsTextAndWhetherItIsSelected) {
+  std::vector<TScriptStep> s;
+  std::string error;
+  ASSERT_TRUE(ParseRunScript("expect field 1919 \"200\" selected\nexpect field 1908 \"\"\n", s, error))
+      << error;
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].kind, EScriptStep::kExpectField);
+  EXPECT_EQ(s[0].value, 1919);
+  EXPECT_EQ(s[0].text, "200");
+  EXPECT_TRUE(s[0].selected);
+  EXPECT_EQ(s[1].text, "");
+  EXPECT_FALSE(s[1].selected);
 }
 
 TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
@@ -129,6 +183,11 @@ TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
       {"click 1 2 on toolbox\n", "line 1: on takes a window id, a number above 0"},
       {"click 1 2 on 0\n", "line 1: on takes a window id, a number above 0"},
       {"click 1 2 on\n", "line 1: click takes a point x y and maybe \"right\""},
+      {"tablet -1\n", "line 1: tablet takes a pressure"},
+      {"expect field 1919\n",
+       "line 1: expect field takes a control id, a quoted text and maybe \"selected\""},
+      {"expect field 1919 \"2\" chosen\n",
+       "line 1: expect field takes a control id, a quoted text and maybe \"selected\""},
   };
   for (const auto& c : cases) {
     std::vector<TScriptStep> steps(1);

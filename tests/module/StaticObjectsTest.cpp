@@ -4,12 +4,17 @@
 #include "core/framework/Application.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/SettingsParameters.h"
+#include "core/framework/Cursor.h"
 #include "core/framework/Tool.h"
+#include "core/framework/ToolKeys.h"
+#include "core/framework/View.h"
+#include "core/framework/Tutorial.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "keepdrop/KeepDropPreferences.h"
 #include "paths/PathPreference.h"
+#include "tools/ChokePrefs.h"
 #include "tests/core/host/BoundHost.h"
 #include "tests/support/PreferenceFiles.h"
 #include "tools/MagicBrushTool.h"
@@ -27,14 +32,14 @@ namespace {
 const std::vector<uint32_t> kToolOrder = {3320, 3300, 3375, 3315, 0,    3376, 3280, 3260, 3350,
                                           3340, 3290, 3240, 3220, 3330, 3270, 3360, 3310};
 // Tools that exist now; each must be found.
-const std::vector<uint32_t> kBuiltTools = {3300, 3260, 3350, 3340, 3240, 3220};
+const std::vector<uint32_t> kBuiltTools = {3300, 3280, 3260, 3350, 3340, 3290, 3240, 3220, 3330, 3270, 3360, 3310};
 
 // Preference registry, head first, each object named by its (first) record key.
 const std::vector<uint32_t> kPreferenceOrder = {
     'PthE', 'MPAr', 'MPAt', 'MFAr', 'MBSi', 'ChAm', 'ChSi', 'BrSi', 'BlAm', 'BlSi', 'AirI', 'AirS',
     'TBox', 1021,   'KDIn', 'Deco', 'MapW', 32790,  226,    'DrpC', 'KepC', 'QuiC', 'SolC', 'Tuto'};
-const std::vector<uint32_t> kBuiltPreferences = {'MBSi', 'TBox', 1021, 'KDIn', 'Deco', 226,
-                                                 'DrpC', 'KepC', 'QuiC', 'SolC'};
+const std::vector<uint32_t> kBuiltPreferences = {'MFAr', 'MBSi', 'ChAm', 'ChSi', 32790, 'BrSi', 'BlAm', 'BlSi', 'AirI', 'AirS', 'TBox', 1021, 'KDIn',
+                                                 'Deco', 226,    'DrpC', 'KepC', 'QuiC', 'SolC', 'Tuto'};
 
 // 0 for an object this test does not know yet: name it here when it comes.
 uint32_t PreferenceName(FPreference* p) {
@@ -42,6 +47,8 @@ uint32_t PreferenceName(FPreference* p) {
   if (dynamic_cast<TToolbox*>(p)) return kToolboxRecordKey;
   if (dynamic_cast<TKeepDropPreferences*>(p)) return TKeepDropPreferences::kDocumentKey;
   if (dynamic_cast<TPathPreference*>(p)) return TPathPreference::kKey;
+  if (dynamic_cast<TChokePrefs*>(p)) return TChokePrefs::kKey;
+  if (dynamic_cast<TTutorial*>(p)) return TTutorial::kKey;
   return 0;
 }
 
@@ -92,6 +99,46 @@ class StaticObjects : public testing::Test {
     TRunTime::Stop();
   }
 };
+
+TEST_F(StaticObjects, ARunLeavesNoInteractionStateToTheNextRun) {
+  // How a run ended with the button and the pointer over the work view
+  // leaves it (say, Ctrl+S pressed during a drag).
+  FView stale;
+  auto dirty = [&] {
+    FTool::sView = &stale;
+    FTool::sLastView = &stale;
+    FTool::sPoint = {3, 4};
+    FTool::sAnchor = {5, 6};
+    FTool::sModifiers = 0x4;
+    FTool::sMouseDown = true;
+    FTool::sCueShown = true;
+    FTool::sLastSelectTick = 77;
+    FView::sTrackingLeave = true;
+    CursorId = kWaitCursor;
+    HandChosenBySpace = true;
+  };
+  auto expectFresh = [](const char* when) {
+    EXPECT_EQ(FTool::sView, nullptr) << when;
+    EXPECT_EQ(FTool::sLastView, nullptr) << when;
+    EXPECT_EQ(FTool::sPoint, (VShortPoint{0, 0})) << when;
+    EXPECT_EQ(FTool::sAnchor, (VShortPoint{0, 0})) << when;
+    EXPECT_EQ(FTool::sModifiers, 0) << when;
+    EXPECT_FALSE(FTool::sMouseDown) << when;
+    EXPECT_FALSE(FTool::sCueShown) << when;
+    EXPECT_EQ(FTool::sLastSelectTick, 0u) << when;
+    EXPECT_FALSE(FView::sTrackingLeave) << when;
+    EXPECT_EQ(CursorId, kArrowCursor) << when;
+    EXPECT_FALSE(HandChosenBySpace) << when;
+  };
+  for (int run = 0; run < 3; ++run) {
+    dirty();
+    TRunTime::Stop();
+    expectFresh("after the stop");
+    dirty();  // changed between runs (a test, or a call without a run)
+    TRunTime::Start();
+    expectFresh("at the next start");
+  }
+}
 
 TEST_F(StaticObjects, RegistriesWalkInTheStartUpOrder) {
   const std::vector<uint32_t> tools = ToolWalk();

@@ -103,6 +103,23 @@ TEST(PathDrawing, AnchorMarksAreFiveByFiveSquaresAndTheFirstOfAnOpenPathIsHollow
   }
 }
 
+TEST(PathDrawing, MarksOfPointsBeyondTheViewRangeStayInsideIt) {
+  // Each coordinate saturates at the 32-bit edge; its square must not wrap.
+  for (double c : {1e12, -1e12, 2147483647.5, -2147483648.0, 1e300}) {
+    TPath path;
+    path.anchors.push_back(Anchor(c, -c));
+    path.anchors.push_back(Anchor(0, 0));
+    path.anchors[0].outDx = c;
+    TRecordingPathView view;
+    DrawPath(&view, path);
+    for (const P& p : view.canvas.Left()) {
+      if (p.kind == P::kLine) continue;
+      EXPECT_LE(p.a, p.c) << c << ": " << Describe(p);
+      EXPECT_LE(p.b, p.d) << c << ": " << Describe(p);
+    }
+  }
+}
+
 TEST(PathDrawing, HandlesDrawTheirOuterPartFrom66PercentAndAThreeByThreeSquare) {
   struct Case {
     const char* name;

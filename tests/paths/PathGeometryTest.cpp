@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -307,6 +308,20 @@ TEST(PathGeometry, NonFiniteCurvesAreNeverHitAndTheSearchEnds) {
   NearestBezierParameter({1e17 + 100, 1e17 + 16}, far, 1e6, 1.0 / 16);
 }
 
+TEST(PathGeometry, CurvesNearTheEndOfTheDoubleRangeEndTheirSearch) {
+  // Halving these overflows into inf and NaN on the way: such pieces go.
+  const double big = 1.7e308;
+  const TBezier cases[] = {
+      {{-big, -big}, {big, big}, {-big, big}, {big, -big}},
+      {{0, 0}, {big, 0}, {-big, 0}, {10, 0}},
+      {{-big, 0}, {big, 1}, {big, -1}, {-big, 0}},
+  };
+  for (const TBezier& b : cases) {
+    for (TDoublePoint p : {TDoublePoint{0, 0}, TDoublePoint{5, 0}, TDoublePoint{1e300, -1e300}})
+      NearestBezierParameter(p, b, 20, 1);
+  }
+}
+
 TEST(PathGeometry, SplitBezierHalvesJoinAtThePointOnTheCurve) {
   TBezier b{{0, 0}, {3, 9}, {9, 9}, {12, 0}};
   TBezierSplit s = SplitBezier(b, 0.25);
@@ -397,6 +412,18 @@ TEST(PathGeometry, FlattenBezierToTraceOfANonFiniteCurveAppendsItsEndAlone) {
   EXPECT_EQ(trace.points[0].v, 20);
 }
 
+TEST(PathGeometry, FlattenBezierToTraceRefusesACurveOfTooManyPixels) {
+  TTracedSegment trace;
+  EXPECT_THROW(FlattenBezierToTrace(TBezier{{0, 0}, {0, 0}, {3e9, 0}, {3e9, 0}}, trace),
+               std::length_error);
+  EXPECT_LE(trace.points.size(), kMaxTracePoints);
+  // A long line within the bound still traces to its end.
+  TTracedSegment fine;
+  FlattenBezierToTrace(TBezier{{0, 0}, {0, 0}, {100000, 0}, {100000, 0}}, fine);
+  ASSERT_FALSE(fine.points.empty());
+  EXPECT_EQ(fine.points.back().h, 100000);
+}
+
 TEST(PathGeometry, MakeTracePointRoundsHalfUpAndSaturates) {
   struct Case {
     double fx, fy;
@@ -483,6 +510,28 @@ TEST(PathGeometry, BendSegmentTreatsParallelAndRetractedHandlesOneByOne) {
     EXPECT_DOUBLE_EQ(got.h1.y, c.w1.y) << c.name;
     EXPECT_DOUBLE_EQ(got.h2.x, c.w2.x) << c.name;
     EXPECT_DOUBLE_EQ(got.h2.y, c.w2.y) << c.name;
+  }
+}
+
+TEST(PathGeometry, BendSegmentStaysFiniteForExtremeHandleLengths) {
+  struct Case {
+    const char* name;
+    double scale;
+  } cases[] = {{"tiny handles", 1e-170}, {"huge handles", 1e160}, {"tiny and huge", 0}};
+  for (const Case& c : cases) {
+    TDoublePoint h1{3 * (c.scale ? c.scale : 1e-170), 4 * (c.scale ? c.scale : 1e-170)};
+    TDoublePoint h2{-4 * (c.scale ? c.scale : 1e160), 3 * (c.scale ? c.scale : 1e160)};
+    for (TDoublePoint d : {TDoublePoint{1, 2}, TDoublePoint{-1e150, 1e150}}) {
+      THandlePair bent = BendSegment(h1, h2, d);
+      EXPECT_TRUE(std::isfinite(bent.h1.x) && std::isfinite(bent.h1.y)) << c.name;
+      EXPECT_TRUE(std::isfinite(bent.h2.x) && std::isfinite(bent.h2.y)) << c.name;
+      // Each handle keeps its line.
+      EXPECT_NEAR(bent.h1.x * 4 - bent.h1.y * 3, 0, std::abs(bent.h1.x) * 1e-9) << c.name;
+      EXPECT_NEAR(bent.h2.x * 3 + bent.h2.y * 4, 0, std::abs(bent.h2.x) * 1e-9) << c.name;
+    }
+    // Parallel ones, each bent alone.
+    THandlePair alone = BendSegment(h1, TDoublePoint{} + h1 * 2, TDoublePoint{1, 1});
+    EXPECT_TRUE(std::isfinite(alone.h1.x) && std::isfinite(alone.h2.y)) << c.name;
   }
 }
 

@@ -1,6 +1,6 @@
 #include "core/framework/Parameter.h"
-#include "core/framework/RunTime.h"
-#include "core/host/PlugIn.h"
+#include "base/RunTime.h"
+#include "module/PlugInEntry.h"
 #include "paths/PathPreference.h"
 #include "tests/support/PreferenceFiles.h"
 

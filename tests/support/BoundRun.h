@@ -3,8 +3,8 @@
 // needs around the view.
 #pragma once
 
-#include "core/framework/RunTime.h"
-#include "core/host/PlugIn.h"
+#include "base/RunTime.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 
 #include <array>

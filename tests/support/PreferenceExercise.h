@@ -17,14 +17,15 @@
 
 namespace preference_exercise {
 
-// The document the keep/drop records of the exercise belong to: 8-bit RGB.
-inline std::optional<TKeepDropDocument> Document() {
+// The document the keep/drop records of the exercise belong to: RGB, at 8
+// or 16 bits.
+inline std::optional<TKeepDropDocument> Document(bool deep = false) {
   TKeepDropDocument d;
   d.rect = {0, 0, 48, 64};
   d.mode = 3;
   d.title = "Exercise.tif";
   d.holder = {3, 3};
-  d.maxSample = 255;
+  d.maxSample = deep ? 32768 : 255;
   return d;
 }
 
@@ -41,8 +42,12 @@ struct TRegistry {
   TDoubleParameter size{'BrSi', 128, 144};
   TPathPreference path;
   TKeepDropList keep, drop;
-  int32_t mismatches = 0;
-  TKeepDropPreferences keepDrop{keep, drop, Document, [this] { ++mismatches; }};
+  int32_t mismatches = 0, damages = 0;
+  bool deep = false;
+  TKeepDropPreferences keepDrop{keep, drop, [this] { return Document(deep); }, [this] { ++mismatches; },
+                                [this](bool) { ++damages; }};
+
+  explicit TRegistry(bool deep = false) : deep(deep) {}
 
   std::string Invalid() const {
     for (const TKeepDropList* list : {&keep, &drop}) {
@@ -51,8 +56,12 @@ struct TRegistry {
         if (set.colours.empty()) return "a colour set without entries";
         for (const TKeepDropColour& c : set.colours)
           for (uint16_t m : c.mean)
-            if (c.HasPixels() && m > 255) return "a colour beyond the document's depth";
+            if (c.HasPixels() && m > Document(deep)->maxSample) return "a colour beyond the document's depth";
       }
+      size_t colours = 0;
+      for (const TKeepDropSet& set : list->Sets())
+        for (const TKeepDropColour& c : set.colours) colours += c.HasPixels() ? 1 : 0;
+      if (colours > TKeepDropPreferences::kMostFileColours) return "more colours than a file may bring";
       if (!list->Selection().NamesEntry()) return "a colour list selecting no entry";
     }
     for (const TParameter* p : {static_cast<const TParameter*>(&deco),
@@ -86,10 +95,10 @@ struct TRegistry {
 inline bool InRange(int32_t r, int32_t low, int32_t high) { return r >= low && r <= high; }
 
 // Empty when everything held; else what failed.
-inline std::string Exercise(const std::string& folder, const uint8_t* data, size_t size) {
+inline std::string Exercise(const std::string& folder, const uint8_t* data, size_t size, bool deep = false) {
   const std::string name = "exercise";
   WriteTestFile(folder + name, std::vector<uint8_t>(data, data + size));
-  TRegistry registry;
+  TRegistry registry(deep);
   for (bool workspace : {false, true}) {
     FFile file(folder, name);
     int32_t r = LoadPreferences(file, Signature(), workspace);

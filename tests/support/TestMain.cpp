@@ -1,6 +1,6 @@
 // The main of every test program: binds the module handle to the program
 // itself (its resources are linked in) before the tests run.
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
 // The host opacity and colour actions over the mini host's document: apply,
 // undo and redo bit for bit, the colour-changed flag, discarding, host writes
 // and invalidations, and hosts that cancel or refuse.
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/Progress.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
+#include "core/host/ChannelImage.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 #include "tools/HostActions.h"
 
@@ -306,26 +307,91 @@ TEST(HostActions, CancelledReadsAreReadAgainButNotWithoutEnd) {
   EXPECT_EQ(d.host.Calls(ECallback::kPortRead), kApplyReadAttempts);
 }
 
-// Planes 0 and 1 of the first piece are written, plane 2 is refused: reading
-// the piece again would XOR planes 0 and 1 back to their old samples.
-TEST(HostActions, RefusedWriteIsReportedAndNothingIsXoredTwice) {
-  TDocumentUnderTest d(8, true);
-  THostAction action(kWhole, kColoursLeave, true);
-  const auto diff = FillDifference(action, d, 8);
-  d.host.FailCalls(ECallback::kPortWrite, host::FourCC("STOP"), 1, 2);
-  try {
-    action.Apply(THostDoc::Instance());
-    ADD_FAILURE() << "the refused write went unreported";
-  } catch (const XOSError& e) {
-    EXPECT_NE(e.Code(), XCancel::kCode);
-  }
-  for (size_t p = 0; p < 4; ++p)
-    for (int32_t v = 0; v < 64; ++v)
-      for (int32_t h = 0; h < 64; ++h) {
+// Every sample of every plane is the old one, or the old one XOR the
+// difference.
+void ExpectPlanes(const TDocumentUnderTest& d, const std::vector<std::vector<uint16_t>>& diff, bool changed,
+                  const std::string& what) {
+  for (size_t p = 0; p < d.planes.size(); ++p)
+    for (int32_t v = 0; v < kHeight; ++v)
+      for (int32_t h = 0; h < kWidth; ++h) {
         uint16_t want = d.Old(p, v, h);
-        if (p < 2) want = uint16_t(want ^ diff[p][size_t(v) * kWidth + size_t(h)]);
-        ASSERT_EQ(d.planes[p]->Sample(v, h), want) << "plane " << p << " at " << v << "," << h;
+        if (changed) want = uint16_t(want ^ diff[p][size_t(v) * kWidth + size_t(h)]);
+        ASSERT_EQ(d.planes[p]->Sample(v, h), want) << what << " plane " << p << " at " << v << "," << h;
       }
+}
+
+// The host refuses the k-th plane write of an apply, and every repeat of it
+// from the same pixels: the pieces already written are XORed back, so the
+// document is as before the apply, whether in DoAction, Undo or Redo.
+template <class Action, class... A>
+void RefusedWrites(const std::string& name, int32_t depth, bool colour, int32_t writesAnApply, A... args) {
+  const host::SPErr stop = host::FourCC("STOP");
+  for (int32_t k = 1; k <= writesAnApply; k += (k < 4 ? 1 : 3)) {
+    const std::string what = name + ", write " + std::to_string(k) + " refused";
+    TDocumentUnderTest d(depth, colour);
+    THostDoc& doc = THostDoc::Instance();
+    auto refuse = [&] { d.host.FailCalls(ECallback::kPortWrite, stop, kWriteBackAttempts, k - 1); };
+    auto apply = [&](auto step, const char* when) {
+      refuse();
+      try {
+        step();
+        ADD_FAILURE() << what << ", " << when << ": the refused write went unreported";
+      } catch (const XCancel&) {
+        ADD_FAILURE() << what << ", " << when << ": a refused write is no silent cancel";
+      } catch (const XOSError& e) {
+        EXPECT_EQ(e.Code(), 170) << what << ", " << when;
+      }
+      d.host.FailCalls(ECallback::kPortWrite, 0, 0);
+    };
+    auto* action = new Action(kWhole, args...);
+    const auto diff = FillDifference(*action, d, depth);
+    apply([&] { doc.DoAction(action); }, "done");
+    EXPECT_EQ(doc.HistoryLength(), 0u) << what;
+    ExpectPlanes(d, diff, false, what + ", done");
+
+    auto* again = new Action(kWhole, args...);
+    ASSERT_EQ(FillDifference(*again, d, depth), diff);
+    doc.DoAction(again);
+    ExpectPlanes(d, diff, true, what + ", done again");
+    apply([&] { doc.Undo(); }, "undone");
+    EXPECT_TRUE(doc.CanUndo()) << what;
+    ExpectPlanes(d, diff, true, what + ", undo refused");
+    doc.Undo();
+    ExpectPlanes(d, diff, false, what + ", undone");
+    apply([&] { doc.Redo(); }, "redone");
+    EXPECT_TRUE(doc.CanRedo()) << what;
+    ExpectPlanes(d, diff, false, what + ", redo refused");
+    doc.Redo();
+    ExpectPlanes(d, diff, true, what + ", redone");
+  }
+}
+
+TEST(HostActions, ARefusedWriteLeavesEverySampleAsItWasAndIsReported) {
+  RefusedWrites<THostOpacityAction>("8-bit opacity", 8, false, 4, true);
+  RefusedWrites<THostSOpacityAction>("16-bit opacity", 16, false, 4, true);
+  RefusedWrites<THostAction>("8-bit colour", 8, true, 12, kColoursLeave, true);
+  RefusedWrites<THostSAction>("16-bit colour", 16, true, 12, kColoursLeave, true);
+}
+
+// A host that refuses a plane now and then gets it again from the same
+// pixels, at both depths, and takes the whole change.
+TEST(HostActions, AWriteRefusedFewerTimesThanTheAttemptsIsWrittenAgain) {
+  for (int32_t depth : {8, 16}) {
+    TDocumentUnderTest d(depth, true);
+    std::vector<std::vector<uint16_t>> diff;
+    if (depth == 8) {
+      auto a = std::make_unique<THostAction>(kWhole, kColoursLeave, true);
+      diff = FillDifference(*a, d, 8);
+      d.host.FailCalls(ECallback::kPortWrite, host::FourCC("STOP"), kWriteBackAttempts - 1, 2);
+      a->Apply(THostDoc::Instance());
+    } else {
+      auto a = std::make_unique<THostSAction>(kWhole, kColoursLeave, true);
+      diff = FillDifference(*a, d, 16);
+      d.host.FailCalls(ECallback::kPortWrite, host::FourCC("STOP"), kWriteBackAttempts - 1, 2);
+      a->Apply(THostDoc::Instance());
+    }
+    ExpectPlanes(d, diff, true, std::to_string(depth) + "-bit");
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The magic actions over a two-colour mini host document: the stroke form
 // against the whole-image form, apply and apply again, the class choice, and
 // Esc during the computation.
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/Progress.h"
 #include "core/framework/SettingsParameters.h"

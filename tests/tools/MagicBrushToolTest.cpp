@@ -4,7 +4,7 @@
 // whole-image command, the cursors, the brush-tool base (cue, pressure), and
 // the golden mask bytes that both builds must give.
 #include "core/framework/Cursor.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/MouseSampler.h"
@@ -12,7 +12,7 @@
 #include "core/framework/SettingsParameters.h"
 #include "keepdrop/KeepDropOp.h"
 #include "tests/support/EscProgress.h"
-#include "tests/support/FakeViewWindow.h"
+#include "tests/support/ToolStrokeRun.h"
 #include "tests/tools/MagicHost.h"
 #include "tools/BrushEngine.h"
 #include "tools/MagicBrushTool.h"
@@ -28,68 +28,11 @@ namespace {
 using magictest::SetMagicMode;
 using magictest::TMagicHost;
 
-class TWorkView : public FMagnifiedView {};
+using tooltest::TCursorWatch;
 
-// The sampler thread finds the button up and writes nothing: the tests
-// write the ring themselves, as the one writer.
-class TButtonUp final : public IMouseSampleSource {
- public:
-  TStrokePoint PointerPosition() override { return TStrokePoint{0, 0}; }
-  bool ShiftDown() override { return false; }
-  bool PrimaryButtonDown() override { return false; }
-};
-
-class TCursorWatch final : public ICursorPort {
- public:
-  void ShowCursor(int32_t id) override { shown.push_back(id); }
-  std::vector<int32_t> shown;
-};
-
-// The view's client area sits at screen (100, 200); the document is shown
-// whole at 100 %.
-constexpr VShortPoint kScreenOrigin{100, 200};
-
-struct TBrushRun {
-  TMagicHost b;
-  TWorkView view;
-  TFakeViewWindow window{view};
-  TButtonUp buttonUp;
-  TMouseSampleSourceOverride source{buttonUp};
-  VShortPoint last{0, 0};
-
-  explicit TBrushRun(int32_t depth) : b(depth) {
-    window.screenOrigin = kScreenOrigin;
-    view.SetDocument(&THostDoc::Instance());
-    view.visible = VRect{0, 0, int32_t(b.height), int32_t(b.width)};
-    ResetStrokeRing();
-    SetDitherPosition(255);
-    FTool::Select(&*MagicBrushTool);
-  }
-  ~TBrushRun() {
-    StopMouseSampler();
-    FTool::PopToTool(nullptr);
-    view.SetDocument(nullptr);
-  }
-
-  // Points are {v, h} in document pixels.
-  void Press(VShortPoint at, ModifierWord m = 0) {
-    last = at;
-    FTool::DispatchMouseDown(&view, at, m);
-    // The thread has seen the button up; from here the test writes the ring.
-    StopMouseSampler();
-  }
-  void Sample(VShortPoint at) {
-    last = at;
-    WriteStrokeSample(TStrokePoint{int16_t(at.v + kScreenOrigin.v), int16_t(at.h + kScreenOrigin.h)}, false, true);
-  }
-  void Drag() { FTool::DispatchMouseDrag(&view, last, 0); }
-  void Release() {
-    WriteStrokeSample(TStrokePoint{int16_t(last.v + kScreenOrigin.v), int16_t(last.h + kScreenOrigin.h)}, false,
-                      false);
-    FTool::DispatchMouseUp(&view, last, 0);
-  }
+struct TBrushRun : tooltest::TToolStrokeRun {
+  explicit TBrushRun(int32_t depth) : TToolStrokeRun(depth) { FTool::Select(&*MagicBrushTool); }
   std::vector<uint16_t> Mask() { return b.Samples(b.Mask()); }
-  size_t History() const { return THostDoc::Instance().HistoryLength(); }
 };
 
 TEST(MagicBrush, OnlyTheFirstCommittedStepOfAStrokeStartsAnUndoStep) {
@@ -169,6 +112,76 @@ TEST(MagicBrush, EscLosesTheStepButTheStrokesFirstCommittedStepStillStartsTheUnd
   THostDoc::Instance().UndoStroke();
   EXPECT_EQ(r.Mask(), afterFirst) << "the step after the lost one started the undo step";
   EXPECT_EQ(KeepDropOpUseCount(), 0);
+}
+
+// Keep and drop lists, dual mode and a small brush, as the stroke tests use.
+void SmallDualBrush(TBrushRun& r) {
+  r.b.AddListColour(true, magictest::kObject);
+  r.b.AddListColour(false, magictest::kBackground);
+  SetMagicMode(kDualMode);
+  MagicBrushTool->SizePair().SetValue(4);
+  MagicBrushTool->SizePair().SetHigh(8);
+}
+
+// A stroke as the mouse messages would give it: a drag step before the
+// last point, which the release brings.
+void ScriptedStroke(TBrushRun& r, const std::vector<VShortPoint>& points) {
+  r.Press(points.front());
+  for (size_t i = 0; i + 1 < points.size(); ++i) r.Sample(points[i]);
+  r.Drag();
+  r.Sample(points.back());
+  r.Release();
+}
+
+// The mask of one short stroke alone, its ring written by the test.
+std::vector<uint16_t> StrokeAlone(const std::vector<VShortPoint>& points) {
+  TBrushRun r(8);
+  SmallDualBrush(r);
+  ScriptedStroke(r, points);
+  return r.Mask();
+}
+
+TEST(MagicBrush, ACancelledStrokeLeavesNothingForTheNextPressToJoin) {
+  const std::vector<VShortPoint> dot = {{30, 40}, {30, 41}};
+  const auto expected = StrokeAlone(dot);
+  // A drag cancelled by Esc, or by a tool key, or by the capture going: the
+  // sampler had written points with the button still down.
+  TBrushRun r(8);
+  SmallDualBrush(r);
+  r.Press({4, 4});
+  r.Sample({4, 4});
+  r.Sample({6, 10});
+  r.Sample({8, 16});
+  FTool::CancelMouse();
+  EXPECT_FALSE(FTool::sMouseDown);
+  ScriptedStroke(r, dot);
+  EXPECT_EQ(r.Mask(), expected) << "the next press continued the cancelled stroke";
+}
+
+// A system on which the sampler thread cannot start.
+class TNoThread final : public IMouseSampleSource {
+ public:
+  bool CanStartThread() override { return false; }
+  TStrokePoint PointerPosition() override { return TStrokePoint{0, 0}; }
+  bool ShiftDown() override { return false; }
+  bool PrimaryButtonDown() override { return true; }
+};
+
+TEST(MagicBrush, WithoutItsSamplerThreadTheStrokeIsPaintedFromTheMouseMessages) {
+  const std::vector<VShortPoint> path = {{6, 4}, {8, 12}, {12, 22}};
+  const auto expected = StrokeAlone(path);
+  TBrushRun r(8);
+  SmallDualBrush(r);
+  const auto original = r.Mask();
+  TNoThread system;
+  TMouseSampleSourceOverride use(system);
+  FTool::DispatchMouseDown(&r.view, path[0], 0);
+  EXPECT_TRUE(IsSamplingFromMessages());
+  FTool::DispatchMouseDrag(&r.view, path[1], 0);
+  FTool::DispatchMouseUp(&r.view, path[2], 0);
+  EXPECT_FALSE(IsSamplingFromMessages());
+  EXPECT_NE(r.Mask(), original);
+  EXPECT_EQ(r.Mask(), expected);
 }
 
 TEST(MagicBrush, PressSamplesTheReferenceColourAndOneOutsideKeepsTheLastOne) {

@@ -3,11 +3,11 @@
 // a mask channel of known values, at 8 or 16 bits.
 #pragma once
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/ToolboxState.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "minihost/MiniHost.h"
 
@@ -27,9 +27,12 @@ struct TMagicHost {
   int32_t depth, height, width;
 
   // `object` (the disc by default) says which pixels take the object's colour.
+  // With keepOriginals the read ports keep the document as built (the mask
+  // full) while the plug-in writes into planes of their own.
   explicit TMagicHost(int32_t sampleDepth, int32_t h = 24, int32_t w = 40, host::HVPoint tile = {16, 16},
-                      bool (*object)(int32_t v, int32_t h) = nullptr)
+                      bool (*object)(int32_t v, int32_t h) = nullptr, bool keepOriginals = false)
       : depth(sampleDepth), height(h), width(w) {
+    host.keepOriginals = keepOriginals;
     if (!object) object = InObject;
     minihost::TDocument& d = host.document;
     d.mode = host::plugInModeRGBColor;
@@ -80,6 +83,14 @@ struct TMagicHost {
   std::vector<std::vector<uint16_t>> Snapshot() {
     std::vector<std::vector<uint16_t>> all;
     for (minihost::TChannel* p : Planes()) all.push_back(Samples(*p));
+    return all;
+  }
+  // The same planes behind their read ports: the host document's own.
+  std::vector<std::vector<uint16_t>> OwnSnapshot() {
+    std::vector<std::vector<uint16_t>> all;
+    for (host::ReadChannelDesc* c = host.DocumentInfo().targetCompositeChannels; c; c = c->next)
+      all.push_back(Samples(*host.Channel(c->port)));
+    all.push_back(Samples(*host.Channel(GetMaskChannel()->port)));
     return all;
   }
 

@@ -2,9 +2,9 @@
 // surviving other tools, the palettes' notices, the defaults and the 'TBox'
 // record through the preferences file.
 #include "core/framework/Preferences.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/Tool.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "tests/support/PreferenceFiles.h"
 #include "tools/Toolbox.h"
 
@@ -172,6 +172,19 @@ TEST_F(Toolbox, UnknownToolKeepsTheToolButAppliesTheModeAndOtherLengthsAreIgnore
   TToolbox::ReadChunk(kToolboxRecordKey, 8, record, false);
   EXPECT_EQ(FTool::sCurrent, &magicBrush);
   EXPECT_EQ(GetEraseRestoreMode(), kEraseMode);
+}
+
+TEST_F(Toolbox, RecordWithAModeOutsideTheThreeIsIgnoredWhole) {
+  for (int32_t mode : {-1, 3, 1 << 30, int32_t(0x80000000u)}) {
+    FTool::Select(&brush);
+    ToolboxState.restore = false;
+    uint8_t record[8] = {};
+    PutRecordU32(record, kMagicBrushToolId);
+    PutRecordU32(record + 4, uint32_t(mode));
+    TToolbox::ReadChunk(kToolboxRecordKey, 8, record, false);
+    EXPECT_EQ(FTool::sCurrent, &brush) << mode;
+    EXPECT_EQ(GetEraseRestoreMode(), kEraseMode) << mode;
+  }
 }
 
 // The run's own tools, with no stand-ins ahead of them in the registry.

@@ -3,7 +3,7 @@
 // result (every class, both modes, many tile sizes), the hole that joins in
 // erase mode, the refusals, Esc, and the tool's press, drag and release.
 #include "core/framework/Cursor.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/Progress.h"

@@ -4,15 +4,15 @@
 // FilterRect only, the undo step, Esc, the cursors and the whole-image
 // command.
 #include "core/framework/Cursor.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/Progress.h"
 #include "core/framework/SettingsParameters.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "keepdrop/KeepDropOp.h"
 #include "tests/support/EscProgress.h"
-#include "tests/support/FakeViewWindow.h"
+#include "tests/support/ToolClickRun.h"
 #include "tests/tools/MagicHost.h"
 #include "tools/WandTool.h"
 
@@ -25,14 +25,6 @@ namespace {
 
 using magictest::TMagicHost;
 
-class TWorkView : public FMagnifiedView {};
-
-class TCursorWatch final : public ICursorPort {
- public:
-  void ShowCursor(int32_t id) override { shown.push_back(id); }
-  std::vector<int32_t> shown;
-};
-
 void SetWandMode(int32_t mode) {
   ToolboxState.currentTool = kWandToolId;
   ToolboxState.restore = mode != kEraseMode;
@@ -42,16 +34,8 @@ void SetWandMode(int32_t mode) {
 // The document shown whole at 100 %: view points are document pixels. The
 // mask fully opaque, keep = the disc's colour, drop = the background's, in
 // erase mode: a click on the background erases the background around it.
-struct TWandRun {
-  TMagicHost b;
-  TWorkView view;
-  TFakeViewWindow window{view};
-  TCursorWatch cursors;
-  TCursorPortOverride port{cursors};
-
-  explicit TWandRun(int32_t depth = 8, bool lists = true) : b(depth) {
-    view.SetDocument(&THostDoc::Instance());
-    view.visible = VRect{0, 0, int32_t(b.height), int32_t(b.width)};
+struct TWandRun : tooltest::TToolClickRun {
+  explicit TWandRun(int32_t depth = 8, bool lists = true) : TToolClickRun(depth) {
     FTool::Select(&*WandTool);
     SetWandMode(kEraseMode);
     if (lists) {
@@ -61,11 +45,6 @@ struct TWandRun {
     for (int32_t v = 0; v < b.height; ++v)
       for (int32_t h = 0; h < b.width; ++h) b.Mask().SetSample(v, h, Full());
   }
-  ~TWandRun() {
-    FTool::PopToTool(nullptr);
-    view.SetDocument(nullptr);
-  }
-  uint16_t Full() const { return b.depth == 16 ? 32768 : 255; }
   void Click(VShortPoint press, std::vector<VShortPoint> drags = {}, ModifierWord m = 0) {
     FTool::DispatchMouseDown(&view, press, m);
     VShortPoint last = press;
@@ -73,7 +52,6 @@ struct TWandRun {
     FTool::DispatchMouseUp(&view, last, m);
   }
   uint16_t MaskAt(int32_t v, int32_t h) { return b.Mask().Sample(v, h); }
-  size_t History() const { return THostDoc::Instance().HistoryLength(); }
 };
 
 TEST(WandTool, PressAndDragsGatherTheReferenceAndTheRegionGrowsFromTheRelease) {

@@ -28,6 +28,8 @@ std::vector<TNativeShellOpen>& NativeShellOpens() {
   return opens;
 }
 
+std::string ModulePath() { return gModulePath; }
+
 std::string ModuleHelpPath() {
   std::string p = gModulePath;
   size_t dot = p.rfind('.');

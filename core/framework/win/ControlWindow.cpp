@@ -1,6 +1,6 @@
 #include "core/framework/win/ControlWindow.h"
 
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/host/PlugIn.h"
 
 #include <string>

@@ -1,7 +1,8 @@
 #include "core/framework/win/DrawingPort.h"
 
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/host/PlugIn.h"
+#include "core/framework/win/LiveResources.h"
 
 HDC sDrawingDC = nullptr;
 HWND sDrawingWindow = nullptr;
@@ -33,6 +34,9 @@ void ReplacePen(COLORREF colour) {
 
 void BeginDrawing(const IDrawingView& view, FDrawContext& context) {
   HWND window = view.DrawingWindow();
+  context.outerDC = sDrawingDC;
+  context.outerWindow = sDrawingWindow;
+  context.outerPattern = sPatternBitmap;
   HDC dc = context.inPaint ? BeginPaint(window, &context.paint) : GetDC(window);
   if (!dc) {
     context.opened = false;
@@ -54,6 +58,8 @@ void BeginDrawing(const IDrawingView& view, FDrawContext& context) {
   }
   context.previousPen = SelectObject(dc, pen);
   context.previousBrush = SelectObject(dc, brush);
+  TLiveResources::Taken(ELiveResource::kDeviceContexts);
+  for (int i = 0; i < 3; ++i) TLiveResources::Taken(ELiveResource::kGdiObjects);
   sPatternBitmap = bitmap;
   sDrawingWindow = window;
   sDrawingDC = dc;
@@ -68,8 +74,11 @@ void EndDrawing(FDrawContext& context) {
   DeleteObject(sPatternBitmap);
   sPatternBitmap = nullptr;
   CloseDC(context, sDrawingWindow, dc);
-  sDrawingWindow = nullptr;
-  sDrawingDC = nullptr;
+  for (int i = 0; i < 3; ++i) TLiveResources::Given(ELiveResource::kGdiObjects);
+  TLiveResources::Given(ELiveResource::kDeviceContexts);
+  sDrawingWindow = context.outerWindow;
+  sDrawingDC = context.outerDC;
+  sPatternBitmap = context.outerPattern;
 }
 
 void BeginXorPen(FXorPenState& state) {
@@ -105,7 +114,7 @@ void DrawHollowEllipse(const VShortRect& r) {
 }
 
 TDrawingScope::TDrawingScope(const IDrawingView& view) {
-  fContext.opened = !DrawingOpen();
+  fContext.opened = !DrawingOpenOn(view.DrawingWindow());
   if (fContext.opened) BeginDrawing(view, fContext);
 }
 

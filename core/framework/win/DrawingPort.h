@@ -31,6 +31,11 @@ struct FDrawContext {
   PAINTSTRUCT paint{};
   HGDIOBJ previousBrush = nullptr;
   HGDIOBJ previousPen = nullptr;
+  // A drawing open on another window when this one began: set aside, and
+  // current again once this one ends.
+  HDC outerDC = nullptr;
+  HWND outerWindow = nullptr;
+  HBITMAP outerPattern = nullptr;
 };
 
 struct FXorPenState {
@@ -40,9 +45,13 @@ struct FXorPenState {
 };
 
 inline bool DrawingOpen() { return sDrawingDC != nullptr; }
+// A drawing is open on this window; one on another window is not reused,
+// or a paint would skip BeginPaint and draw into the other window.
+inline bool DrawingOpenOn(HWND window) { return sDrawingDC != nullptr && sDrawingWindow == window; }
 
-// Opens the drawing on the view (BeginPaint inside a paint, else GetDC).
-// Throws XOSError and leaves nothing open when the system refuses.
+// Opens the drawing on the view (BeginPaint inside a paint, else GetDC),
+// setting aside a drawing open on another window until EndDrawing.
+// Throws XOSError and leaves the drawings as they were when the system refuses.
 void BeginDrawing(const IDrawingView& view, FDrawContext& context);
 void EndDrawing(FDrawContext& context);
 
@@ -58,7 +67,8 @@ void EndXorPen(const FXorPenState& state);
 void DrawHollowRect(const VShortRect& rect);
 void DrawHollowEllipse(const VShortRect& rect);
 
-// Opens the drawing on a view unless one is open, and closes what it opened.
+// Opens the drawing on a view unless one is open on its window, and closes
+// what it opened.
 class TDrawingScope {
  public:
   explicit TDrawingScope(const IDrawingView& view);

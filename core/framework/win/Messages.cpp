@@ -1,8 +1,10 @@
 #include "core/framework/Messages.h"
 #include "core/framework/win/KeyboardLayout.h"
+#include "core/framework/win/MessageBoxOwner.h"
 
 #include "core/framework/Application.h"
 #include "core/host/PlugIn.h"
+#include "core/framework/win/HostWindow.h"
 
 #include <windows.h>
 
@@ -12,6 +14,12 @@ char gStringBuffer[256];  // shared by every caller, user-interface thread only
 UINT SystemScanCodeToKey(UINT scanCode) { return MapVirtualKeyA(scanCode, 1 /* MAPVK_VSC_TO_VK */); }
 TScanCodeToKey gScanCodeToKey = &SystemScanCodeToKey;
 }  // namespace
+
+HWND MessageBoxStandInOwner() {
+  // Never a window of another program: the box would disable it.
+  if (HWND host = KnownHostWindow()) return host;
+  return GetActiveWindow();
+}
 
 void ShowMessage(const std::string& text, int32_t kind) {
   TReserveReleased reserve;
@@ -24,9 +32,8 @@ void ShowMessage(const std::string& text, int32_t kind) {
   if (TheApplication && TheApplication->MainWindow()) {
     owner = static_cast<HWND>(TheApplication->MainWindow());
   } else {
-    // Without a main window the desktop's topmost window owns the box.
-    owner = GetTopWindow(GetDesktopWindow());
-    standIn = TheApplication != nullptr;
+    owner = MessageBoxStandInOwner();
+    standIn = TheApplication != nullptr && owner != nullptr;
     if (standIn) TheApplication->SetMainWindow(owner);
   }
   int answer = MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OK | icon);

@@ -3,14 +3,17 @@
 #include <windows.h>
 
 #include "core/framework/MouseSampler.h"
+#include "core/framework/win/LiveResources.h"
 
 namespace {
 
 class TSystemSampleSource final : public IMouseSampleSource {
  public:
   void BeginSamplerThread() override {
+    TLiveResources::Taken(ELiveResource::kSamplerThreads);
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
   }
+  void EndSamplerThread() override { TLiveResources::Given(ELiveResource::kSamplerThreads); }
   TStrokePoint PointerPosition() override {
     POINT p{};
     GetCursorPos(&p);

@@ -15,6 +15,13 @@ void SystemShellOpen(const std::string& path, const std::string& verb, void* par
 TShellOpener gOpener = &SystemShellOpen;
 }  // namespace
 
+std::string ModulePath() {
+  char path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(static_cast<HMODULE>(ModuleHandle), path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return std::string();
+  return std::string(path, n);
+}
+
 std::string ModuleHelpPath() {
   char path[MAX_PATH] = {};
   DWORD n = GetModuleFileNameA(static_cast<HMODULE>(ModuleHandle), path, MAX_PATH);

@@ -12,5 +12,7 @@ HMODULE LoadSystemLibrary(const char* file) noexcept {
   const size_t name = std::strlen(file);
   if (length + name >= sizeof path) return nullptr;
   std::memcpy(path + length, file, name + 1);
-  return LoadLibraryA(path);
+  // The library's own imports are looked for beside it first, not in the
+  // host's folder.
+  return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }

@@ -1,7 +1,7 @@
 #include "core/framework/win/ToolTips.h"
 
 #include "core/framework/Messages.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/ToolTipShutdown.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "core/framework/win/ViewWindow.h"
 
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
+#include "core/framework/win/LiveResources.h"
 
 #include <vector>
 
@@ -16,8 +17,12 @@ class TSystemRegion {
  public:
   TSystemRegion() : fRegion(CreateRectRgn(0, 0, 0, 0)) {
     if (!fRegion) throw XGeometryError(0);
+    TLiveResources::Taken(ELiveResource::kGdiObjects);
   }
-  ~TSystemRegion() { DeleteObject(fRegion); }
+  ~TSystemRegion() {
+    DeleteObject(fRegion);
+    TLiveResources::Given(ELiveResource::kGdiObjects);
+  }
   TSystemRegion(const TSystemRegion&) = delete;
   TSystemRegion& operator=(const TSystemRegion&) = delete;
   HRGN Get() const { return fRegion; }
@@ -30,7 +35,7 @@ class TSystemRegion {
 class TPaintDrawing {
  public:
   explicit TPaintDrawing(const IDrawingView& view) {
-    fContext.opened = !DrawingOpen();
+    fContext.opened = !DrawingOpenOn(view.DrawingWindow());
     fContext.inPaint = true;
     if (fContext.opened) BeginDrawing(view, fContext);
   }
@@ -96,24 +101,30 @@ bool TViewWindow::Create(HWND parent) {
 
 LRESULT TViewWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MOUSEMOVE:
+      try {
+        return HandleMouseMessage(message, wParam, lParam);
+      } catch (...) {
+        // The report's box would take the capture from a press still in
+        // progress: the press ends first, once, as cancelled.
+        try {
+          fView.EndPressCancelled();
+        } catch (...) {
+        }
+        throw;
+      }
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lParam) != Handle()) fView.EndPressCancelled();
+      return 0;
     case WM_PAINT:
       Paint();
       return 0;
     case WM_ERASEBKGND:
       return 0;  // the view paints every pixel itself
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-      fView.ButtonPressed(ClientPointOf(lParam),
-                          MouseMessageModifiers(wParam, message == WM_RBUTTONDOWN));
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-      fView.ButtonReleased(ClientPointOf(lParam),
-                           MouseMessageModifiers(wParam, message == WM_RBUTTONUP));
-      return 0;
-    case WM_MOUSEMOVE:
-      fView.PointerMoved(ClientPointOf(lParam), MouseMessageModifiers(wParam, false));
-      return 0;
     case WM_MOUSELEAVE:
       fView.PointerLeft();
       return 0;
@@ -137,6 +148,25 @@ LRESULT TViewWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefaultHandling(message, wParam, lParam);
+}
+
+LRESULT TViewWindow::HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+      fView.ButtonPressed(ClientPointOf(lParam),
+                          MouseMessageModifiers(wParam, message == WM_RBUTTONDOWN));
+      break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+      fView.ButtonReleased(ClientPointOf(lParam),
+                           MouseMessageModifiers(wParam, message == WM_RBUTTONUP));
+      break;
+    default:
+      fView.PointerMoved(ClientPointOf(lParam), MouseMessageModifiers(wParam, false));
+      break;
+  }
+  return 0;
 }
 
 void TViewWindow::Paint() {
@@ -212,6 +242,7 @@ TViewWindow* ViewWindowOf(HWND window) {
 
 void SendMouseToViewUnderCursor(POINT screen) {
   HWND target = GetCapture();
+  const bool captured = target != nullptr;
   if (!target) target = WindowFromPoint(screen);
   TViewWindow* window = target ? ViewWindowOf(target) : nullptr;
   if (!window) return;
@@ -221,6 +252,8 @@ void SendMouseToViewUnderCursor(POINT screen) {
   const VShortPoint point{int16_t(client.y + view.origin.v), int16_t(client.x + view.origin.h)};
   ModifierWord modifiers = 0;
   GetModifierKeys(modifiers);
+  // Under the pointer the cue may now show, before any move reached the view.
+  if (!captured) view.AskForLeave();
   view.AfterMouseMove(point, modifiers);
 }
 

@@ -64,6 +64,8 @@ class TViewWindow : public TWindowObject, public IViewWindow, public IDrawingVie
   void Paint();
 
  private:
+  LRESULT HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
   FView& fView;
 };
 

@@ -1,9 +1,10 @@
 #include "core/framework/win/WindowObject.h"
 
 #include "core/framework/Application.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/Messages.h"
-#include "core/framework/RunTime.h"
+#include "core/framework/win/LiveResources.h"
+#include "base/RunTime.h"
 #include "core/host/PlugIn.h"
 
 #include <map>
@@ -37,8 +38,27 @@ TWindowObject* TWindowObject::FromHandle(HWND window) {
 
 void TWindowObject::Unbind() {
   if (!fHandle) return;
+  // The timers go with the binding: nothing would receive them any more.
+  for (UINT_PTR id : fTimers) {
+    KillTimer(fHandle, id);
+    TLiveResources::Given(ELiveResource::kTimers);
+  }
+  fTimers.clear();
   Bindings().erase(fHandle);
   fHandle = nullptr;
+  TLiveResources::Given(ELiveResource::kWindows);
+}
+
+bool TWindowObject::StartTimer(UINT_PTR id, UINT milliseconds) {
+  if (!fHandle || !SetTimer(fHandle, id, milliseconds, nullptr)) return false;
+  if (fTimers.insert(id).second) TLiveResources::Taken(ELiveResource::kTimers);
+  return true;
+}
+
+void TWindowObject::StopTimer(UINT_PTR id) {
+  if (!fHandle || !fTimers.erase(id)) return;
+  KillTimer(fHandle, id);
+  TLiveResources::Given(ELiveResource::kTimers);
 }
 
 bool TWindowObject::CreateBound(DWORD exStyle, const wchar_t* className, const wchar_t* title,
@@ -85,7 +105,16 @@ bool TWindowObject::TrackMouseLeave() {
   track.cbSize = sizeof track;
   track.dwFlags = TME_LEAVE;
   track.hwndTrack = fHandle;
-  return TrackMouseEvent(&track) != FALSE;
+  if (!TrackMouseEvent(&track)) return false;
+  // A request made once the pointer has already left (a late move message)
+  // may be dropped without a notice, which would leave the cue on: when the
+  // system is not tracking us, the notice is ours to send.
+  TRACKMOUSEEVENT query{};
+  query.cbSize = sizeof query;
+  query.dwFlags = TME_QUERY;
+  if (!TrackMouseEvent(&query) || query.hwndTrack != fHandle || !(query.dwFlags & TME_LEAVE))
+    PostMessageW(fHandle, WM_MOUSELEAVE, 0, 0);
+  return true;
 }
 
 void ReportHandlerException() noexcept {
@@ -132,6 +161,7 @@ LRESULT CALLBACK GuardedWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       gCreating = nullptr;
       Bindings()[window] = object;
       object->fHandle = window;
+      TLiveResources::Taken(ELiveResource::kWindows);
     }
     result = object ? object->HandleMessage(message, wParam, lParam)
                     : DefWindowProcW(window, message, wParam, lParam);

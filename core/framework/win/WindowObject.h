@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <set>
 
 class TWindowObject {
  public:
@@ -44,11 +45,17 @@ class TWindowObject {
   void ReleaseHeldCapture();
   bool TrackMouseLeave();
 
+  // A timer of this window (started again: its period changes), stopped
+  // at the latest when the window object is unbound.
+  bool StartTimer(UINT_PTR id, UINT milliseconds);
+  void StopTimer(UINT_PTR id);
+
  private:
   friend LRESULT CALLBACK GuardedWindowProc(HWND, UINT, WPARAM, LPARAM);
   void Unbind();
 
   HWND fHandle = nullptr;
+  std::set<UINT_PTR> fTimers;
 };
 
 // The pre-translation walk of the loop: from the message's window up through

@@ -23,6 +23,7 @@ struct TState {
   bool hasPressureAxis = true;
   TCursorSettings cursors[3];
   bool open = false;
+  bool enabled = false;  // a disabled context gets no packets, as a driver's
   HWND window = nullptr;
   TTabletContextRecord context{};
   int32_t queueSize = 0;
@@ -99,6 +100,7 @@ extern "C" HANDLE WINAPI StandInOpen(HWND window, LPVOID request, BOOL enable) {
   std::memcpy(&s.context, request, sizeof s.context);
   s.window = window;
   s.open = true;
+  s.enabled = enable != FALSE;
   return TheContext();
 }
 
@@ -120,7 +122,12 @@ extern "C" BOOL WINAPI StandInPacket(HANDLE context, UINT serial, LPVOID out) {
   return TRUE;
 }
 
-extern "C" BOOL WINAPI StandInEnable(HANDLE context, BOOL) { return context == TheContext(); }
+extern "C" BOOL WINAPI StandInEnable(HANDLE context, BOOL enable) {
+  TState& s = State();
+  if (!s.open || context != TheContext()) return FALSE;
+  s.enabled = enable != FALSE;
+  return TRUE;
+}
 extern "C" BOOL WINAPI StandInOverlap(HANDLE context, BOOL) { return context == TheContext(); }
 
 extern "C" BOOL WINAPI StandInGet(HANDLE context, LPVOID record) {
@@ -177,11 +184,11 @@ extern "C" void WINAPI StandInSetCursor(uint32_t cursor, uint32_t pressButton, u
 
 // Queues the packet and posts the packet message (the context's message base)
 // with its serial number to the context's window; FALSE when no context is
-// open or the post fails.
+// open, it is disabled, or the post fails.
 extern "C" BOOL WINAPI StandInPostPacket(uint32_t cursor, uint32_t buttons, int32_t x, int32_t y,
                                          uint32_t pressure) {
   TState& s = State();
-  if (!s.open) return FALSE;
+  if (!s.open || !s.enabled) return FALSE;
   try {
     const uint32_t serial = s.nextSerial++;
     s.queue.push_back({serial, {cursor, buttons, x, y, pressure}});

@@ -1,7 +1,8 @@
 // The module's exports and its entry point; the interactive plug-ins run
 // with the work window's run. Everything the host calls catches
 // everything: an exception that left here would end the host process.
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
+#include "core/framework/win/LiveResources.h"
 #include "ui/RunWindows.h"
 
 #include <windows.h>
@@ -34,6 +35,17 @@ __declspec(dllexport) void MAKEWORKPATHSELECTION(int16_t selector, void* block, 
     MakeWorkPathSelectionEntry(selector, block, data, result);
   } catch (...) {
     if (result) *result = 1;
+  }
+}
+
+// A diagnostic for the leak checks, not a plug-in entry: how many of one kind
+// of system resource (ELiveResource) our owners hold now; -1 for a kind
+// there is none of.
+__declspec(dllexport) int32_t TessaryDiagnosticLiveCount(int32_t kind) {
+  try {
+    return TLiveResources::Count(static_cast<ELiveResource>(kind));
+  } catch (...) {
+    return -1;
   }
 }
 

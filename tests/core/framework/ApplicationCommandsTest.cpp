@@ -1,12 +1,12 @@
 #include "core/framework/Application.h"
 #include "core/framework/ApplicationCommands.h"
 #include "core/framework/ApplicationTargets.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/File.h"
 #include "core/framework/HostDoc.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/Preferences.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolKeys.h"
 #include "core/framework/ToolboxTool.h"
@@ -15,7 +15,7 @@
 #if !defined(_WIN32)
 #include "core/framework/posix/NativeShell.h"
 #endif
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "tests/support/Boxes.h"
 #include "tests/support/FakeViewWindow.h"
 #include "tests/support/PreferenceFiles.h"
@@ -96,6 +96,10 @@ class TFakeTargets final : public IApplicationTargets {
     log += std::string("palettes(") + (show ? "show" : "hide") + (includeToolbox ? ",toolbox) " : ") ");
   }
   void ShowNavigators(bool show) override { log += show ? "navigators(show) " : "navigators(hide) "; }
+  void RunWelcomeScreen() override { log += "welcome "; }
+  void OpenHelpLink(int32_t id) override { log += "help(" + std::to_string(id) + ") "; }
+  void Revert() override { log += "revert "; }
+  void InvertMask() override { log += "invert "; }
 
   IWorkViewTarget* workView = nullptr;
   int32_t toolboxTool = 0;
@@ -502,7 +506,7 @@ TEST_F(ApplicationCommands, PaletteTogglesShowAllAndTab) {
 }
 
 TEST_F(ApplicationCommands, SeamedCommandsAreDisabledAndDoNothing) {
-  for (uint32_t id : {32776u, 32795u, 32790u, 230u, 235u, 32956u, 32788u, 33021u, 33022u, 32852u}) {
+  for (uint32_t id : {32790u, 230u, 235u, 32956u, 32852u}) {
     std::optional<TItemChange> s = CurrentCommandState(id, app);
     ASSERT_TRUE(s.has_value()) << id;
     EXPECT_TRUE(s->setEnabled && !s->enabled) << id;
@@ -513,6 +517,29 @@ TEST_F(ApplicationCommands, SeamedCommandsAreDisabledAndDoNothing) {
   // Ctrl+N with no navigators is enabled and carries nothing out.
   EXPECT_TRUE(CurrentCommandState(32803, app)->enabled);
   EXPECT_FALSE(Do(32803));
+}
+
+TEST_F(ApplicationCommands, TheWelcomeScreenRunsBetweenThePalettesAndTheHelpLinksAreEnabled) {
+  for (uint32_t id : {32788u, 33021u, 33022u, 33023u}) {
+    std::optional<TItemChange> s = CurrentCommandState(id, app);
+    ASSERT_TRUE(s.has_value()) << id;
+    EXPECT_FALSE(s->setEnabled) << id << ": enabled as the menu has it";
+    EXPECT_TRUE(Do(id)) << id;
+  }
+  EXPECT_EQ(targets.log,
+            "palettes(hide,toolbox) welcome palettes(show,toolbox) help(33021) help(33022) "
+            "help(33023) ");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ApplicationCommands, RevertFollowsTheModifiedFlagAndBothReachTheTargets) {
+  EXPECT_FALSE(CurrentCommandState(32776, app)->enabled) << "nothing changed yet";
+  EXPECT_TRUE(CurrentCommandState(32795, app)->enabled) << "colours unchanged";
+  work.doc.DoAction(new TMarkAction(true));
+  EXPECT_TRUE(CurrentCommandState(32776, app)->enabled);
+  EXPECT_TRUE(Do(32776));
+  EXPECT_TRUE(Do(32795));
+  EXPECT_EQ(targets.log, "revert invert ");
 }
 
 TEST_F(ApplicationCommands, ApplyToolToAllReselectsTheCurrentTool) {
@@ -560,6 +587,89 @@ TEST_F(ApplicationCommands, HReturnsOnlyAfterTheHandWasDragged) {
   work.view.ButtonReleased({9, 9}, 0);
   HandleKeyUp('H', 0);
   EXPECT_EQ(FTool::sCurrent, &magic);
+}
+
+TEST_F(ApplicationCommands, ReleasingTheKeyEndsTheTemporaryToolWhateverIsHeld) {
+  std::string log;
+  TKeyTool magic(3260, "magic"), zoom(3320, "zoom", false);
+  magic.log = zoom.log = &log;
+  const struct {
+    const char* what;
+    ModifierWord atRelease;
+  } cases[] = {{"alone", 0}, {"under Ctrl", kControlBit}, {"under Shift and Alt", kShiftBit | kAltBit}};
+  for (const auto& c : cases) {
+    FTool::Select(&magic);
+    Key('Z');
+    ASSERT_EQ(FTool::sCurrent, &zoom) << c.what;
+    zoom.SetUsed(true);
+    HandleKeyUp('Z', c.atRelease);
+    EXPECT_EQ(FTool::sCurrent, &magic) << c.what;
+    EXPECT_FALSE(FTool::OnStack(&zoom)) << c.what;
+  }
+  // Ctrl+Z chose no tool: its release leaves the stack alone.
+  FTool::Select(&magic);
+  Key('Z', kControlBit);
+  HandleKeyUp('Z', kControlBit);
+  EXPECT_EQ(FTool::sCurrent, &magic);
+  EXPECT_EQ(magic.below, nullptr);
+}
+
+TEST_F(ApplicationCommands, CommandsWhoseItemIsGoneDoNothingWhateverTheRoute) {
+  // No background layer natively: Composite's item is removed.
+  work.mode.SetValue(2);
+  EXPECT_TRUE(Do(32906));
+  EXPECT_EQ(work.mode.value, 2) << "mode 5 is not there to clamp to";
+  EXPECT_TRUE(TheApplication->DoCommand(32906));
+  EXPECT_EQ(work.mode.value, 2);
+  Do(32905);
+  EXPECT_EQ(work.mode.value, 4) << "the items that are there still act";
+  // A grey document has no channel popup: Ctrl+~ to Ctrl+3 do nothing.
+  DocumentImageMode = 1;
+  work.mask.SetValue(1);
+  for (uint32_t id : {32951u, 32952u, 32953u, 32954u, 32955u}) {
+    EXPECT_TRUE(Do(id)) << id;
+    EXPECT_EQ(work.mask.value, 1) << id;
+  }
+  DocumentImageMode = 3;
+  Do(32952);
+  EXPECT_EQ(work.mask.value, 2);
+}
+
+TEST(CommandAvailability, CommandsOfRemovedItemsAreUnavailable) {
+  struct Case {
+    const char* what;
+    uint32_t id;
+    bool compositeItem, channelItems, blackItem, background;
+    bool canUndo;
+    bool available;
+  };
+  const Case cases[] = {
+      {"Composite over a background", 32906, true, true, false, true, false, true},
+      {"Composite without a background", 32906, true, true, false, false, false, false},
+      {"Composite in the selection plug-in", 32906, false, true, false, true, false, false},
+      {"Cleanup without a background", 32905, true, true, false, false, false, true},
+      {"Red in RGB", 32952, true, true, false, false, false, true},
+      {"All Channels in grey", 32951, true, false, false, false, false, false},
+      {"Blue in grey", 32954, true, false, false, false, false, false},
+      {"Black in RGB", 32955, true, true, false, false, false, false},
+      {"Black in CMYK", 32955, true, true, true, false, false, true},
+      {"Undo with nothing to undo: its item stays and stops its own keys", 32792, true, true, false,
+       false, false, true},
+      {"Apply", 32768, true, true, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    TCommandFacts f;
+    f.compositeItem = c.compositeItem;
+    f.channelItems = c.channelItems;
+    f.blackItem = c.blackItem;
+    f.backgroundLayer = c.background;
+    f.canUndo = c.canUndo;
+    EXPECT_EQ(CommandAvailable(c.id, f), c.available) << c.what;
+    if (!c.available) EXPECT_TRUE(CommandMayBeUnavailable(c.id)) << c.what;
+  }
+  // Commands whose items always stay gather nothing.
+  for (uint32_t id : {32768u, 32771u, 32777u, 32805u, 32792u, 32796u})
+    EXPECT_FALSE(CommandMayBeUnavailable(id)) << id;
 }
 
 TEST_F(ApplicationCommands, KeysDuringAPressAreIgnoredAndEscCancelsIt) {

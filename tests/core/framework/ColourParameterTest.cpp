@@ -1,5 +1,5 @@
 #include "core/framework/ColourParameter.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/host/HostServices.h"
 #include "tests/core/host/BoundHost.h"
 

@@ -91,23 +91,10 @@ TEST(CommandRules, MenuStateOfTheCommandTable) {
       {"20 navigators", 32803, [](TCommandFacts& f) { f.navigatorCount = 20; }, Enable(false)},
       {"19 navigators", 32803, [](TCommandFacts& f) { f.navigatorCount = 19; }, Enable(true)},
       // Invert while colours were changed, and the other document rules.
-      {"invert, colours unchanged", 32795, [](TCommandFacts& f) { f.invertBuilt = true; },
-       Enable(true)},
-      {"invert, colours changed", 32795,
-       [](TCommandFacts& f) {
-         f.invertBuilt = true;
-         f.colourChanged = true;
-       },
-       Enable(false)},
-      {"invert not built", 32795, [](TCommandFacts& f) {}, Enable(false)},
-      {"revert on a changed document", 32776,
-       [](TCommandFacts& f) {
-         f.revertBuilt = true;
-         f.modified = true;
-       },
-       Enable(true)},
-      {"revert on an unchanged document", 32776, [](TCommandFacts& f) { f.revertBuilt = true; },
-       Enable(false)},
+      {"invert, colours unchanged", 32795, [](TCommandFacts& f) {}, Enable(true)},
+      {"invert, colours changed", 32795, [](TCommandFacts& f) { f.colourChanged = true; }, Enable(false)},
+      {"revert on a changed document", 32776, [](TCommandFacts& f) { f.modified = true; }, Enable(true)},
+      {"revert on an unchanged document", 32776, [](TCommandFacts& f) {}, Enable(false)},
       {"undo", 32792, [](TCommandFacts& f) { f.canUndo = true; }, Enable(true)},
       {"undo stroke, nothing to undo", 32793, [](TCommandFacts& f) { f.canRedo = true; },
        Enable(false)},
@@ -181,9 +168,11 @@ TEST(CommandRules, MenuStateOfTheCommandTable) {
       // Seams and items without a rule.
       {"fit without a work window", 32852, [](TCommandFacts& f) {}, Enable(false)},
       {"choke not built", 32790, [](TCommandFacts& f) {}, Enable(false)},
-      {"welcome not built", 32788, [](TCommandFacts& f) {}, Enable(false)},
+      {"welcome screen", 32788, [](TCommandFacts& f) {}, TItemChange()},
       {"detail palette not built", 32956, [](TCommandFacts& f) {}, Enable(false)},
-      {"tutorials not built", 33021, [](TCommandFacts& f) {}, Enable(false)},
+      {"tutorials", 33021, [](TCommandFacts& f) {}, TItemChange()},
+      {"first help movie", 33022, [](TCommandFacts& f) {}, TItemChange()},
+      {"second help movie", 33023, [](TCommandFacts& f) {}, TItemChange()},
       {"apply", 32768, [](TCommandFacts& f) {}, TItemChange()},
       {"exit", 32771, [](TCommandFacts& f) {}, TItemChange()},
       {"user guide", 32786, [](TCommandFacts& f) {}, TItemChange()},

@@ -1,9 +1,9 @@
 #include "core/framework/Cursor.h"
 #include "core/framework/Document.h"
 #include "core/framework/HostDoc.h"
-#include "core/framework/MemoryReleaser.h"
-#include "core/framework/RunTime.h"
-#include "core/host/PlugIn.h"
+#include "core/host/MemoryReleaser.h"
+#include "base/RunTime.h"
+#include "module/PlugInEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -210,4 +210,140 @@ TEST(MouseSampler, TheLastSampleAfterTheStopEndsTheStrokeWithAMarker) {
   for (size_t i = 0; i + 1 < unread.size(); ++i) EXPECT_EQ(unread[i].h, 200);
 }
 
+// A thread the system starts late, under a pointer that has moved on from
+// the press before any sample and stands elsewhere again at the release.
+struct TLateSource final : IMouseSampleSource {
+  std::atomic<bool> button{true};
+  void BeginSamplerThread() override { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
+  TStrokePoint PointerPosition() override { return {99, 99}; }
+  bool ShiftDown() override { return false; }
+  bool PrimaryButtonDown() override { return button.load(); }
+};
+
+TEST(MouseSampler, AStarvedThreadsStrokeStillRunsFromThePressToTheRelease) {
+  const struct {
+    const char* name;
+    int32_t heldMs;  // 0: a click, stopped before the thread took a sample
+  } cases[] = {{"click", 0}, {"drag", 120}};
+  for (const auto& c : cases) {
+    TLateSource source;
+    TMouseSampleSourceOverride use(source);
+    ResetAt(0);
+    StartMouseSampler(TStrokePoint{10, 20}, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.heldMs));
+    source.button = false;
+    StopMouseSampler(TStrokePoint{30, 40});
+    const std::vector<TStrokePoint> unread = Unread();
+    ASSERT_GE(unread.size(), 3u) << c.name;
+    EXPECT_EQ(unread.front(), (TStrokePoint{10, 20})) << c.name << ": the press point first";
+    EXPECT_EQ(unread[unread.size() - 2], (TStrokePoint{30, 40})) << c.name << ": the release point last";
+    EXPECT_TRUE(IsStrokeMarker(unread.back())) << c.name;
+    EXPECT_EQ(CountPoints(unread), int32_t(unread.size()) - 1) << c.name;
+  }
+}
+
+// A source that stands for a system without threads for the sampler.
+struct TThreadlessSource final : IMouseSampleSource {
+  bool CanStartThread() override { return false; }
+  TStrokePoint PointerPosition() override { return {0, 0}; }
+  bool ShiftDown() override { return false; }
+  bool PrimaryButtonDown() override { return true; }
+};
+
+TEST(MouseSampler, WithoutItsThreadTheMouseMessagesWriteTheStroke) {
+  TThreadlessSource source;
+  TMouseSampleSourceOverride use(source);
+  ResetAt(0);
+  StartMouseSampler();
+  EXPECT_FALSE(IsMouseSamplerRunning());
+  EXPECT_TRUE(IsSamplingFromMessages());
+  SampleMouseMessage({10, 20}, false, true);
+  SampleMouseMessage({11, 30}, false, true);
+  SampleMouseMessage({12, 40}, false, false);  // the release: its point and the marker
+  StopMouseSampler();
+  EXPECT_FALSE(IsSamplingFromMessages());
+  SampleMouseMessage({99, 99}, false, true);  // stopped: nothing
+  const std::vector<TStrokePoint> expected = {{10, 20}, {11, 30}, {12, 40}, kStrokeMarker};
+  EXPECT_EQ(Unread(), expected);
+}
+
+TEST(MouseSampler, WithItsThreadTheMouseMessagesWriteNothing) {
+  TScriptedSource source;
+  TMouseSampleSourceOverride use(source);
+  ResetAt(0);
+  StartMouseSampler();
+  EXPECT_FALSE(IsSamplingFromMessages());
+  source.button = false;
+  StopMouseSampler();
+  const size_t written = Unread().size();
+  SampleMouseMessage({10, 20}, false, true);
+  EXPECT_EQ(Unread().size(), written);
+}
+
+TEST(StrokeRing, ACancelledStrokeEndsWithAMarkerAndItsUnreadPointsGo) {
+  for (int32_t start : {0, 2399}) {
+    ResetAt(start);
+    Stroke(3);
+    TakeStrokeSnapshot();
+    Press(4, {5, 6});  // the button still reads as down: no marker of its own
+    EndCancelledStroke();
+    EXPECT_TRUE(Unread().empty()) << start;
+    TStrokeRing& ring = StrokeRing();
+    EXPECT_TRUE(IsStrokeMarker(ring.entries[ring.read.load()].load())) << start;
+    EXPECT_EQ(ring.entries[ring.read.load()].load().v, 0) << "a plain marker: the next stroke is new";
+    VShortRect bounds;
+    GetStrokeBounds(bounds);
+    EXPECT_GT(bounds.top, bounds.bottom) << "nothing to paint";
+    // The next press begins a stroke of its own after that marker.
+    Press(2, {40, 50});
+    const std::vector<TStrokePoint> next = {{40, 50}, {40, 50}};
+    EXPECT_EQ(Unread(), next) << start;
+  }
+}
+
+TEST(StrokeRing, AReaderLeftAheadByAWithdrawnStrokeDropsBackToTheWriter) {
+  struct Case {
+    const char* name;
+    int32_t earlierStroke;  // points of a finished stroke before the short one
+    int32_t pressed;
+  } cases[] = {
+      {"full ring, one-point stroke withdrawn", 2396, 1},
+      {"full ring, two-point stroke withdrawn", 2395, 2},
+      {"room for one, one-point stroke withdrawn", 2395, 1},
+  };
+  for (const Case& c : cases) {
+    for (int32_t start : {0, 7, 2399}) {
+      ResetAt(start);
+      Stroke(c.earlierStroke);
+      Press(c.pressed);
+      // The stalled reader takes its snapshot, which holds the short stroke;
+      // the release then withdraws that stroke (W moves back) before the
+      // reader has consumed anything, and the reader consumes up to its
+      // snapshot.
+      TStrokeRing& ring = StrokeRing();
+      const int32_t snapshot = TakeStrokeSnapshot();
+      WriteStrokeSample({3, 4}, false, false);
+      ASSERT_NE(ring.write.load(), snapshot) << c.name;
+      ring.read.store(snapshot);
+      const int32_t w = TakeStrokeSnapshot();
+      EXPECT_EQ(ring.read.load(), w) << c.name << " from " << start;
+      EXPECT_TRUE(Unread().empty()) << c.name << " from " << start;
+      // Writing goes on as in an empty ring.
+      Stroke(2);
+      EXPECT_EQ(Unread().size(), 4u) << c.name;
+    }
+  }
+}
+
+TEST(StrokeRing, AReaderBehindAWithdrawnStrokeKeepsItsUnreadPoints) {
+  ResetAt(0);
+  Stroke(2396);
+  Press(1);
+  WriteStrokeSample({3, 4}, false, false);  // withdrawn before the reader saw it
+  const size_t unread = Unread().size();
+  TakeStrokeSnapshot();
+  EXPECT_EQ(Unread().size(), unread);
+  EXPECT_EQ(unread, 2398u);
+}
+
 }  // namespace

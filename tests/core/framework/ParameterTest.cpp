@@ -1,5 +1,5 @@
 #include "core/framework/Parameter.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 
 #include <gtest/gtest.h>
 

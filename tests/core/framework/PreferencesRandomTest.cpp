@@ -1,4 +1,4 @@
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "tests/support/PreferenceExercise.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ TEST(PreferencesRandom, DamagedFilesGiveResultsInRangeAndStayRewritable) {
   std::mt19937 random(20240611);
   for (int i = 0; i < 400; ++i) {
     std::vector<uint8_t> bytes = Damage(preference_exercise::ValidFile(), random);
-    std::string failure = preference_exercise::Exercise(folder, bytes.data(), bytes.size());
+    std::string failure = preference_exercise::Exercise(folder, bytes.data(), bytes.size(), i % 2 == 1);
     ASSERT_EQ(failure, "") << "damaged file " << i << " of " << bytes.size() << " bytes";
   }
   std::vector<uint8_t> valid = preference_exercise::ValidFile();

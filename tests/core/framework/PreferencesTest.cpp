@@ -1,7 +1,7 @@
 #include "core/framework/Messages.h"
 #include "core/framework/Parameter.h"
 #include "core/framework/Preferences.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "tests/support/PreferenceFiles.h"
 
 #include <gtest/gtest.h>

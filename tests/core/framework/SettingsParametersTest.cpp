@@ -1,5 +1,5 @@
 #include "core/framework/SettingsParameters.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "paths/PathPreference.h"
 #include "tests/support/PreferenceFiles.h"
 

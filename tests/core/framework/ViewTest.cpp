@@ -347,6 +347,58 @@ TEST(View, MouseMessagesBecomeViewOperationsAtViewPoints) {
   v.SetDocument(nullptr);
 }
 
+TEST(View, ALostCaptureOrAFailedMouseMessageEndsThePressOnceAsCancelled) {
+  struct Case {
+    const char* name;
+    bool captureTaken;  // another window (a box) took the capture first
+  } cases[] = {{"capture taken by another window", true}, {"mouse message failed", false}};
+  for (const Case& c : cases) {
+    TSizedDocument d({100, 100});
+    TLoggingView v;
+    TFakeViewWindow w(v);
+    v.SetDocument(&d);
+    v.ButtonPressed({5, 5}, 1);
+    EXPECT_TRUE(v.PressInProgress()) << c.name;
+    if (c.captureTaken) w.capture = false;
+    w.cursor = VShortPoint{7, 8};
+    v.EndPressCancelled();
+    v.EndPressCancelled();              // the second change of capture: nothing
+    v.ButtonReleased({7, 8}, 0);        // the late release of the ended press: nothing
+    EXPECT_EQ(v.log, "down(captured)@5,5/1 cancelled-up@7,8/0 ") << c.name;
+    EXPECT_FALSE(w.capture) << c.name;
+    EXPECT_FALSE(v.PressInProgress()) << c.name;
+    // Without a press in progress nothing ends.
+    v.log.clear();
+    v.EndPressCancelled();
+    EXPECT_EQ(v.log, "") << c.name;
+    v.SetDocument(nullptr);
+  }
+}
+
+TEST(View, AViewGoneBeforeItsLeaveNoticeLetsTheNextViewAskAgain) {
+  FView::ForgetLeaveTracking();
+  {
+    TLoggingView first;
+    TFakeViewWindow w(first);
+    first.PointerMoved({1, 1}, 0);
+    EXPECT_TRUE(FView::sTrackingLeave);
+  }  // gone with the pointer over it, as at the end of a run
+  EXPECT_FALSE(FView::sTrackingLeave);
+  TLoggingView second;
+  TFakeViewWindow w(second);
+  second.PointerMoved({1, 1}, 0);
+  EXPECT_EQ(w.leaveRequests, 1);
+  EXPECT_EQ(second.log, "move@1,1/0 ");
+  second.PointerLeft();
+  // A cursor request before any move (the tool's cue shows from it) asks too, once.
+  second.CursorRequested();
+  second.CursorRequested();
+  EXPECT_EQ(w.leaveRequests, 2);
+  second.PointerMoved({2, 2}, 0);
+  EXPECT_EQ(w.leaveRequests, 2);
+  second.PointerLeft();
+}
+
 TEST(View, ViewsLeaveTheirDocumentAndTheToolsWhenTheyGo) {
   TSizedDocument d({10, 10});
   auto* a = new FView;

@@ -3,7 +3,7 @@
 // the idle-count rule and the idle step's reports.
 #include "core/framework/Application.h"
 #include "core/framework/DragImageHide.h"
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/MenuItemState.h"
 #include "core/framework/MessageRouting.h"
 #include "core/framework/WindowPlacement.h"

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,61 @@ TEST(WorkWindowAccelerators, TheTableHas53DistinctChordsAndMarksTheFourTildeRows
     if (e.key == kAccelTildeKey) tildeCommands.insert(e.command);
   }
   EXPECT_EQ(tildeCommands, (std::set<int>{32901, 32951, 33000, 230}));
+}
+
+// The table as the work window's documentation gives it, written out row by
+// row on its own, so a swapped key or command fails here.
+std::vector<TAcceleratorEntry> DocumentedRows() {
+  constexpr uint8_t S = kAccelShift, C = kAccelCtrl, A = kAccelAlt;
+  constexpr uint16_t kTilde = kAccelTildeKey, kAdd = 0x6B, kSubtract = 0x6D, kPlus = 0xBB,
+                     kMinus = 0xBD, kF6 = 0x75;
+  struct Row {
+    uint16_t key;
+    uint8_t modifiers;
+    uint16_t command;
+  };
+  std::vector<Row> rows = {
+      {'A', C, 32796},     {'I', C, 32795},     {'I', S | C, 32795}, {'N', C, 32803},
+      {'Q', C, 32771},     {'W', C, 32771},     {'S', C, 32768},     {'Y', C, 32791},
+      {'Y', S | C, 32794}, {'Z', C, 32792},     {'Z', S | C, 32793}, {'E', C, 32797},
+      {0x7B, 0, 32776},    {kAdd, C, 32850},    {kPlus, C, 32850},   {kSubtract, C, 32851},
+      {kMinus, C, 32851},  {'0', C, 32852},     {'0', A | C, 32853}, {kTilde, S, 33000},
+  };
+  const uint16_t functionKeys[] = {1940, 1963, 1962, 1960, 1961, 1964};
+  for (uint16_t i = 0; i < 6; ++i) rows.push_back({uint16_t(kF6 + i), 0, functionKeys[i]});
+  // ~, 1 to 5: view modes; Ctrl: channels (to 4); Alt+Ctrl: navigators.
+  const uint16_t modeKeys[] = {kTilde, '1', '2', '3', '4', '5'};
+  for (uint16_t i = 0; i < 6; ++i) {
+    rows.push_back({modeKeys[i], 0, uint16_t(32901 + i)});
+    if (i < 5) rows.push_back({modeKeys[i], C, uint16_t(32951 + i)});
+    rows.push_back({modeKeys[i], A | C, uint16_t(230 + i)});
+  }
+  // Shift+1 to Shift+9, Shift+0: the opacities 10 % to 100 %.
+  for (uint16_t i = 1; i <= 9; ++i) rows.push_back({uint16_t('0' + i), S, uint16_t(33003 + i)});
+  rows.push_back({'0', S, 33013});
+  std::vector<TAcceleratorEntry> entries;
+  for (const Row& r : rows)
+    entries.push_back({uint8_t(kAccelVirtKey | kAccelNoInvert | r.modifiers), r.key, r.command});
+  return entries;
+}
+
+std::vector<TAcceleratorEntry> SortedRows(std::vector<TAcceleratorEntry> rows) {
+  std::sort(rows.begin(), rows.end(), [](const TAcceleratorEntry& a, const TAcceleratorEntry& b) {
+    return std::tie(a.key, a.flags, a.command) < std::tie(b.key, b.flags, b.command);
+  });
+  return rows;
+}
+
+TEST(WorkWindowAccelerators, EveryRowIsTheDocumentedKeyModifiersAndCommand) {
+  const std::vector<TAcceleratorEntry> want = SortedRows(DocumentedRows());
+  const std::vector<TAcceleratorEntry> got = SortedRows(TableRows());
+  ASSERT_EQ(want.size(), 53u);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i)
+    EXPECT_TRUE(got[i] == want[i]) << "row " << i << ": key " << got[i].key << " flags "
+                                   << int(got[i].flags) << " command " << got[i].command
+                                   << ", documented key " << want[i].key << " flags "
+                                   << int(want[i].flags) << " command " << want[i].command;
 }
 
 TEST(WorkWindowAccelerators, MarkedRowsTakeTheLayoutsKeyAndNothingElseMoves) {

@@ -2,7 +2,7 @@
 // tests of the host services outside a whole plug-in call.
 #pragma once
 
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 
 struct TBoundHost {

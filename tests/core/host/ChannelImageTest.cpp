@@ -1,7 +1,7 @@
 // Channel images over the mini host's channel ports: locks, write-back,
 // document origin, zoomed reads, cancels and port ownership.
-#include "core/framework/Exceptions.h"
-#include "core/framework/HostErrors.h"
+#include "base/Exceptions.h"
+#include "base/HostErrors.h"
 #include "core/host/ChannelImage.h"
 #include "core/host/HostSuites.h"
 #include "tests/core/host/BoundHost.h"
@@ -352,7 +352,10 @@ TEST_F(ChannelImage, CancelledReadGivesXCancelAndLeavesTheImageLockable) {
   EXPECT_THROW(image.Lock8(lock, r, false), suites::generic_exception);
 }
 
-TEST_F(ChannelImage, CancelledWriteBacksEndInXCancelAndFreeTheBuffer) {
+// Both depths give a refused plane again from the same pixels, a bounded
+// number of times; a write-back that fails keeps them, so a second unlock
+// writes what the first could not, and frees them.
+TEST_F(ChannelImage, CancelledWriteBacksAreTriedAgainThenEndInXCancelKeepingThePixels) {
   struct Case {
     const char* what;
     int32_t depth;
@@ -361,8 +364,10 @@ TEST_F(ChannelImage, CancelledWriteBacksEndInXCancelAndFreeTheBuffer) {
     int32_t cancels;
     bool written;
   } cases[] = {
-      {"8-bit write", 8, false, ECallback::kPortWrite, 1, false},
+      {"8-bit write cancelled a few times", 8, false, ECallback::kPortWrite, 3, true},
+      {"8-bit write cancelled every time", 8, false, ECallback::kPortWrite, 1000, false},
       {"8-to-16 conversion", 16, false, ECallback::kConvert8To16, 1, false},
+      {"8-to-16 write cancelled a few times", 16, false, ECallback::kPortWrite, 3, true},
       {"16-bit write cancelled a few times", 16, true, ECallback::kPortWrite, 3, true},
       {"16-bit write cancelled every time", 16, true, ECallback::kPortWrite, 1000, false},
   };
@@ -371,6 +376,13 @@ TEST_F(ChannelImage, CancelledWriteBacksEndInXCancelAndFreeTheBuffer) {
     TWriteChannelImage image(ch.ports.data(), ch.ports.data() + 1, 1, 1);
     VRect r{0, 0, 4, 4};
     VPixelLock lock{};
+    const uint16_t want = c.deepLock ? 12345 : (c.depth == 16 ? minihost::Sample8To16(99) : 99);
+    auto unlock = [&] {
+      if (c.deepLock)
+        image.Unlock16(r);
+      else
+        image.Unlock8(r);
+    };
     if (c.deepLock) {
       image.Lock16(lock, r, false);
       lock.Samples()[0] = 12345;
@@ -381,19 +393,19 @@ TEST_F(ChannelImage, CancelledWriteBacksEndInXCancelAndFreeTheBuffer) {
     int32_t writesBefore = b.host.Calls(ECallback::kPortWrite);
     b.host.FailCalls(c.fails, host::FourCC("STOP"), c.cancels);
     if (c.written) {
-      image.Unlock16(r);
-      EXPECT_EQ(ch.channels[0]->Sample(0, 0), 12345) << c.what;
+      unlock();
+      EXPECT_EQ(ch.channels[0]->Sample(0, 0), want) << c.what;
       EXPECT_EQ(b.host.Calls(ECallback::kPortWrite) - writesBefore, c.cancels + 1) << c.what;
     } else {
-      if (c.deepLock) {
-        EXPECT_THROW(image.Unlock16(r), XCancel) << c.what;
-      } else {
-        EXPECT_THROW(image.Unlock8(r), XCancel) << c.what;
-      }
+      EXPECT_THROW(unlock(), XCancel) << c.what;
       EXPECT_EQ(ch.channels[0]->Sample(0, 0), Pattern(0, 0, 0, c.depth)) << c.what;
       if (c.cancels > 1) {
         EXPECT_EQ(b.host.Calls(ECallback::kPortWrite) - writesBefore, kWriteBackAttempts) << c.what;
       }
+      EXPECT_GT(image.MemorySize(), 1u) << c.what << ": the pixels are kept";
+      b.host.FailCalls(c.fails, 0, 0);
+      unlock();
+      EXPECT_EQ(ch.channels[0]->Sample(0, 0), want) << c.what << ": written from the kept pixels";
     }
     EXPECT_EQ(image.MemorySize(), 1u) << c.what;
     b.host.FailCalls(c.fails, 0, 0);

@@ -1,6 +1,6 @@
 // One-colour conversion and the colour picker through the mini host's colour
 // services, with the HSB hue carried in degrees on the host's side.
-#include "core/framework/HostErrors.h"
+#include "base/HostErrors.h"
 #include "core/host/ColourServices.h"
 #include "core/host/HostSuites.h"
 #include "tests/core/host/BoundHost.h"

@@ -1,11 +1,11 @@
 // The document's channels as the plug-in chooses them: the mask channel of
 // both plug-in kinds, its depth, the target and background layers, the port
 // arrays and the host image adapters, over the mini host's document model.
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostImages.h"
 #include "core/host/HostServices.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "core/image/RasterRows.h"
 #include "minihost/MiniHost.h"
 

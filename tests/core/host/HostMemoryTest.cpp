@@ -1,7 +1,7 @@
 // Host buffers and handles with the release-and-retry walk over the memory
 // releasers.
-#include "core/framework/HostErrors.h"
-#include "core/framework/MemoryReleaser.h"
+#include "base/HostErrors.h"
+#include "core/host/MemoryReleaser.h"
 #include "core/host/HostMemory.h"
 #include "tests/core/host/BoundHost.h"
 

@@ -1,6 +1,6 @@
 // The host properties the plug-in reads: 'titl', 'mode' and 'tgly'.
-#include "core/framework/HostErrors.h"
-#include "core/framework/RunTime.h"
+#include "base/HostErrors.h"
+#include "base/RunTime.h"
 #include "core/host/HostServices.h"
 #include "tests/core/host/BoundHost.h"
 

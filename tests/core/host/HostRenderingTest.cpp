@@ -2,10 +2,10 @@
 // mode, the pixel arithmetic on each piece, the parameters of a view and the
 // division of the update region, seen through the mini host's recording of
 // every display call.
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/host/DocumentChannels.h"
-#include "core/host/HostRendering.h"
-#include "core/host/PlugIn.h"
+#include "core/framework/HostRendering.h"
+#include "module/PlugInEntry.h"
 #include "core/image/BitBuffer.h"
 #include "keepdrop/AreaHighlights.h"
 #include "minihost/MiniHost.h"

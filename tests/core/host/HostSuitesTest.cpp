@@ -1,5 +1,5 @@
 // The suite bindings and the suite calls, against the mini host's suites.
-#include "core/framework/HostErrors.h"
+#include "base/HostErrors.h"
 #include "core/host/HostSuites.h"
 #include "tests/core/host/BoundHost.h"
 

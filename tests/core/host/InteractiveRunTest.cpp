@@ -1,11 +1,12 @@
 // The interactive run's order, its preferences file and its tear-down,
 // through a recording stand-in for the windows above the core.
-#include "core/host/InteractiveRun.h"
+#include "core/framework/InteractiveRun.h"
 
 #include "core/framework/Application.h"
 #include "core/framework/File.h"
 #include "core/framework/Messages.h"
 #include "core/framework/Preferences.h"
+#include "module/PlugInEntry.h"
 #include "tests/support/Boxes.h"
 #include "tests/support/PreferenceFiles.h"
 
@@ -228,6 +229,32 @@ TEST_F(InteractiveRun, AnExceptionInTheLoopTearsEverythingDownAndPassesOn) {
   EXPECT_THROW(RunInteractiveSession(windows), std::runtime_error);
   EXPECT_EQ(Calls(), Then({"display", "work window", "palettes", "reset", "read 3", "fit and show", "loop"},
                           kTearDown));
+}
+
+TEST_F(InteractiveRun, APlugInCallFromInsideTheRunsLoopIsRefusedAndTouchesNothing) {
+  windows.loop = [&] {
+    EXPECT_TRUE(InteractiveRunActive());
+    host::FilterRecord* running = FilterRecordPtr;
+    const bool started = RunTimeStarted;
+    const size_t calls = gCalls.size();
+    host::FilterRecord other{};
+    for (int16_t selector : {0, 1, 2, 3, 5}) {
+      int16_t result = 0;
+      intptr_t data = 0;
+      TessaryFilterEntry(selector, &other, &data, &result);
+      EXPECT_EQ(result, host::paramErr) << selector;
+      result = 0;
+      TessarySelectionEntry(selector, &other, &data, &result);
+      EXPECT_EQ(result, host::paramErr) << selector;
+    }
+    EXPECT_EQ(FilterRecordPtr, running) << "the running call's record was replaced";
+    EXPECT_EQ(RunTimeStarted, started);
+    EXPECT_EQ(gCalls.size(), calls) << "something was torn down under the loop";
+    return 0;
+  };
+  EXPECT_EQ(RunInteractiveSession(windows), 0);
+  EXPECT_FALSE(InteractiveRunActive());
+  EXPECT_TRUE(boxes.Take().empty());
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 // the module exports, so both builds check the selector, result and
 // run-time rules.
 #include "core/framework/Application.h"
-#include "core/framework/Exceptions.h"
-#include "core/framework/HostErrors.h"
+#include "base/Exceptions.h"
+#include "base/HostErrors.h"
 #include "core/framework/Messages.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/host/HostSuites.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 #include "tests/support/Boxes.h"
 
@@ -356,12 +356,16 @@ TEST_F(PlugInEntry, ShowMessageGivesTheReserveBackAfterItsBox) {
   FreeEmergencyReserve();
 }
 
-TEST_F(PlugInEntry, MakeWorkPathExecuteReachesItsSeamAndStopsTheRunTime) {
+TEST_F(PlugInEntry, MakeWorkPathWithoutASourceReportsItAndStopsTheRunTime) {
   THost h;
+  h.document.targetTransparency = false;
+  h.document.hasSelection = false;
+  h.Build();
   EXPECT_EQ(h.CallSelection(kWorkPath, 1), 1);
   std::vector<TShownBox> shown = boxes.Take();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, kMessageWarning);
+  EXPECT_EQ(shown[0].text, LoadResString(1010, 0));
   EXPECT_FALSE(RunTimeStarted);
 }
 

@@ -3,7 +3,7 @@
 // 0 outside them, or everything selected when there is none.
 #include "core/framework/Cursor.h"
 #include "core/framework/Messages.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 #include "tests/support/Boxes.h"
 

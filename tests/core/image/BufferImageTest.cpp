@@ -1,4 +1,4 @@
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/image/AreaTransfer.h"
 #include "core/image/BufferImage.h"
 #include "core/image/TiledBitmap.h"

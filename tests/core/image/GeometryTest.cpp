@@ -1,5 +1,5 @@
-#include "core/framework/Exceptions.h"
-#include "core/framework/SystemText.h"
+#include "base/Exceptions.h"
+#include "base/SystemText.h"
 #include "core/image/Geometry.h"
 #include "core/image/RectRegion.h"
 #include "core/image/Region.h"

@@ -1,4 +1,4 @@
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/image/OfflineImage.h"
 #include "core/image/RasterBuffer.h"
 

@@ -2,7 +2,7 @@
 // the real keyboard, and the pen's circle is drawn in XOR on a real view
 // scrolled past 16384 pixels, centred on the pointer.
 #include "core/framework/MagnifiedView.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/Tool.h"
 #include "core/framework/win/DrawingPort.h"
 #include "core/framework/win/ViewWindow.h"

@@ -1,6 +1,7 @@
 // Ends the next interactive run of the real module as soon as its work
 // window is there, with Exit: on an unchanged document the run leaves
-// without applying (1110) and shows no box. For tests of what happens
+// without applying (1110) and shows no box. A run that shows a dialog
+// instead (Make Work Path) is cancelled there. For tests of what happens
 // around the run, not in it. A host has a main window for the run to take
 // over; without one the run would take whatever window is active.
 #pragma once
@@ -13,13 +14,17 @@ class TLeaveRunAtOnce {
  public:
   TLeaveRunAtOnce() {
     fDriver
-        .WaitFor("the work window opens",
+        .WaitFor("the work window or a dialog opens",
                  [this] {
                    fWork = minihost::TRunScriptPlayer::FindWorkWindow(fHost.Handle());
-                   return fWork != nullptr;
+                   fDialog = minihost::TRunScriptPlayer::FindPlugInDialog();
+                   return fWork != nullptr || fDialog != nullptr;
                  },
                  10000)
-        .Do("Exit", [this] { PostMessageW(fWork, WM_COMMAND, 32771, 0); });
+        .Do("Exit", [this] {
+          if (fWork) PostMessageW(fWork, WM_COMMAND, 32771, 0);
+          else PostMessageW(fDialog, WM_COMMAND, IDCANCEL, 0);
+        });
     fDriver.Start();
   }
   const std::string& Failure() const { return fDriver.Failure(); }
@@ -28,4 +33,5 @@ class TLeaveRunAtOnce {
   minihost::THostMainWindow fHost;
   minihost::TLoopDriver fDriver;
   HWND fWork = nullptr;
+  HWND fDialog = nullptr;
 };

@@ -2,10 +2,10 @@
 // mini host draws them into the view's window, repainting on every change of
 // the view's parameters and display colours; the tools' view follows
 // activation and destruction.
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/Tool.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 #include "core/image/BitBuffer.h"
 #include "keepdrop/KeepDropArea.h"
 #include "minihost/MiniHost.h"

@@ -1,6 +1,6 @@
 // The icon button over real input: a child of a parent that records each
 // command with what the button looked like when it arrived.
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/win/WindowObject.h"
 #include "minihost/win/LoopDriver.h"
 #include "tests/keepdrop/AreaHost.h"

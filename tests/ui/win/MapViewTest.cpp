@@ -3,11 +3,11 @@
 // view's visible part at the map's pixels, stays on the image at its edges,
 // is XOR, and the pointer over the map brings the navigator tool when there
 // is one.
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/Tool.h"
 #include "core/framework/win/DrawingPort.h"
-#include "core/host/HostRendering.h"
-#include "core/host/PlugIn.h"
+#include "core/framework/HostRendering.h"
+#include "module/PlugInEntry.h"
 #include "minihost/MiniHost.h"
 #include "minihost/win/LoopDriver.h"
 #include "tests/support/BoundRun.h"

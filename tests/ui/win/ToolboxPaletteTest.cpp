@@ -1,7 +1,7 @@
 // The toolbox palette over real input: a run of the run time over a small
 // document, with recording tools in front of the tool registry, the palette
 // made by the registry, and the loop driver's pointer.
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/Shell.h"
 #include "core/framework/Tool.h"
 #include "core/framework/ToolboxState.h"

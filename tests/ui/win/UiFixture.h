@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/framework/Parameter.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/win/WindowObject.h"
 #include "minihost/win/LoopDriver.h"
 #include "tests/keepdrop/AreaHost.h"

@@ -8,10 +8,13 @@
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/Messages.h"
 #include "core/framework/WorkWindowRules.h"
+#include "core/framework/ApplicationTargets.h"
+#include "core/framework/Tablet.h"
 #include "core/framework/win/PaletteWindow.h"
-#include "core/host/InteractiveRun.h"
-#include "core/host/PlugIn.h"
-#include "core/host/win/HostWindow.h"
+#include "core/framework/InteractiveRun.h"
+#include "module/PlugInEntry.h"
+#include "core/framework/win/HostWindow.h"
+#include "core/framework/win/Wintab.h"
 #include "minihost/MiniHost.h"
 #include "minihost/win/HostMainWindow.h"
 #include "minihost/win/LoopDriver.h"
@@ -26,10 +29,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 using minihost::THost;
 using minihost::THostMainWindow;
@@ -355,6 +360,24 @@ TEST_F(WorkWindowRun, TheFirstFitSnapsToAZoomStepAndFitOnScreenUsesTheExactQuoti
   EXPECT_NEAR(fitted, exact, 1e-9);
 }
 
+std::vector<TAcceleratorEntry> SortedEntries(std::vector<TAcceleratorEntry> rows) {
+  std::sort(rows.begin(), rows.end(), [](const TAcceleratorEntry& a, const TAcceleratorEntry& b) {
+    return std::tie(a.key, a.flags, a.command) < std::tie(b.key, b.flags, b.command);
+  });
+  return rows;
+}
+
+// The generated table's rows with the layout's "~" key, sorted.
+std::vector<TAcceleratorEntry> SourceRowsForLayout() {
+  std::vector<TAcceleratorEntry> rows;
+#define TESSARY_ACCEL(key, modifiers, command) \
+  rows.push_back({uint8_t(kAccelVirtKey | kAccelNoInvert | (modifiers)), uint16_t(key), uint16_t(command)});
+#include "resources/AcceleratorRows.inc"
+#undef TESSARY_ACCEL
+  RekeyTildeAccelerators(rows, GetTildeKey());
+  return SortedEntries(rows);
+}
+
 TEST_F(WorkWindowRun, AcceleratorsAnswerRealKeysAlsoWithAPaletteActive) {
   struct Case {
     const char* what;
@@ -415,6 +438,8 @@ TEST_F(WorkWindowRun, AcceleratorsAnswerRealKeysAlsoWithAPaletteActive) {
       }
     }
     EXPECT_EQ(tilde, 4);
+    // Row by row: the window's table is the source's, keyed for the layout.
+    EXPECT_TRUE(SortedEntries(table) == SourceRowsForLayout());
   }
 }
 
@@ -440,6 +465,134 @@ TEST_F(WorkWindowRun, AltAloneGivesTheWorkViewTheKeyboardFocus) {
   EXPECT_NE(before, view) << "the focus did not leave the view";
   EXPECT_EQ(after, view);
   EXPECT_TRUE(boxes.Take().empty());
+}
+
+TEST_F(WorkWindowRun, AcceleratorsOfRemovedItemsDoNothing) {
+  struct Case {
+    const char* what;
+    bool filter;
+    int32_t mode;
+    bool background;
+    std::vector<WORD> keys;
+    bool viewMode;  // the key sets the view mode, else the channel mask
+    int32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"5 without a background layer", true, host::plugInModeRGBColor, false, {'5'}, true, 2},
+      {"5 over a background layer", true, host::plugInModeRGBColor, true, {'5'}, true, 5},
+      {"5 in the selection plug-in", false, host::plugInModeRGBColor, true, {'5'}, true, 2},
+      {"Ctrl+1 in grey", true, host::plugInModeGrayScale, false, {VK_CONTROL, '1'}, false, 1},
+      {"Ctrl+4 in RGB", true, host::plugInModeRGBColor, false, {VK_CONTROL, '4'}, false, 1},
+      {"Ctrl+2 in RGB", true, host::plugInModeRGBColor, false, {VK_CONTROL, '2'}, false, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    THost h;
+    h.document.mode = c.mode;
+    if (c.background) {
+      h.document.layers = {minihost::TLayer{"Background"}, minihost::TLayer{"Layer 1"}};
+      h.document.targetLayerIndex = 1;
+    }
+    h.Build();
+    int32_t value = -1;
+    TLoopDriver run;
+    run.WaitFor("the work window opens", [this] { return Work() != nullptr; }, 10000)
+        .Do("start from mode 2, all channels",
+            [&] {
+              ActiveWorkView()->ViewMode().SetValue(2);
+              ActiveWorkView()->ChannelMask().SetValue(1);
+            })
+        .Do("press",
+            [&] {
+              for (WORD k : c.keys) minihost::KeyDown(k);
+              for (auto it = c.keys.rbegin(); it != c.keys.rend(); ++it) minihost::KeyUp(*it);
+            })
+        .Pause(200)
+        .Do("read",
+            [&] {
+              value = c.viewMode ? ActiveWorkView()->ViewMode().value
+                                 : ActiveWorkView()->ChannelMask().value;
+            })
+        .Do("Exit", [&] { Post(32771); });
+    run.Start();
+    int16_t r = c.filter ? (h.CallFilter(&TessaryFilterEntry, 2), h.CallFilter(&TessaryFilterEntry, 3))
+                         : h.CallSelection(&TessarySelectionEntry, 1);
+    EXPECT_EQ(r, 1110);
+    EXPECT_EQ(run.Failure(), "");
+    EXPECT_EQ(value, c.expected);
+    boxes.Take();
+  }
+}
+
+// A tablet library whose contexts post their packets on another message base.
+namespace fake_tablet {
+constexpr uint32_t kBase = 0x7E00;
+int packetReads = 0;
+uint32_t lastSerial = 0;
+HANDLE Context() { return reinterpret_cast<HANDLE>(&packetReads); }
+UINT WINAPI Info(UINT category, UINT index, LPVOID out) {
+  if (category == 1 && index == 4) {
+    if (out) *static_cast<UINT*>(out) = 1;
+    return sizeof(UINT);
+  }
+  if (category == kTabletDefaultContext) {
+    TTabletContextRecord r{};
+    r.messageBase = kBase;
+    if (out) std::memcpy(out, &r, sizeof r);
+    return sizeof r;
+  }
+  return 0;
+}
+HANDLE WINAPI Open(HWND, LPVOID, BOOL) { return Context(); }
+BOOL WINAPI Close(HANDLE) { return TRUE; }
+BOOL WINAPI Packet(HANDLE, UINT serial, LPVOID out) {
+  ++packetReads;
+  lastSerial = serial;
+  if (out) std::memset(out, 0, sizeof(TTabletPacket));
+  return TRUE;
+}
+BOOL WINAPI Flag(HANDLE, BOOL) { return TRUE; }
+BOOL WINAPI Get(HANDLE, LPVOID record) {
+  TTabletContextRecord r{};
+  r.messageBase = kBase;
+  std::memcpy(record, &r, sizeof r);
+  return TRUE;
+}
+BOOL WINAPI Set(HANDLE, LPVOID) { return TRUE; }
+BOOL WINAPI Queue(HANDLE, int) { return TRUE; }
+FARPROC Entry(auto* f) { return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f)); }
+}  // namespace fake_tablet
+
+TEST_F(WorkWindowRun, TabletPacketsComeOnTheGrantedContextsMessageBase) {
+  WintabBinding* bindings[] = {&WTInfoAEntry, &WTOpenAEntry, &WTCloseEntry, &WTPacketEntry,
+                               &WTEnableEntry, &WTOverlapEntry, &WTGetAEntry, &WTSetAEntry,
+                               &WTQueueSizeSetEntry};
+  FARPROC saved[9];
+  for (int i = 0; i < 9; ++i) saved[i] = bindings[i]->entry;
+  using namespace fake_tablet;
+  const FARPROC fakes[9] = {Entry(&Info), Entry(&Open), Entry(&Close), Entry(&Packet), Entry(&Flag),
+                            Entry(&Flag), Entry(&Get),  Entry(&Set),   Entry(&Queue)};
+  for (int i = 0; i < 9; ++i) bindings[i]->entry = fakes[i];
+  packetReads = 0;
+  int readsOnDefault = -1, readsOnGranted = -1;
+  THost h;
+  Driver()
+      .Do("a message on the default base",
+          [&] {
+            SendMessageA(Work(), 0x7FF0, 7, 0);
+            readsOnDefault = packetReads;
+          })
+      .Do("a packet on the granted base",
+          [&] {
+            SendMessageA(Work(), kBase, 8, 0);
+            readsOnGranted = packetReads;
+          })
+      .Do("Exit", [&] { Post(32771); });
+  EXPECT_EQ(RunFilter(h), 1110);
+  for (int i = 0; i < 9; ++i) bindings[i]->entry = saved[i];
+  EXPECT_EQ(readsOnDefault, 0);
+  EXPECT_EQ(readsOnGranted, 1);
+  EXPECT_EQ(lastSerial, 8u);
 }
 
 TEST_F(WorkWindowRun, ExitOnAChangedDocumentAsksAndEndsAsAnswered) {

@@ -1,4 +1,4 @@
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/Messages.h"
 #include "tests/support/win/LoopFixture.h"
 #include "tests/support/Boxes.h"

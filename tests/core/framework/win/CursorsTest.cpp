@@ -1,6 +1,6 @@
 #include "core/framework/Cursor.h"
 #include "core/framework/win/Cursors.h"
-#include "core/host/PlugIn.h"
+#include "module/PlugInEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -165,6 +165,23 @@ TEST(DrawingPort, CueDrawnDuringAPaintUsesThePaintAndLeavesItOpen) {
   ExpectOutlineChanged(before, w.Pixels(), RECT{3, 2, 40, 30}, "cue in the paint");
 }
 
+TEST(DrawingPort, AScopeOnAnotherWindowDrawsIntoItsOwnAndGivesTheOuterDrawingBack) {
+  TTestWindow outer(VShortPoint{0, 0}), inner(VShortPoint{0, 0});
+  outer.FillPattern();
+  inner.FillPattern();
+  const std::vector<uint32_t> outerBefore = outer.Pixels(), innerBefore = inner.Pixels();
+  {
+    TDrawingScope open(outer);
+    const HDC outerDC = sDrawingDC;
+    XorOutline(inner, VShortRect{2, 3, 30, 40}, false);
+    EXPECT_EQ(sDrawingDC, outerDC) << "the outer drawing is current again";
+    EXPECT_EQ(sDrawingWindow, outer.DrawingWindow());
+  }
+  EXPECT_FALSE(DrawingOpen());
+  EXPECT_EQ(outer.Pixels(), outerBefore) << "the inner figure landed in the outer window";
+  ExpectOutlineChanged(innerBefore, inner.Pixels(), RECT{3, 2, 40, 30}, "inner window");
+}
+
 TEST(DrawingPort, LeavesNoPenBrushOrBitmapBehind) {
   TTestWindow w(VShortPoint{0, 0});
   DWORD objectsBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);

@@ -3,7 +3,7 @@
 #include "core/framework/Application.h"
 #include "core/framework/File.h"
 #include "core/framework/Messages.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "minihost/win/MessageBoxCapture.h"
 
 #include <gtest/gtest.h>

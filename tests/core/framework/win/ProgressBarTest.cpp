@@ -2,7 +2,7 @@
 // paints half way, when it goes away, and the real queue's Esc check.
 #include "core/framework/Application.h"
 #include "core/framework/Progress.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/win/ProgressBar.h"
 #include "tests/support/DeviceContext.h"
 

@@ -1,7 +1,7 @@
 // The shared tool-tip window inside a run of the run time: tip texts with the
 // tilde key, controls and rectangle tools, and a new window in the next run.
 #include "core/framework/Messages.h"
-#include "core/framework/RunTime.h"
+#include "base/RunTime.h"
 #include "core/framework/win/KeyboardLayout.h"
 #include "core/framework/win/ToolTips.h"
 

@@ -1,4 +1,4 @@
-#include "core/framework/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/framework/MagnifiedView.h"
 #include "core/framework/Tool.h"
 #include "core/framework/win/ViewWindow.h"
@@ -77,6 +77,7 @@ class TRecordingView : public FMagnifiedView {
   void MouseDrag(VShortPoint p, ModifierWord m) override {
     Add("drag", p, m);
     afterDrag = true;
+    if (throwOnDrag) throw std::runtime_error("the drag failed");
   }
   void MouseUp(VShortPoint p, ModifierWord m, bool cancelled) override {
     Add(cancelled ? "cancelled-up" : "up", p, m);
@@ -89,6 +90,7 @@ class TRecordingView : public FMagnifiedView {
   void Draw(const XRegion& region) override {
     drawnBounds = region.Bounds();
     drawingOpenInDraw = DrawingOpen();
+    drawingWindowInDraw = sDrawingWindow;
     ++draws;
   }
 
@@ -108,9 +110,11 @@ class TRecordingView : public FMagnifiedView {
 
   std::vector<TEvent> events;
   std::function<void()> throwOnActivate;
+  bool throwOnDrag = false;
   bool afterDrag = false;
   XRect drawnBounds;
   bool drawingOpenInDraw = false;
+  HWND drawingWindowInDraw = nullptr;
   int draws = 0;
 };
 
@@ -294,6 +298,26 @@ TEST_F(ViewWindow, PaintHandsTheUpdateRegionToDrawInViewCoordinates) {
   EXPECT_FALSE(GetUpdateRect(window.Handle(), nullptr, FALSE));
 }
 
+// The parent as a drawing target, for a drawing open on another window.
+struct TParentDrawing final : IDrawingView {
+  explicit TParentDrawing(HWND w) : window(w) {}
+  HWND DrawingWindow() const override { return window; }
+  VShortPoint DrawingOrigin() const override { return VShortPoint{0, 0}; }
+  HWND window;
+};
+
+TEST_F(ViewWindow, APaintWhileAnotherWindowsDrawingIsOpenPaintsItsOwnWindow) {
+  TParentDrawing other(parent.Handle());
+  TDrawingScope open(other);
+  InvalidateRect(window.Handle(), nullptr, FALSE);
+  view.draws = 0;
+  UpdateWindow(window.Handle());
+  EXPECT_EQ(view.draws, 1);
+  EXPECT_EQ(view.drawingWindowInDraw, window.Handle());
+  EXPECT_FALSE(GetUpdateRect(window.Handle(), nullptr, FALSE)) << "the paint did not validate its window";
+  EXPECT_EQ(sDrawingWindow, parent.Handle()) << "the other drawing is current again";
+}
+
 TEST_F(ViewWindow, AZoomToARectangleOutsideTheDocumentChangesNothing) {
   document.Resize(VPoint{1000, 2000});
   view.DocumentResized();
@@ -337,6 +361,43 @@ TEST_F(ViewWindow, GuardedProcedureReportsWhatAHandlerThrowsAndGoesOn) {
   }
   view.throwOnActivate = nullptr;
   EXPECT_TRUE(IsWindow(window.Handle())) << "the window lives on";
+}
+
+TEST_F(ViewWindow, ThePressEndsOnceAsCancelledWhenTheCaptureGoesOrADragStepFails) {
+  struct Case {
+    const char* name;
+    bool failingDrag;  // else another window takes the capture
+    std::vector<TShownBox> shown;
+  } cases[] = {
+      {"capture taken by another window", false, {}},
+      {"drag step failed and is reported", true, {{"the drag failed", 1}}},
+  };
+  for (const Case& c : cases) {
+    TBoxWatch boxes;
+    view.events.clear();
+    SendMessageW(window.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+    ASSERT_EQ(GetCapture(), window.Handle()) << c.name;
+    if (c.failingDrag) {
+      view.throwOnDrag = true;
+      SendMessageW(window.Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 12));
+      view.throwOnDrag = false;
+    } else {
+      SetCapture(parent.Handle());
+    }
+    EXPECT_NE(GetCapture(), window.Handle()) << c.name;
+    ReleaseCapture();
+    // The release of the ended press, and a later capture change: nothing more.
+    SendMessageW(window.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(30, 12));
+    SendMessageW(window.Handle(), WM_CAPTURECHANGED, 0, 0);
+    EXPECT_EQ(view.Whats(), c.failingDrag ? "down drag cancelled-up " : "down cancelled-up ") << c.name;
+    const TEvent* up = Find("cancelled-up");
+    ASSERT_NE(up, nullptr) << c.name;
+    EXPECT_FALSE(up->captured) << c.name;
+    EXPECT_FALSE(view.PressInProgress()) << c.name;
+    std::vector<TShownBox> shown = boxes.Take();
+    ASSERT_EQ(shown.size(), c.shown.size()) << c.name;
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].text, c.shown[i].text) << c.name;
+  }
 }
 
 TEST_F(ViewWindow, AWindowObjectGoneBeforeItsWindowLeavesNothingBound) {

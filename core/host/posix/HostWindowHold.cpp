@@ -1,7 +1,0 @@
-// Natively there is no host window to take over.
-#include "core/host/HostWindowHold.h"
-
-struct THostWindowHold::TState {};
-
-THostWindowHold::THostWindowHold() = default;
-THostWindowHold::~THostWindowHold() = default;
