@@ -92,10 +92,10 @@ void WholeColourRestore(benchmark::State& state) { WholeImage(state, true, true)
 
 }  // namespace
 
-BENCHMARK(BrushStep)->Unit(benchmark::kMillisecond);
-BENCHMARK(AirbrushStep)->Unit(benchmark::kMillisecond);
-BENCHMARK(WholeErase)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(WholeRestore)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(WholeColourRestore)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BrushStep)->Name("Brush/DragStep")->Unit(benchmark::kMillisecond);
+BENCHMARK(AirbrushStep)->Name("Airbrush/DragStep")->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeErase)->Name("EraseRestore/WholeErase")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WholeRestore)->Name("EraseRestore/WholeRestore")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WholeColourRestore)->Name("EraseRestore/WholeColourRestore")->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

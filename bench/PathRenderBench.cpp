@@ -166,7 +166,7 @@ void OutsideClick24MP(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(InsideClick4096)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(OutsideClick24MP)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(InsideClick4096)->Name("PathRender/InsideClick4096")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OutsideClick24MP)->Name("PathRender/OutsideClick24MP")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

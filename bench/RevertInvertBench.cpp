@@ -148,9 +148,9 @@ void ComputedWriteKeep(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Revert)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(Invert)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ComputedWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ComputedWriteKeep)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Revert)->Name("Revert/Whole")->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Invert)->Name("Invert/Whole")->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ComputedWrite)->Name("ComputedWrite/NoKeep")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ComputedWriteKeep)->Name("ComputedWrite/KeepOverHalf")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -257,6 +257,23 @@ TOnePresentOpOf<D>::TOnePresentOpOf(int32_t lo, int32_t hi, bool keep) : source(
   distanceMultiplier = 65025 / channels;
   rampDivisor = 2 * (hi - lo);
   rampOffset = 510 * lo;
+  // Distances past both thresholds score full; below them lie at most
+  // 4 x 510² / 81 of them.
+  const uint32_t firstFull = std::max((upperThreshold + 80) / 81, lowerThreshold / 81 + 1);
+  fScores.resize(firstFull);
+  for (uint32_t d2 = 0; d2 < firstFull; ++d2) fScores[d2] = uint16_t(ScoreOfDistance2(d2));
+}
+
+template <class D>
+uint32_t TOnePresentOpOf<D>::ScoreOfDistance2(uint32_t d2) const {
+  const uint32_t t = 81u * d2;
+  if (t <= lowerThreshold) return 0;
+  if (t >= upperThreshold) return uint32_t(D::kFull);
+  // 9 sqrt(65025 / n d2) is 510 times 4.5 the channels' root-mean-square distance.
+  int32_t r = 9 * int32_t(RootFloor(uint32_t(distanceMultiplier) * d2)) - rampOffset;
+  if (r < 0) r = 0;
+  if constexpr (D::kDeep) return std::min<uint32_t>(uint32_t((r * 128) / rampDivisor), 32768u);
+  return uint32_t(r / rampDivisor);
 }
 
 template <class D>
@@ -280,14 +297,7 @@ template <int32_t kC>
 uint32_t TOnePresentOpOf<D>::Score(const Sample* pixel) const {
   if (source.HasLocalMap() && source.Highlighted()) return 0;
   const uint32_t d2 = NearestDistance2<kC>(pixel);
-  const uint32_t t = 81u * d2;
-  if (t <= lowerThreshold) return 0;
-  if (t >= upperThreshold) return uint32_t(D::kFull);
-  // 9 sqrt(65025 / n d2) is 510 times 4.5 the channels' root-mean-square distance.
-  int32_t r = 9 * int32_t(RootFloor(uint32_t(distanceMultiplier) * d2)) - rampOffset;
-  if (r < 0) r = 0;
-  if constexpr (D::kDeep) return std::min<uint32_t>(uint32_t((r * 128) / rampDivisor), 32768u);
-  return uint32_t(r / rampDivisor);
+  return d2 < fScores.size() ? fScores[d2] : uint32_t(D::kFull);
 }
 
 template <class D>
@@ -310,8 +320,72 @@ void TDropPresentOpOf<D>::ApplyAt(Sample* output, const Sample* current, const S
   output[0] = Combined<D>(Sample(this->template Score<kC>(source)), current[0], mode);
 }
 
-TESSARY_APPLY_FORMS(TKeepPresentOpOf)
-TESSARY_APPLY_FORMS(TDropPresentOpOf)
+template <class D>
+template <int32_t kC>
+bool TOnePresentOpOf<D>::ListRow(Sample* output, int32_t outputStep, const Sample* current, int32_t currentStep,
+                                 const Sample* pixels, int32_t pixelStep, int32_t count, bool keepSide) {
+  constexpr size_t kMostColours = 16;
+  const std::vector<TKeepDropColourValue>& colours = source.Colours();
+  const size_t n = colours.size();
+  if (kC == 0 || source.HasLocalMap() || n == 0 || n > kMostColours) return false;
+  int32_t table[kMostColours][4];
+  for (size_t k = 0; k < n; ++k)
+    for (int32_t c = 0; c < 4; ++c) table[k][c] = int32_t(colours[k][size_t(c)]);
+  const int32_t mode = GetEraseRestoreMode();
+  const uint16_t* scores = fScores.data();
+  const uint32_t tabled = uint32_t(fScores.size());
+  // Eight pixels at a time, channel by channel, so that the distances run
+  // in the vector unit.
+  constexpr int32_t kBlock = 8;
+  for (int32_t done = 0; done < count; done += kBlock) {
+    const int32_t m = std::min(kBlock, count - done);
+    int32_t px[kC > 0 ? kC : 1][kBlock] = {};
+    for (int32_t j = 0; j < m; ++j)
+      for (int32_t c = 0; c < kC; ++c) px[c][j] = int32_t(StepPointer(pixels, intptr_t(j) * pixelStep)[c]);
+    uint32_t best[kBlock];
+    std::fill(best, best + kBlock, 0xFFFFFFFFu);
+    for (size_t k = 0; k < n; ++k) {
+      uint32_t sum[kBlock] = {};
+      for (int32_t c = 0; c < kC; ++c)
+        for (int32_t j = 0; j < kBlock; ++j) {
+          int32_t difference = table[k][c] - px[c][j];
+          if constexpr (D::kDeep) difference /= 128;  // truncated toward zero, then squared
+          sum[j] += uint32_t(difference * difference);
+        }
+      for (int32_t j = 0; j < kBlock; ++j) best[j] = std::min(best[j], sum[j]);
+    }
+    for (int32_t j = 0; j < m; ++j) {
+      const uint32_t score = best[j] < tabled ? scores[best[j]] : uint32_t(D::kFull);
+      output[0] = Combined<D>(Sample(keepSide ? uint32_t(D::kFull) - score : score), current[0], mode);
+      output = StepPointer(output, outputStep);
+      current = StepPointer(current, currentStep);
+    }
+    pixels = StepPointer(pixels, intptr_t(m) * pixelStep);
+  }
+  source.Advance(VPoint{0, count});
+  return true;
+}
+
+#define TESSARY_ONE_LIST_FORMS(Class, keepSide)                                                 \
+  template <class D>                                                                            \
+  void Class<D>::Apply(Sample* output, const Sample* current, const Sample* source) {          \
+    WithChannels([&](auto c) { this->template ApplyAt<decltype(c)::value>(output, current, source, GetEraseRestoreMode()); }); \
+  }                                                                                             \
+  template <class D>                                                                            \
+  void Class<D>::ApplyRow(Sample* output, int32_t outputStep, const Sample* current,           \
+                          int32_t currentStep, const Sample* source, int32_t sourceStep,       \
+                          int32_t count) {                                                      \
+    WithChannels([&](auto c) {                                                                  \
+      constexpr int32_t kC = decltype(c)::value;                                                \
+      if (this->template ListRow<kC>(output, outputStep, current, currentStep, source, sourceStep, \
+                                     count, keepSide))                                          \
+        return;                                                                                 \
+      DriveRow<kC>(*this, output, outputStep, current, currentStep, source, sourceStep, count); \
+    });                                                                                         \
+  }
+
+TESSARY_ONE_LIST_FORMS(TKeepPresentOpOf, true)
+TESSARY_ONE_LIST_FORMS(TDropPresentOpOf, false)
 
 // ---------------------------------------------------------------------------
 // Both lists.

@@ -83,6 +83,15 @@ class TOnePresentOpOf : public TKeepDropImpOf<D> {
   uint32_t NearestDistance2(const Sample* pixel) const;
   template <int32_t kC = 0>
   uint32_t Score(const Sample* pixel) const;
+  // The score of a pixel in no highlighted area whose nearest colour lies
+  // d2 away (squared).
+  uint32_t ScoreOfDistance2(uint32_t d2) const;
+  // Apply and Next over a row for a side without a local map, its colours
+  // read once for the row; the keep side's value is full less the score.
+  // False, doing nothing, where the pixel-by-pixel drive must run instead.
+  template <int32_t kC>
+  bool ListRow(Sample* output, int32_t outputStep, const Sample* current, int32_t currentStep,
+               const Sample* pixels, int32_t pixelStep, int32_t count, bool keepSide);
 
   TKeepDropColourSourceOf<D> source;
   uint32_t lowerThreshold;
@@ -90,6 +99,11 @@ class TOnePresentOpOf : public TKeepDropImpOf<D> {
   int32_t distanceMultiplier;
   int32_t rampDivisor;
   int32_t rampOffset;
+
+ protected:
+  // ScoreOfDistance2 of every distance below the first that scores full:
+  // the ramp's root and division once per distance, not once per pixel.
+  std::vector<uint16_t> fScores;
 };
 
 template <class D>

@@ -11,6 +11,7 @@
 #include "keepdrop/KeepDropOp.h"
 #include "tools/ChokePrefs.h"
 #include "tools/InvertAction.h"
+#include "tools/PathTool.h"
 #include "tools/RevertActions.h"
 #include "tools/Toolbox.h"
 
@@ -67,16 +68,17 @@ class TModuleTargets final : public IApplicationTargets {
   void RunWelcomeScreen() override { ModuleRunWelcomeDialog(); }
   void OpenHelpLink(int32_t id) override { ::OpenHelpLink(id); }
 
-  // Both act on the run's document; a revert that would change nothing is
-  // not committed.
-  // Available once the amount dialog is there to ask first.
-  bool ChokeAvailable() override { return ChokeAmountDialog != nullptr; }
-  void Choke() override { RunChokeCommand(THostDoc::Instance(), ChokeAmountDialog); }
+  // All three act on the run's document; a choke that would change nothing
+  // is not committed.
+  void Choke() override { RunChokeCommand(THostDoc::Instance(), &ModuleRunChokeDialog); }
   void Revert() override { THostDoc::Instance().DoAction(NewRevertAction()); }
   void InvertMask() override {
     if (!GetMaskChannel()) return;
     THostDoc::Instance().DoAction(new TInvertAction());
   }
+
+  // Both pens render with the pen's softness.
+  TParameter* PenEdgeSoftness() override { return PathTool.Live() ? &PathTool->parameter : nullptr; }
 
   void DetailListSets(std::array<std::vector<bool>, 4>& sets) override {
     sets = {SampledSets(KeepColours), SampledSets(DropColours), SampledSets(KeepHighlightColours),

@@ -24,6 +24,9 @@ void ModuleShowPalettes(bool show, bool includeToolbox);
 // The run's work window, and its fit to the image (Fit on Screen).
 bool ModuleHasWorkWindow();
 void ModuleFitWorkWindow();
+// The Choke dialog on the amount, which it edits in place; true for OK
+// (natively there is no dialog: nothing is confirmed).
+bool ModuleRunChokeDialog(int32_t* amount);
 // The welcome screen on the show-at-start flag (natively there is no
 // welcome-dialog library, and nothing is shown).
 void ModuleRunWelcomeDialog();

@@ -27,6 +27,7 @@
 #include "tools/ChokeTool.h"
 #include "tools/MagicBrushTool.h"
 #include "tools/MagicFillTool.h"
+#include "tools/PathTool.h"
 #include "tools/Toolbox.h"
 #include "tools/WandTool.h"
 
@@ -86,7 +87,7 @@ const TStartUpStep kStartUp[] = {
     {"48 magic pen 3376", nullptr},
     {"49 navigator frame tool 0", nullptr},
     {"50 hand 3315", nullptr},
-    {"51 pen 3375", nullptr},
+    {"51 pen 3375", ConstructPathTool},
     {"52 magic wand 3300", ConstructWandTool},
     {"53 zoom 3320", nullptr},
     {"54 progress bar control", ConstructProgressControl},

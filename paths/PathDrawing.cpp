@@ -66,6 +66,13 @@ void DrawPath(IPathView* view, const TPath& path) {
   }
 }
 
+void DrawPathQuietly(IPathView* view, const TPath& path) noexcept {
+  try {
+    DrawPath(view, path);
+  } catch (...) {
+  }
+}
+
 void DrawPathSegment(IPathView& view, const TPath& path, size_t i) {
   if (!SegmentExists(path, i)) return;
   const TPathAnchor& a = path.anchors[i];
@@ -82,6 +89,13 @@ void DrawPathSegment(IPathView& view, const TPath& path, size_t i) {
 
 void DrawAnchorMarks(IPathView& view, const TPath& path, size_t i) {
   if (i >= path.anchors.size()) return;
+  DrawAnchorSquare(view, path, i);
+  DrawOutHandle(view, path, i);
+  DrawInHandle(view, path, i);
+}
+
+void DrawAnchorSquare(IPathView& view, const TPath& path, size_t i) {
+  if (i >= path.anchors.size()) return;
   const TPathAnchor& a = path.anchors[i];
   IPathCanvas& canvas = view.PathCanvas();
   VRect square = SquareAround(ViewPosition(view, a.x, a.y), 2);
@@ -89,8 +103,6 @@ void DrawAnchorMarks(IPathView& view, const TPath& path, size_t i) {
     canvas.HollowRect(square);
   else
     canvas.FillRect(square);
-  DrawOutHandle(view, path, i);
-  DrawInHandle(view, path, i);
 }
 
 void DrawOutHandle(IPathView& view, const TPath& path, size_t i) {
@@ -121,4 +133,40 @@ void DrawBezierSegment(IPathView& view, const TBezier& viewBezier) {
     return;
   }
   ForEachHalvedPoint(viewBezier, kDrawFlatness, [&](TDoublePoint p) { LineTo(canvas, p); });
+}
+
+TPathElements& TPathElements::Add(EKind kind, size_t i) {
+  for (size_t k = 0; k < fCount; ++k)
+    if (fItems[k].kind == kind && fItems[k].index == i) return *this;
+  if (fCount < kCapacity) fItems[fCount++] = TItem{kind, i};
+  return *this;
+}
+
+void TPathElements::Draw(IPathView& view, const TPath& path) const {
+  for (size_t k = 0; k < fCount; ++k) {
+    const size_t i = fItems[k].index;
+    switch (fItems[k].kind) {
+      case kSegment:
+        DrawPathSegment(view, path, i);
+        break;
+      case kSquare:
+        DrawAnchorSquare(view, path, i);
+        break;
+      case kOutHandle:
+        DrawOutHandle(view, path, i);
+        break;
+      case kInHandle:
+        DrawInHandle(view, path, i);
+        break;
+    }
+  }
+}
+
+void DrawPathElements(IPathView* view, const TPath& path, const TPathElements& elements) noexcept {
+  if (!view) return;
+  try {
+    TPathDrawingScope drawing(*view);
+    elements.Draw(*view, path);
+  } catch (...) {
+  }
 }

@@ -32,6 +32,9 @@ class TPathDrawingScope {
 // Every segment and every anchor's marks; nothing when view is null.
 void DrawPath(IPathView* view, const TPath& path);
 
+// DrawPath that throws nothing: a refused drawing costs the picture only.
+void DrawPathQuietly(IPathView* view, const TPath& path) noexcept;
+
 // The functions below draw into the open drawing with the XOR pen selected.
 
 // Segment i; segment 0 of an open path is never drawn.
@@ -39,6 +42,8 @@ void DrawPathSegment(IPathView& view, const TPath& path, size_t i);
 // Anchor i's square, then its out-handle and its in-handle; nothing when i is
 // not below the anchor count.
 void DrawAnchorMarks(IPathView& view, const TPath& path, size_t i);
+// The square alone: hollow for the first anchor of an open path, else filled.
+void DrawAnchorSquare(IPathView& view, const TPath& path, size_t i);
 // While segment NextAnchorIndex(i) is a Bezier.
 void DrawOutHandle(IPathView& view, const TPath& path, size_t i);
 // While segment i is a Bezier.
@@ -49,6 +54,36 @@ void DrawTracePolyline(IPathView& view, const TTracedSegment& trace);
 // straight one as one line, any other by the halving rule at 2.25 squared
 // view pixels on the 34-point stack.
 void DrawBezierSegment(IPathView& view, const TBezier& viewBezier);
+
+// The elements one drawing of an edit covers, each kept once: listing an
+// element twice (the same segment reached from both sides on a one-anchor
+// path, say) would draw it twice and so not at all.
+class TPathElements {
+ public:
+  TPathElements& Segment(size_t i) { return Add(kSegment, i); }
+  TPathElements& Square(size_t i) { return Add(kSquare, i); }
+  TPathElements& Out(size_t i) { return Add(kOutHandle, i); }
+  TPathElements& In(size_t i) { return Add(kInHandle, i); }
+  // The square and both handles.
+  TPathElements& Marks(size_t i) { return Square(i).Out(i).In(i); }
+
+  // Into the open drawing with the XOR pen selected.
+  void Draw(IPathView& view, const TPath& path) const;
+
+ private:
+  enum EKind { kSegment, kSquare, kOutHandle, kInHandle };
+  TPathElements& Add(EKind kind, size_t i);
+  static constexpr size_t kCapacity = 16;
+  struct TItem {
+    EKind kind;
+    size_t index;
+  } fItems[kCapacity];
+  size_t fCount = 0;
+};
+
+// The elements in a drawing scope of their own. A drawing the system refuses
+// costs the picture, never the edit: nothing is thrown. Nothing without a view.
+void DrawPathElements(IPathView* view, const TPath& path, const TPathElements& elements) noexcept;
 
 constexpr double kDrawFlatness = 2.25;
 // Handle lines start at this fraction of the handle's length.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,6 +65,165 @@ void WindowFilter(Sample* dst, int32_t dstStep, int32_t n, const Sample* before,
       life = 2 * r - bestAge;
     }
     dst[intptr_t(k) * dstStep] = m;
+  }
+}
+
+// The image passes find the same extremes by doubling: windows of 2, 4, 8
+// ... samples, each from two of the one before, and the window of 2r + 1
+// from two overlapping ones of the largest power of two it holds. Every
+// step is one plain loop over independent samples, which the compiler
+// runs in vector lanes, and its cost does not depend on the picture.
+template <class Sample, bool kMin>
+inline Sample Extreme(Sample a, Sample b) {
+  if constexpr (kMin)
+    return b < a ? b : a;
+  else
+    return b > a ? b : a;
+}
+
+template <class Sample, bool kMin>
+void ExtremeOfPairs(Sample* __restrict out, const Sample* __restrict a, const Sample* __restrict b, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) out[i] = Extreme<Sample, kMin>(a[i], b[i]);
+}
+
+// The largest power of two within a window of 2r + 1 (r >= 1).
+inline int32_t DoublingSpan(int32_t r) {
+  int32_t span = 2;
+  while (span * 2 <= 2 * r + 1) span *= 2;
+  return span;
+}
+
+// Scratch of one pass, grown as needed and kept for the strips after.
+template <class Sample>
+struct TDoublingScratch {
+  std::vector<Sample> first, second, hold;
+  void Reserve(size_t n) {
+    if (first.size() < n) {
+      first.resize(n);
+      second.resize(n);
+      hold.resize(n);
+    }
+  }
+};
+
+// In place over the len samples of a row: sample r + i becomes the
+// extreme of samples i .. i + 2r, for i < len - 2r; the r at each end stay.
+template <class Sample, bool kMin>
+void RowWindowByDoubling(Sample* row, int32_t len, int32_t r, TDoublingScratch<Sample>& scratch) {
+  const int32_t n = len - 2 * r;
+  if (r <= 0 || n <= 0) return;
+  scratch.Reserve(size_t(len));
+  Sample* a = scratch.first.data();
+  Sample* b = scratch.second.data();
+  ExtremeOfPairs<Sample, kMin>(a, row, row + 1, len - 1);
+  const int32_t span = DoublingSpan(r);
+  for (int32_t s = 2; s < span; s *= 2) {
+    ExtremeOfPairs<Sample, kMin>(b, a, a + s, len - 2 * s + 1);
+    std::swap(a, b);
+  }
+  ExtremeOfPairs<Sample, kMin>(row + r, a, a + (2 * r + 1 - span), n);
+}
+
+// The same down the columns of a strip, a row of `width` samples at a time:
+// rows are `step` samples apart, and row r + i becomes the extreme of rows
+// i .. i + 2r for i < len - 2r. Rows go in blocks; the last r rows a block
+// gives are also rows the next block reads, so they wait in `hold` until it
+// has read them.
+template <class Sample, bool kMin>
+void ColumnWindowByDoubling(Sample* top, intptr_t step, int32_t len, int32_t width, int32_t r,
+                            TDoublingScratch<Sample>& scratch) {
+  const int32_t n = len - 2 * r;
+  if (r <= 0 || n <= 0 || width <= 0) return;
+  // A block at least as tall as the radius: the rows a block writes back
+  // then lie above every row the blocks after it read.
+  const int32_t block = std::max<int32_t>(128, r);
+  const int32_t span = DoublingSpan(r);
+  const int32_t most = std::min(block, n);
+  scratch.Reserve(size_t(most + 2 * r) * size_t(width));
+  Sample* a0 = scratch.first.data();
+  Sample* b0 = scratch.second.data();
+  Sample* hold = scratch.hold.data();
+  const size_t w = size_t(width);
+  int32_t heldFirst = 0, heldRows = 0;  // rows of the strip waiting in hold
+  auto writeHeld = [&] {
+    for (int32_t i = 0; i < heldRows; ++i)
+      std::copy(hold + size_t(i) * w, hold + size_t(i + 1) * w, top + intptr_t(heldFirst + i) * step);
+    heldRows = 0;
+  };
+  for (int32_t first = 0; first < n; first += block) {
+    const int32_t rows = std::min(block, n - first);
+    const int32_t in = rows + 2 * r;
+    Sample* a = a0;
+    Sample* b = b0;
+    for (int32_t i = 0; i + 1 < in; ++i)
+      ExtremeOfPairs<Sample, kMin>(a + size_t(i) * w, top + intptr_t(first + i) * step,
+                                   top + intptr_t(first + i + 1) * step, width);
+    // This block has read its rows: what the one before held may go back.
+    writeHeld();
+    for (int32_t s = 2; s < span; s *= 2) {
+      ExtremeOfPairs<Sample, kMin>(b, a, a + size_t(s) * w, (in - 2 * s + 1) * width);
+      std::swap(a, b);
+    }
+    const Sample* far = a + size_t(2 * r + 1 - span) * w;
+    const bool last = first + rows >= n;
+    const int32_t direct = last ? rows : std::max(0, rows - r);
+    for (int32_t i = 0; i < direct; ++i)
+      ExtremeOfPairs<Sample, kMin>(top + intptr_t(first + r + i) * step, a + size_t(i) * w, far + size_t(i) * w,
+                                   width);
+    if (direct < rows) {
+      ExtremeOfPairs<Sample, kMin>(hold, a + size_t(direct) * w, far + size_t(direct) * w, (rows - direct) * width);
+      heldFirst = first + r + direct;
+      heldRows = rows - direct;
+    }
+  }
+  writeHeld();
+}
+
+// The fraction steps over whole rows at once: each sample against its two
+// neighbours as they were, from a copy of the samples before the step.
+template <class Sample, bool kErode>
+inline Sample FractionOf(Sample left, Sample was, Sample right, uint32_t f) {
+  if constexpr (kErode) {
+    const Sample low = left < right ? left : right;
+    return was > low ? Sample(was - ((uint32_t(was - low) * f) >> 8)) : was;
+  } else {
+    const Sample high = left > right ? left : right;
+    return high > was ? Sample(was + ((uint32_t(high - was) * f) >> 8)) : was;
+  }
+}
+
+template <class Sample, bool kErode>
+void FractionOfRows(Sample* __restrict out, const Sample* __restrict left, const Sample* __restrict was,
+                    const Sample* __restrict right, int32_t n, uint32_t f) {
+  for (int32_t i = 0; i < n; ++i) out[i] = FractionOf<Sample, kErode>(left[i], was[i], right[i], f);
+}
+
+// A row's n samples from `run`, their neighbours beyond the ends being
+// run[-1] and run[n], which stay.
+template <class Sample, bool kErode>
+void RowFraction(Sample* run, int32_t n, int32_t f, TDoublingScratch<Sample>& scratch) {
+  if (n <= 0 || f <= 0) return;
+  scratch.Reserve(size_t(n) + 2);
+  Sample* old = scratch.first.data();
+  std::copy(run - 1, run + n + 1, old);
+  FractionOfRows<Sample, kErode>(run, old, old + 1, old + 2, n, uint32_t(f));
+}
+
+// Rows 0 .. n - 1 of `width` samples from `run`, rows `step` apart; the rows
+// just above and below are the neighbours beyond the ends and stay.
+template <class Sample, bool kErode>
+void ColumnFraction(Sample* run, intptr_t step, int32_t n, int32_t width, int32_t f,
+                    TDoublingScratch<Sample>& scratch) {
+  if (n <= 0 || f <= 0 || width <= 0) return;
+  scratch.Reserve(size_t(width));
+  Sample* previous = scratch.first.data();
+  Sample* current = scratch.second.data();
+  std::copy(run - step, run - step + width, previous);
+  for (int32_t i = 0; i < n; ++i) {
+    Sample* row = run + intptr_t(i) * step;
+    std::copy(row, row + width, current);
+    FractionOfRows<Sample, kErode>(row, previous, current, row + step, width, uint32_t(f));
+    std::swap(previous, current);
   }
 }
 
@@ -142,6 +302,30 @@ void ForEachStrip(Strips& strips, Work work) {
   }
 }
 
+// One strip's samples, its storage kept from strip to strip so that the
+// passes do not take fresh memory from the system for every strip.
+template <class Sample>
+class TStripStore {
+ public:
+  // std::bad_alloc when a strip of that size cannot be had.
+  VPixelLock Lock(const XRect& strip) {
+    const uint64_t width = uint64_t(std::max(0, strip.Width()));
+    const uint64_t samples = width * uint64_t(std::max(0, strip.Height()));
+    if (width > uint64_t(std::numeric_limits<int32_t>::max()) ||
+        samples > std::numeric_limits<uint32_t>::max() || samples > fSamples.max_size())
+      throw std::bad_alloc();
+    if (fSamples.size() < samples) {
+      fSamples.clear();
+      fSamples.shrink_to_fit();
+      fSamples.resize(size_t(samples));
+    }
+    return VPixelLock{fSamples.data(), 1, int32_t(width)};
+  }
+
+ private:
+  std::vector<Sample> fSamples;
+};
+
 template <class Depth>
 std::unique_ptr<TBufferImageOf<Depth>> Choke(const VRect& areaIn, IOfflineImage& source, double d) {
   using Sample = typename Depth::Sample;
@@ -157,29 +341,103 @@ std::unique_ptr<TBufferImageOf<Depth>> Choke(const VRect& areaIn, IOfflineImage&
   const int32_t W = area.Width(), H = area.Height();
   TChokeProgress progress(grown);
   const XRect sourceBounds = source;
+  TDoublingScratch<Sample> scratch;
+  TStripStore<Sample> store;
 
+  // Where the source covers all of the result, each column strip does both
+  // passes on one read of the source: the rows in the result's bounds get
+  // the row pass over the strip's columns (reading as far either side as
+  // the windows reach), the rows beyond repeat the nearest of them as the
+  // result's own edge would, and the strip is written once.
+  if (sourceBounds.top <= bounds.top && sourceBounds.left <= bounds.left && sourceBounds.bottom >= bounds.bottom &&
+      sourceBounds.right >= bounds.right) {
+    IVerticalStripRectIterator strips(grown, tile.h / 2 > 0 ? tile.h / 2 : grown.Width());
+    ForEachStrip(strips, [&](const XRect& strip) {
+      if (!Meets(strip, bounds)) {
+        progress.StripDone(strip);
+        progress.StripDone(strip);
+        return;
+      }
+      const XRect read(VRect{strip.top, std::max(grown.left, strip.left - grow), strip.bottom,
+                             std::min(grown.right, strip.right + grow)});
+      const VPixelLock lock = store.Lock(read);
+      ReadPadded<Depth>(read, source, lock);
+      const int32_t step = lock.rowStep;
+      // The row windows the strip's own columns and their fraction steps use.
+      const int32_t x0 = std::max(area.left - 1, strip.left - 1), x1 = std::min(area.right + 1, strip.right + 1);
+      const int32_t from = std::max(area.left, strip.left), to = std::min(area.right, strip.right);
+      const int32_t firstRow = std::max(bounds.top, read.top), endRow = std::min(bounds.bottom, read.bottom);
+      for (int32_t v = firstRow; v < endRow; ++v) {
+        Sample* row = static_cast<Sample*>(Depth::At(lock, v - read.top, 0).data);
+        if (whole > 0 && x0 < x1) {
+          if (dist.erode)
+            RowWindowByDoubling<Sample, true>(row + (x0 - whole - read.left), x1 - x0 + 2 * whole, whole, scratch);
+          else
+            RowWindowByDoubling<Sample, false>(row + (x0 - whole - read.left), x1 - x0 + 2 * whole, whole, scratch);
+        }
+        if (fraction > 0 && from < to) {
+          if (dist.erode)
+            RowFraction<Sample, true>(row + (from - read.left), to - from, fraction, scratch);
+          else
+            RowFraction<Sample, false>(row + (from - read.left), to - from, fraction, scratch);
+        }
+      }
+      const size_t width = size_t(read.Width());
+      const Sample* topRow = static_cast<Sample*>(Depth::At(lock, firstRow - read.top, 0).data);
+      const Sample* bottomRow = static_cast<Sample*>(Depth::At(lock, endRow - 1 - read.top, 0).data);
+      for (int32_t v = read.top; v < firstRow; ++v)
+        std::copy(topRow, topRow + width, static_cast<Sample*>(Depth::At(lock, v - read.top, 0).data));
+      for (int32_t v = endRow; v < read.bottom; ++v)
+        std::copy(bottomRow, bottomRow + width, static_cast<Sample*>(Depth::At(lock, v - read.top, 0).data));
+      if (from < to) {
+        Sample* p = static_cast<Sample*>(Depth::At(lock, area.top - read.top, from - read.left).data);
+        const int32_t columns = to - from;
+        if (whole > 0) {
+          Sample* top = p - intptr_t(whole + 1) * step;
+          if (dist.erode)
+            ColumnWindowByDoubling<Sample, true>(top, step, H + 2 + 2 * whole, columns, whole, scratch);
+          else
+            ColumnWindowByDoubling<Sample, false>(top, step, H + 2 + 2 * whole, columns, whole, scratch);
+        }
+        if (fraction > 0) {
+          if (dist.erode)
+            ColumnFraction<Sample, true>(p, step, H, columns, fraction, scratch);
+          else
+            ColumnFraction<Sample, false>(p, step, H, columns, fraction, scratch);
+        }
+      }
+      WriteClipped<Depth>(strip, *result, Depth::At(lock, strip.top - read.top, strip.left - read.left));
+      progress.StripDone(strip);
+      progress.StripDone(strip);
+    });
+    return result;
+  }
+
+  // Otherwise the rows pass over the whole area first, into the result,
+  // and the columns pass reads it back.
   IStripRectIterator rows(grown, tile.v / 2 > 0 ? tile.v / 2 : grown.Height());
   ForEachStrip(rows, [&](const XRect& strip) {
     if (!Meets(strip, sourceBounds)) {
       progress.StripDone(strip);
       return;
     }
-    typename Depth::Raster buffer(strip, 1);
-    const VPixelLock& lock = buffer.Lock();
+    const VPixelLock lock = store.Lock(strip);
     ReadPadded<Depth>(strip, source, lock);
     for (int32_t row = 0; row < strip.Height(); ++row) {
       Sample* p = static_cast<Sample*>(Depth::At(lock, row, area.left - strip.left).data);
+      // Samples area.left - 1 .. area.right of the row, from the window
+      // around each, which reaches whole samples further either way.
       if (whole > 0) {
         if (dist.erode)
-          WindowFilter<Sample, true>(p - 1, 1, W + 2, p - 1 - whole, 1, p + W + 1, 1, whole);
+          RowWindowByDoubling<Sample, true>(p - 1 - whole, W + 2 + 2 * whole, whole, scratch);
         else
-          WindowFilter<Sample, false>(p - 1, 1, W + 2, p - 1 - whole, 1, p + W + 1, 1, whole);
+          RowWindowByDoubling<Sample, false>(p - 1 - whole, W + 2 + 2 * whole, whole, scratch);
       }
       if (fraction > 0) {
         if (dist.erode)
-          FractionStep<Sample, true>(p, 1, W, p[-1], p[W], fraction);
+          RowFraction<Sample, true>(p, W, fraction, scratch);
         else
-          FractionStep<Sample, false>(p, 1, W, p[-1], p[W], fraction);
+          RowFraction<Sample, false>(p, W, fraction, scratch);
       }
     }
     WriteClipped<Depth>(strip, *result, lock);
@@ -192,28 +450,27 @@ std::unique_ptr<TBufferImageOf<Depth>> Choke(const VRect& areaIn, IOfflineImage&
       progress.StripDone(strip);
       return;
     }
-    typename Depth::Raster buffer(strip, 1);
-    const VPixelLock& lock = buffer.Lock();
+    const VPixelLock lock = store.Lock(strip);
     ReadPadded<Depth>(strip, *result, lock);
     const int32_t step = lock.rowStep;
     const int32_t from = std::max(area.left, strip.left), to = std::min(area.right, strip.right);
-    for (int32_t column = from; column < to; ++column) {
-      Sample* p = static_cast<Sample*>(Depth::At(lock, area.top - strip.top, column - strip.left).data);
+    if (from < to) {
+      // Rows area.top - 1 .. area.bottom of the columns in the area, all
+      // columns of the strip at once.
+      Sample* p = static_cast<Sample*>(Depth::At(lock, area.top - strip.top, from - strip.left).data);
+      const int32_t width = to - from;
       if (whole > 0) {
-        Sample* top = p - step;
+        Sample* top = p - intptr_t(whole + 1) * step;
         if (dist.erode)
-          WindowFilter<Sample, true>(top, step, H + 2, top - intptr_t(whole) * step, step, p + intptr_t(H + 1) * step,
-                                     step, whole);
+          ColumnWindowByDoubling<Sample, true>(top, step, H + 2 + 2 * whole, width, whole, scratch);
         else
-          WindowFilter<Sample, false>(top, step, H + 2, top - intptr_t(whole) * step, step,
-                                      p + intptr_t(H + 1) * step, step, whole);
+          ColumnWindowByDoubling<Sample, false>(top, step, H + 2 + 2 * whole, width, whole, scratch);
       }
       if (fraction > 0) {
-        const Sample above = p[-step], below = p[intptr_t(H) * step];
         if (dist.erode)
-          FractionStep<Sample, true>(p, step, H, above, below, fraction);
+          ColumnFraction<Sample, true>(p, step, H, width, fraction, scratch);
         else
-          FractionStep<Sample, false>(p, step, H, above, below, fraction);
+          ColumnFraction<Sample, false>(p, step, H, width, fraction, scratch);
       }
     }
     WriteClipped<Depth>(strip, *result, lock);

@@ -12,8 +12,6 @@ namespace {
 TStatic<TChokePrefs> gChokePrefs;
 }  // namespace
 
-TChokeAmountDialog ChokeAmountDialog = nullptr;
-
 TChokePrefs& ChokePrefs() { return *gChokePrefs; }
 void ConstructChokePrefs() { gChokePrefs.Construct(); }
 

@@ -28,10 +28,9 @@ class TChokePrefs final : public FPreference {
 TChokePrefs& ChokePrefs();
 void ConstructChokePrefs();
 
-// Asks for the amount, editing it in place; true for OK. The dialog's owner
-// sets it; until then the Choke command is not available.
+// Asks for the amount, editing it in place; true for OK. The windows' layer
+// has the dialog.
 using TChokeAmountDialog = bool (*)(int32_t* amount);
-extern TChokeAmountDialog ChokeAmountDialog;
 
 // The command on the document: the dialog on the stored amount (which
 // keeps what was edited also on Cancel), then on OK the whole mask choked by

@@ -17,14 +17,6 @@ void ExchangePaths(TPath& a, TPath& b) noexcept {
   std::swap(a.closed, b.closed);
 }
 
-// A drawing that cannot be made costs the picture, never the data.
-void DrawPathQuietly(IPathView* view, const TPath& path) noexcept {
-  try {
-    DrawPath(view, path);
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
 // (c * 32768 + 127) / 255 widens 0..255 to 0..32768, rounding.

@@ -8,17 +8,23 @@ template <class Depth>
 void Lock(TRestoreFillContextOf<Depth>& r, const VRect& cell) {
   r.destinationCursor = Depth::Lock(*r.destination, cell, true);
   try {
-    r.currentCursor = Depth::Lock(*r.current, cell, true);
+    r.currentCursor = r.currentRead.Lock(*r.current, cell);
     try {
-      r.hostColourCursor = Depth::Lock(*r.hostColour, cell, true);
+      r.hostColourCursor = r.hostColourRead.Lock(*r.hostColour, cell);
     } catch (...) {
       r.currentCursor = VPixelLock{nullptr, 0, 0};
-      Depth::Unlock(*r.current, cell);
+      try {
+        r.currentRead.Unlock(*r.current, cell);
+      } catch (...) {
+      }
       throw;
     }
   } catch (...) {
     r.destinationCursor = VPixelLock{nullptr, 0, 0};
-    Depth::Unlock(*r.destination, cell);
+    try {
+      Depth::Unlock(*r.destination, cell);
+    } catch (...) {
+    }
     throw;
   }
 }
@@ -34,11 +40,11 @@ void Unlock(TRestoreFillContextOf<Depth>& r, const VRect& cell) {
   }
   if (r.currentCursor.data) {
     r.currentCursor = VPixelLock{nullptr, 0, 0};
-    failure.Attempt([&] { Depth::Unlock(*r.current, cell); });
+    failure.Attempt([&] { r.currentRead.Unlock(*r.current, cell); });
   }
   if (r.hostColourCursor.data) {
     r.hostColourCursor = VPixelLock{nullptr, 0, 0};
-    failure.Attempt([&] { Depth::Unlock(*r.hostColour, cell); });
+    failure.Attempt([&] { r.hostColourRead.Unlock(*r.hostColour, cell); });
   }
   failure.Rethrow();
 }

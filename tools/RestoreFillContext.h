@@ -11,6 +11,7 @@
 #include "core/image/BufferImage.h"
 #include "core/image/DepthOps.h"
 #include "core/image/OfflineImage.h"
+#include "core/image/WholeCellRead.h"
 
 #include <cstdint>
 
@@ -44,14 +45,17 @@ struct TRestoreFillContextOf {
   Sample fillValue = Sample(kFull);
   Buffer* destination = nullptr;
   VPixelLock destinationCursor{nullptr, 0, 0};
+  // What the current and host colour cursors hold while a cell is locked.
+  TWholeCellRead<Depth> currentRead, hostColourRead;
 };
 
 using TRestoreFillContext = TRestoreFillContextOf<TDepthOps8>;
 using TSRestoreFillContext = TRestoreFillContextOf<TDepthOps16>;
 
 // Locks the destination, then current, then host colour over the cell, each
-// with allocation, and stores the three cursors. A lock that fails releases
-// the ones before it and the exception goes on.
+// with allocation, and stores the three cursors; current and host colour
+// cover the whole cell also where the host reads it in pieces. A lock that
+// fails releases the ones before it and the exception goes on.
 void LockRestoreTileRows(TRestoreFillContext& record, const VRect& cell);
 void LockRestoreSTileRows(TSRestoreFillContext& record, const VRect& cell);
 // Compacts the destination over the cell and releases all three locks

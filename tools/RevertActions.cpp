@@ -4,6 +4,7 @@
 #include "core/host/DocumentChannels.h"
 #include "core/host/HostImages.h"
 #include "core/host/PlugIn.h"
+#include "core/image/JoinedChannelsImage.h"
 #include "paths/DocumentPath.h"
 #include "tools/ComputedImageWrite.h"
 #include "tools/EraseRestoreKernels.h"
@@ -35,7 +36,16 @@ void RevertColour(TBufferImageOf<Depth>& buffer) {
     RunRestoreArea<Depth>(buffer, TRestoreFillContextOf<Depth>(current, source));
     return;
   }
-  TInHostImage own;
+  TInColourHostImage colour;
+  TInOpacityHostImage mask;
+  if (XRect(colour) == XRect(mask)) {
+    TInHostImage own;
+    WriteThroughTileCursors<Depth>(buffer, current, own, nullptr, kRevertingProgressKind);
+    return;
+  }
+  // Kept over different bounds (a selection of its own bounds): each comes
+  // back over its own, the mask 0 beyond it as in the mask form.
+  TJoinedChannelsImage own(colour, mask);
   WriteThroughTileCursors<Depth>(buffer, current, own, nullptr, kRevertingProgressKind);
 }
 

@@ -21,14 +21,27 @@ void UnlockCursor(TImageCursorOf<Image>& cursor, const VRect& cell) {
 }
 
 template <class Depth>
+void LockWhole(TImageCursor& cursor, TWholeCellRead<Depth>& read, const VRect& cell) {
+  if (!cursor.image) return;  // the caller points the cursor itself
+  cursor.lock = read.Lock(*cursor.image, cell);
+}
+
+template <class Depth>
+void UnlockWhole(TImageCursor& cursor, TWholeCellRead<Depth>& read, const VRect& cell) {
+  const bool locked = cursor.lock.data && cursor.image;
+  cursor.lock = VPixelLock{nullptr, 0, 0};
+  if (locked) read.Unlock(*cursor.image, cell);
+}
+
+template <class Depth>
 void Lock(TTileCursors3Of<Depth>& r, const VRect& cell) {
   LockCursor<Depth>(r.buffer, cell);
   try {
-    LockCursor<Depth>(r.current, cell);
-    LockCursor<Depth>(r.computed, cell);
+    LockWhole(r.current, r.currentRead, cell);
+    LockWhole(r.computed, r.computedRead, cell);
   } catch (...) {
     try {
-      UnlockCursor<Depth>(r.current, cell);
+      UnlockWhole(r.current, r.currentRead, cell);
     } catch (...) {
     }
     try {
@@ -47,8 +60,8 @@ void Unlock(TTileCursors3Of<Depth>& r, const VRect& cell) {
     failure.Attempt([&] { UnlockCursor<Depth>(r.buffer, cell); });
     failure.Attempt([&] { r.buffer.image->Compact(cell); });
   }
-  failure.Attempt([&] { UnlockCursor<Depth>(r.current, cell); });
-  failure.Attempt([&] { UnlockCursor<Depth>(r.computed, cell); });
+  failure.Attempt([&] { UnlockWhole(r.current, r.currentRead, cell); });
+  failure.Attempt([&] { UnlockWhole(r.computed, r.computedRead, cell); });
   failure.Rethrow();
 }
 
@@ -65,14 +78,18 @@ void Lock(TTileCursors4Of<Depth>& r, const VRect& cell) {
   try {
     LockCursor<Depth>(r.buffer, cell);
     try {
-      LockCursor<Depth>(r.current, cell);
-      LockCursor<Depth>(r.computed, cell);
-      LockCursor<Depth>(r.base, cell);
+      LockWhole(r.current, r.currentRead, cell);
+      LockWhole(r.computed, r.computedRead, cell);
+      LockWhole(r.base, r.baseRead, cell);
     } catch (...) {
-      for (TImageCursor* c : {&r.computed, &r.current}) try {
-          UnlockCursor<Depth>(*c, cell);
-        } catch (...) {
-        }
+      try {
+        UnlockWhole(r.computed, r.computedRead, cell);
+      } catch (...) {
+      }
+      try {
+        UnlockWhole(r.current, r.currentRead, cell);
+      } catch (...) {
+      }
       try {
         UnlockCursor<Depth>(r.buffer, cell);
       } catch (...) {
@@ -109,9 +126,9 @@ void Unlock(TTileCursors4Of<Depth>& r, const VRect& cell) {
   r.maskLocked = false;
   r.mask.lock = VPixelLock{nullptr, 0, 0};
   if (maskLocked) attempt([&] { Depth::Unlock(*r.mask.image, cell); });
-  attempt([&] { UnlockCursor<Depth>(r.current, cell); });
-  attempt([&] { UnlockCursor<Depth>(r.computed, cell); });
-  attempt([&] { UnlockCursor<Depth>(r.base, cell); });
+  attempt([&] { UnlockWhole(r.current, r.currentRead, cell); });
+  attempt([&] { UnlockWhole(r.computed, r.computedRead, cell); });
+  attempt([&] { UnlockWhole(r.base, r.baseRead, cell); });
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -9,6 +9,7 @@
 #include "core/image/BufferImage.h"
 #include "core/image/DepthOps.h"
 #include "core/image/OfflineImage.h"
+#include "core/image/WholeCellRead.h"
 
 #include <cstdint>
 
@@ -33,6 +34,9 @@ struct TTileCursors3Of {
   int32_t firstChannel = 0;
   int32_t endChannel = 0;
   TImageCursorOf<Buffer> buffer;
+  // What the current and computed cursors hold while a cell is locked: the
+  // whole cell, also where the host reads it in pieces.
+  TWholeCellRead<Depth> currentRead, computedRead;
 };
 
 using TTileCursors3 = TTileCursors3Of<TDepthOps8>;
@@ -75,6 +79,9 @@ struct TTileCursors4Of {
   TImageCursor base;
   // The mask cursor holds a lock of the mask (not its uniform value).
   bool maskLocked = false;
+  // What the current, computed and base cursors hold while a cell is
+  // locked: the whole cell, also where the host reads it in pieces.
+  TWholeCellRead<Depth> currentRead, computedRead, baseRead;
 };
 
 using TTileCursors4 = TTileCursors4Of<TDepthOps8>;

@@ -84,6 +84,7 @@ typename TWandFillContextOf<D>::Cursor TWandFillContextOf<D>::TileCursor() {
                 src.rowStep,
                 &fKernel.handle.Op(),
                 fScratch,
+                fRun,
                 fMaskIndex,
                 fKernel.output->channelCount,
                 fLow,

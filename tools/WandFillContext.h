@@ -16,6 +16,7 @@
 #include "keepdrop/MagicKernels.h"
 #include "fill/FloodFill.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // The progress text while the wand grows its region (string 1221).
@@ -23,6 +24,11 @@ constexpr int32_t kWandProgressKind = 11;
 // The operator's output pixel: up to four colour samples and the mask, in
 // scratch room for eight.
 constexpr int32_t kWandScratchSamples = 8;
+// Pixels of a run that the operator computes in one row call: the first call
+// of a scan takes few, each further one twice as many, so a short run wastes
+// little and a long one runs in the operator's lanes.
+constexpr int32_t kWandFirstRun = 8;
+constexpr int32_t kWandMostRun = 128;
 
 template <class D>
 class TWandFillContextOf {
@@ -67,6 +73,7 @@ class TWandFillContextOf {
     intptr_t outputColumn, outputRow, readBackColumn, readBackRow, sourceColumn, sourceRow;
     TKeepDropImpOf<D>* op;
     Sample* scratch;
+    Sample* run;  // kWandMostRun output pixels for the scans
     int32_t maskIndex, samples;
     uint32_t low, span;  // joins when mask - low <= span, unsigned
 
@@ -86,6 +93,10 @@ class TWandFillContextOf {
       op->Previous();
     }
     void Step(int32_t dv, int32_t dh);
+    // The scans of the engine: the same pixels tested as by Next (Previous)
+    // and Test one at a time, their values from the operator's row call.
+    int32_t FillRight(int32_t count);
+    int32_t FillLeft(int32_t count);
   };
   Cursor TileCursor();
 
@@ -98,10 +109,21 @@ class TWandFillContextOf {
   bool fBitsLocked = false;
   uint32_t fLow, fSpan;
   Sample fScratch[kWandScratchSamples] = {};
+  Sample fRun[kWandMostRun * kWandScratchSamples] = {};
 };
 
 using TWandFillContext = TWandFillContextOf<TKeepDropDepth8>;
 using TSWandFillContext = TWandFillContextOf<TKeepDropDepth16>;
+
+// The difference write of a joining pixel whose operator output is `value`;
+// false, writing nothing, when the pixel does not join.
+template <class D>
+inline bool JoinWandPixel(typename TWandFillContextOf<D>::Cursor& c, const typename D::Sample* value) {
+  if (uint32_t(value[c.maskIndex]) - c.low > c.span) return false;
+  // The difference write, from the last sample to the first.
+  for (int32_t i = c.samples - 1; i >= 0; --i) c.output[i] = typename D::Sample(c.readBack[i] ^ value[i]);
+  return true;
+}
 
 // The pixel test at the cursors: a visited pixel does not join; otherwise it
 // is marked visited, the operator computes its new value into the scratch
@@ -111,10 +133,7 @@ template <class D>
 inline bool TestWandPixel(typename TWandFillContextOf<D>::Cursor& c) {
   if (c.bits.TestAndSet()) return false;
   c.op->Apply(c.scratch, c.readBack, c.source);
-  if (uint32_t(c.scratch[c.maskIndex]) - c.low > c.span) return false;
-  // The difference write, from the last sample to the first.
-  for (int32_t i = c.samples - 1; i >= 0; --i) c.output[i] = typename D::Sample(c.readBack[i] ^ c.scratch[i]);
-  return true;
+  return JoinWandPixel<D>(c, c.scratch);
 }
 
 template <class D>
@@ -135,6 +154,94 @@ inline void StepWandCursors(typename TWandFillContextOf<D>::Cursor& c, int32_t d
 template <class D>
 void TWandFillContextOf<D>::Cursor::Step(int32_t dv, int32_t dh) {
   StepWandCursors<D>(*this, dv, dh);
+}
+
+// The pixels after the cursor (dh = +1) or before it (-1) that are not
+// visited yet, up to `most`.
+template <class D>
+inline int32_t UnvisitedWandPixels(const typename TWandFillContextOf<D>::Cursor& c, int32_t dh, int32_t most) {
+  TFillBitCursor bits = c.bits;
+  int32_t n = 0;
+  for (; n < most; ++n) {
+    if (dh > 0)
+      bits.Next();
+    else
+      bits.Previous();
+    if (bits.Get()) break;
+  }
+  return n;
+}
+
+// The bit, output, read-back and source cursors one column on; the operator
+// stays where it is.
+template <class D>
+inline void MoveWandPixel(typename TWandFillContextOf<D>::Cursor& c, int32_t dh) {
+  if (dh > 0)
+    c.bits.Next();
+  else
+    c.bits.Previous();
+  c.output += dh * c.outputColumn;
+  c.readBack += dh * c.readBackColumn;
+  c.source += dh * c.sourceColumn;
+}
+
+// A visited pixel stops a scan; so does one that does not join, which is
+// marked visited. The operator computes the unvisited pixels ahead in one
+// row call (left to right), and is moved back under the cursor afterwards.
+template <class D>
+int32_t TWandFillContextOf<D>::Cursor::FillRight(int32_t count) {
+  int32_t passed = 0, chunk = kWandFirstRun;
+  while (passed < count) {
+    const int32_t n = UnvisitedWandPixels<D>(*this, 1, std::min(count - passed, chunk));
+    if (n == 0) {
+      Next();
+      return passed;
+    }
+    op->Next();
+    op->ApplyRow(run, samples, readBack + readBackColumn, int32_t(readBackColumn), source + sourceColumn,
+                 int32_t(sourceColumn), n);
+    // The operator now stands n + 1 columns right of the cursor.
+    for (int32_t j = 0; j < n; ++j) {
+      MoveWandPixel<D>(*this, 1);
+      bits.TestAndSet();
+      if (!JoinWandPixel<D>(*this, run + intptr_t(j) * samples)) {
+        op->Advance(VPoint{0, -(n - j)});
+        return passed;
+      }
+      ++passed;
+    }
+    op->Previous();
+    chunk = std::min(2 * chunk, kWandMostRun);
+  }
+  return passed;
+}
+
+template <class D>
+int32_t TWandFillContextOf<D>::Cursor::FillLeft(int32_t count) {
+  int32_t passed = 0, chunk = kWandFirstRun;
+  while (passed < count) {
+    const int32_t n = UnvisitedWandPixels<D>(*this, -1, std::min(count - passed, chunk));
+    if (n == 0) {
+      Previous();
+      return passed;
+    }
+    op->Advance(VPoint{0, -n});
+    op->ApplyRow(run, samples, readBack - intptr_t(n) * readBackColumn, int32_t(readBackColumn),
+                 source - intptr_t(n) * sourceColumn, int32_t(sourceColumn), n);
+    // The operator is back under the cursor; pixel j to the left is entry n - 1 - j.
+    for (int32_t j = 0; j < n; ++j) {
+      MoveWandPixel<D>(*this, -1);
+      bits.TestAndSet();
+      if (!JoinWandPixel<D>(*this, run + intptr_t(n - 1 - j) * samples)) {
+        op->Advance(VPoint{0, -(j + 1)});
+        return passed;
+      }
+      ++passed;
+    }
+    op->Advance(VPoint{0, -n});
+    chunk = std::min(2 * chunk, kWandMostRun);
+  }
+  return passed;
 }
 
 // One tile of the growing: the engine's per-tile scan over the wand's test.

@@ -266,7 +266,7 @@ bool CarryOutCommand(uint32_t id, TCommandApplication& app) {
       t.InvertMask();
       break;
     case kCmdChoke:
-      if (t.ChokeAvailable()) t.Choke();
+      t.Choke();
       break;
     case kCmdTablet:
       app.tabletEnabled = app.tabletEnabled ? 0 : 1;
@@ -353,7 +353,6 @@ TCommandFacts GatherCommandFacts(const TCommandApplication& app) {
     for (int32_t n = 0; n < 6; ++n)
       f.navigatorWithTitle[size_t(n)] = t.NavigatorExists(LoadResString(kNavigatorTitles, n));
   }
-  f.chokeBuilt = t.ChokeAvailable();
   f.detailBuilt = t.DetailPageAvailable();
   return f;
 }

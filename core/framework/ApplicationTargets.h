@@ -76,11 +76,12 @@ class IApplicationTargets {
   virtual void Revert() {}
   virtual void InvertMask() {}
 
+  // Choke: the amount dialog on the stored value, then on OK the
+  // whole-image choke.
+  virtual void Choke() {}
+
   // Seams of the commands whose windows and actions come with later work.
   // Each says whether it is there; an absent one shows its item disabled.
-  // Choke: the dialog on the stored value, then the whole-image action.
-  virtual bool ChokeAvailable() { return false; }
-  virtual void Choke() {}
   // Navigator windows: their count, whether one of a title exists, creating
   // one in a view mode, and Tab.
   virtual bool NavigatorsAvailable() { return false; }

@@ -90,6 +90,7 @@ std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& f
     case kCmdDropColour:
     case kCmdUserGuide:
     case kCmdWelcomeScreen:
+    case kCmdChoke:
       return Unchanged();
     case kCmdRevert:
       return Enabled(f.modified);
@@ -103,8 +104,6 @@ std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& f
       return Enabled(AppliesToAll(f));
     case kCmdInvertMask:
       return Enabled(!f.colourChanged);
-    case kCmdChoke:
-      return Enabled(f.chokeBuilt);
     case kCmdTablet:
       return Text(f.tabletEnabled ? 1075 : 1076);
     case kCmdNewNavigator:

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -17,15 +18,39 @@ void TransferPiece(IOfflineImage& image, const VRect& rect, const XRect& piece, 
     Depth::WriteRows(RowsOf(lock.Lock()), piece.Height(), piece.Width() * lock.Lock().columnStep, RowsOf(at));
     lock.Release();
   } else {
-    try {
-      TScopedPixelLock<Depth> lock(image, piece, false);
-      Depth::ReadRows(RowsOf(lock.Lock()), piece.Height(), piece.Width() * lock.Lock().columnStep, RowsOf(at));
-      lock.Release();
-    } catch (const XUnmapped& unmapped) {
-      // A uniform tile reads as its value; the 8-bit form takes the low bytes.
-      Sample value[4];
-      for (int32_t c = 0; c < 4; ++c) value[c] = Sample(unmapped.Value(c));
-      Depth::FillPixels(at, value, piece.Height(), piece.Width());
+    // A host may hand back fewer rows than asked: the rest is asked for
+    // again from where it stopped. A piece that does not go on from there
+    // is refused.
+    for (int32_t y = piece.top; y < piece.bottom;) {
+      const VRect want{y, piece.left, piece.bottom, piece.right};
+      const VPixelLock to = Depth::At(at, y - piece.top, 0);
+      try {
+        VRect got = want;
+        VPixelLock lock{nullptr, 0, 0};
+        if constexpr (Depth::k16Bit)
+          image.Lock16(lock, got, false);
+        else
+          image.Lock8(lock, got, false);
+        if (got.top != y || got.left != want.left || got.right != want.right || got.bottom <= y ||
+            got.bottom > want.bottom || !lock.data) {
+          Depth::Unlock(image, want);
+          throw std::runtime_error("The document's rows could not be read.");
+        }
+        try {
+          Depth::ReadRows(RowsOf(lock), got.bottom - y, piece.Width() * lock.columnStep, RowsOf(to));
+        } catch (...) {
+          Depth::Unlock(image, want);
+          throw;
+        }
+        Depth::Unlock(image, want);
+        y = got.bottom;
+      } catch (const XUnmapped& unmapped) {
+        // A uniform tile reads as its value; the 8-bit form takes the low bytes.
+        Sample value[4];
+        for (int32_t c = 0; c < 4; ++c) value[c] = Sample(unmapped.Value(c));
+        Depth::FillPixels(to, value, piece.bottom - y, piece.Width());
+        break;
+      }
     }
   }
 }

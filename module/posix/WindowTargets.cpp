@@ -8,3 +8,4 @@ void ModuleShowPalettes(bool, bool) {}
 bool ModuleHasWorkWindow() { return false; }
 void ModuleFitWorkWindow() {}
 void ModuleRunWelcomeDialog() {}
+bool ModuleRunChokeDialog(int32_t*) { return false; }

@@ -1,6 +1,7 @@
 #include "module/ApplicationTargets.h"
 
 #include "core/framework/ApplicationTargets.h"
+#include "ui/ChokeDialog.h"
 #include "ui/HostView.h"
 #include "ui/PaletteRegistry.h"
 #include "ui/WelcomeScreen.h"
@@ -50,3 +51,5 @@ void ModuleFitWorkWindow() {
 }
 
 void ModuleRunWelcomeDialog() { RunWelcomeDialog(); }
+
+bool ModuleRunChokeDialog(int32_t* amount) { return RunChokeDialog(amount); }

@@ -32,13 +32,13 @@ namespace {
 const std::vector<uint32_t> kToolOrder = {3320, 3300, 3375, 3315, 0,    3376, 3280, 3260, 3350,
                                           3340, 3290, 3240, 3220, 3330, 3270, 3360, 3310};
 // Tools that exist now; each must be found.
-const std::vector<uint32_t> kBuiltTools = {3300, 3280, 3260, 3350, 3340, 3290, 3240, 3220, 3330, 3270, 3360, 3310};
+const std::vector<uint32_t> kBuiltTools = {3300, 3375, 3280, 3260, 3350, 3340, 3290, 3240, 3220, 3330, 3270, 3360, 3310};
 
 // Preference registry, head first, each object named by its (first) record key.
 const std::vector<uint32_t> kPreferenceOrder = {
     'PthE', 'MPAr', 'MPAt', 'MFAr', 'MBSi', 'ChAm', 'ChSi', 'BrSi', 'BlAm', 'BlSi', 'AirI', 'AirS',
     'TBox', 1021,   'KDIn', 'Deco', 'MapW', 32790,  226,    'DrpC', 'KepC', 'QuiC', 'SolC', 'Tuto'};
-const std::vector<uint32_t> kBuiltPreferences = {'MFAr', 'MBSi', 'ChAm', 'ChSi', 32790, 'BrSi', 'BlAm', 'BlSi', 'AirI', 'AirS', 'TBox', 1021, 'KDIn',
+const std::vector<uint32_t> kBuiltPreferences = {'PthE', 'MFAr', 'MBSi', 'ChAm', 'ChSi', 32790, 'BrSi', 'BlAm', 'BlSi', 'AirI', 'AirS', 'TBox', 1021, 'KDIn',
                                                  'Deco', 226,    'DrpC', 'KepC', 'QuiC', 'SolC', 'Tuto'};
 
 // 0 for an object this test does not know yet: name it here when it comes.

@@ -91,16 +91,17 @@ TEST(PathModel, TracesTravelWithTheirAnchorsThroughInsertionErasureAndSwap) {
   EXPECT_EQ(path.anchors[2].trace, nullptr);
 
   // A swap exchanges traces with the anchors, as the undo actions do.
-  std::swap(path.anchors[1], path.anchors[3]);
-  EXPECT_EQ(path.anchors[3].trace.get(), owned);
+  ASSERT_EQ(path.anchors.size(), 3u);
+  std::swap(path.anchors[1], path.anchors[2]);
+  EXPECT_EQ(path.anchors[2].trace.get(), owned);
   EXPECT_EQ(path.anchors[1].trace, nullptr);
 
   // A move onto an anchor with a trace frees that trace (AddressSanitizer
   // reports a leak otherwise) and empties the source.
   path.anchors[0].trace = Trace({9});
-  path.anchors[0] = std::move(path.anchors[3]);
+  path.anchors[0] = std::move(path.anchors[2]);
   EXPECT_EQ(path.anchors[0].trace.get(), owned);
-  EXPECT_EQ(path.anchors[3].trace, nullptr);
+  EXPECT_EQ(path.anchors[2].trace, nullptr);
   EXPECT_EQ(path.anchors[0].x, 2.0);
 }
 

@@ -293,6 +293,59 @@ TEST(ChokeKernels, ChokeImageEqualsItsPixelByPixelFormInsideAndAtTheBorder) {
   CheckAgainstBruteForce<uint16_t>();
 }
 
+// Taller than the blocks the column pass works in, wider than one strip,
+// and radii up to one beyond a block's height.
+template <class S>
+void CheckTallAgainstBruteForce() {
+  TBoundHost bound;
+  const int32_t height = 300, width = 90;
+  const TFilterRectScope scope(VRect{0, 0, height, width});
+  const TPlane<S> plane = SoftShapes<S>(height, width, 23);
+  ImageOf<S> source(1, 1, VRect{0, 0, height, width}, 64, 64);
+  Put<S>(source, plane);
+  const XRect area(VRect{3, 5, 297, 83});
+  for (double d : {1.0, 2.0, 3.0, 5.0, 7.5, 131.25, -1.0, -2.0, -3.0, -5.0, -7.5, -131.25}) {
+    const TPlane<S> expected = BruteChoke(plane, area, d);
+    const auto result = Choke<S>(area, source, d);
+    for (int32_t v = area.top; v < area.bottom; ++v)
+      for (int32_t h = area.left; h < area.right; ++h)
+        ASSERT_EQ(uint32_t(Get<S>(*result, v, h)), uint32_t(expected.At(v, h)))
+            << sizeof(S) * 8 << "-bit d " << d << " at " << v << "," << h;
+  }
+}
+
+// A source narrower than the filter rectangle: where the grown area
+// reaches past the source's right edge the passes go the long way round,
+// rows into the result and back, and give the same samples.
+template <class S>
+void CheckNarrowSourceAgainstBruteForce() {
+  TBoundHost bound;
+  const int32_t height = 48, width = 60;
+  const TFilterRectScope scope(VRect{0, 0, height, width + 4});
+  const TPlane<S> plane = SoftShapes<S>(height, width, 17);
+  ImageOf<S> source(1, 1, VRect{0, 0, height, width}, 16, 16);
+  Put<S>(source, plane);
+  const XRect area(VRect{5, 7, 37, 58});
+  for (double d : {0.5, 1.0, 4.0, 8.031, -0.5, -1.0, -4.0, -8.031}) {
+    const TPlane<S> expected = BruteChoke(plane, area, d);
+    const auto result = Choke<S>(area, source, d);
+    for (int32_t v = area.top; v < area.bottom; ++v)
+      for (int32_t h = area.left; h < area.right; ++h)
+        ASSERT_EQ(uint32_t(Get<S>(*result, v, h)), uint32_t(expected.At(v, h)))
+            << sizeof(S) * 8 << "-bit d " << d << " at " << v << "," << h;
+  }
+}
+
+TEST(ChokeKernels, ChokeImageOfASourceNarrowerThanTheFilterRectangle) {
+  CheckNarrowSourceAgainstBruteForce<uint8_t>();
+  CheckNarrowSourceAgainstBruteForce<uint16_t>();
+}
+
+TEST(ChokeKernels, ChokeImageEqualsItsPixelByPixelFormOverManyRowsAndLargeRadii) {
+  CheckTallAgainstBruteForce<uint8_t>();
+  CheckTallAgainstBruteForce<uint16_t>();
+}
+
 template <class S>
 void CheckSmallCases() {
   TBoundHost bound;

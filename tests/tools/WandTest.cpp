@@ -11,6 +11,7 @@
 #include "core/host/HostImages.h"
 #include "keepdrop/KeepDropOp.h"
 #include "tests/support/FakeViewWindow.h"
+#include "tests/keepdrop/BitGrid.h"
 #include "tests/support/FourConnected.h"
 #include "tests/tools/MagicHost.h"
 #include "tools/MagicActions.h"
@@ -107,6 +108,19 @@ void CheckRegion(const std::string& name, TMagicHost& b, bool erase, VPoint clic
 
 constexpr int32_t kHeight = 30, kWidth = 41;  // 41 leaves one-column edge tiles of width 4 and 5
 
+// Keep and drop strokes over the noisy ground, away from the clicks' row:
+// their seeds give both sides a local colour that changes across the
+// document, and their own pixels are written full or 0.
+void PaintAreas() {
+  keepdroptest::TBitGrid keep(kHeight, kWidth), drop(kHeight, kWidth);
+  keep.SetRect(VRect{2, 3, 9, 17}, 1);
+  keep.SetRect(VRect{20, 30, 27, 38}, 1);
+  drop.SetRect(VRect{3, 22, 11, 36}, 1);
+  drop.SetRect(VRect{21, 4, 28, 12}, 1);
+  keepdroptest::WriteArea(GetArea(true), keep);
+  keepdroptest::WriteArea(GetArea(false), drop);
+}
+
 TEST(MagicWand, RegionIsTheConnectedSetOfJoiningPixelsForEveryClassModeAndTileSize) {
   const host::HVPoint tiles[] = {{16, 16}, {3, 5}, {1, 1}, {7, 4}, {64, 64}};
   struct Case {
@@ -124,33 +138,37 @@ TEST(MagicWand, RegionIsTheConnectedSetOfJoiningPixelsForEveryClassModeAndTileSi
       {"16-bit opacity, restore", 16, false, false, false, false},
       {"16-bit colour, restore after colour changes", 16, false, false, true, true},
   };
-  for (const host::HVPoint& tile : tiles)
-    for (const Case& c : cases) {
-      const std::string name =
-          std::string(c.name) + ", tiles " + std::to_string(tile.v) + " x " + std::to_string(tile.h);
-      TMagicHost b(c.depth, kHeight, kWidth, tile, Noise);
-      b.AddListColour(true, magictest::kObject);
-      b.AddListColour(false, magictest::kBackground);
-      Decontaminate->SetValue(c.decontaminate ? 1 : 0);
-      THostDoc::Instance().colourChanged = c.colourChanged;
-      SetWandMode(c.erase ? kEraseMode : kRestoreMode);
-      SpeckledMask(b, c.erase);
-      ASSERT_EQ(MagicActionCarriesColour(), c.colour) << name;
-      // A background pixel in erase mode, an object pixel in restore mode.
-      VPoint click{kHeight / 2, 0};
-      while (Noise(click.v, click.h) == c.erase) ++click.h;
-      if (c.depth == 16) {
-        if (c.colour)
-          CheckRegion<TSColourMagicToolAction, TSColourWandAction>(name, b, c.erase, click);
-        else
-          CheckRegion<TSMagicToolAction, TSWandAction>(name, b, c.erase, click);
-      } else {
-        if (c.colour)
-          CheckRegion<TColourMagicToolAction, TColourWandAction>(name, b, c.erase, click);
-        else
-          CheckRegion<TMagicToolAction, TWandAction>(name, b, c.erase, click);
+  for (const bool painted : {false, true})
+    for (const host::HVPoint& tile : tiles)
+      for (const Case& c : cases) {
+        // One-pixel tiles change nothing for the areas but take long.
+        if (painted && tile.v == 1) continue;
+        const std::string name = std::string(c.name) + ", tiles " + std::to_string(tile.v) + " x " +
+                                 std::to_string(tile.h) + (painted ? ", painted areas" : "");
+        TMagicHost b(c.depth, kHeight, kWidth, tile, Noise);
+        b.AddListColour(true, magictest::kObject);
+        b.AddListColour(false, magictest::kBackground);
+        if (painted) PaintAreas();
+        Decontaminate->SetValue(c.decontaminate ? 1 : 0);
+        THostDoc::Instance().colourChanged = c.colourChanged;
+        SetWandMode(c.erase ? kEraseMode : kRestoreMode);
+        SpeckledMask(b, c.erase);
+        ASSERT_EQ(MagicActionCarriesColour(), c.colour) << name;
+        // A background pixel in erase mode, an object pixel in restore mode.
+        VPoint click{kHeight / 2, 0};
+        while (Noise(click.v, click.h) == c.erase) ++click.h;
+        if (c.depth == 16) {
+          if (c.colour)
+            CheckRegion<TSColourMagicToolAction, TSColourWandAction>(name, b, c.erase, click);
+          else
+            CheckRegion<TSMagicToolAction, TSWandAction>(name, b, c.erase, click);
+        } else {
+          if (c.colour)
+            CheckRegion<TColourMagicToolAction, TColourWandAction>(name, b, c.erase, click);
+          else
+            CheckRegion<TMagicToolAction, TWandAction>(name, b, c.erase, click);
+        }
       }
-    }
 }
 
 // Object walls, doubled to 2 x 2 pixels: a corridor of background that

@@ -100,6 +100,7 @@ class TFakeTargets final : public IApplicationTargets {
   void OpenHelpLink(int32_t id) override { log += "help(" + std::to_string(id) + ") "; }
   void Revert() override { log += "revert "; }
   void InvertMask() override { log += "invert "; }
+  void Choke() override { log += "choke "; }
 
   IWorkViewTarget* workView = nullptr;
   int32_t toolboxTool = 0;
@@ -506,7 +507,7 @@ TEST_F(ApplicationCommands, PaletteTogglesShowAllAndTab) {
 }
 
 TEST_F(ApplicationCommands, SeamedCommandsAreDisabledAndDoNothing) {
-  for (uint32_t id : {32790u, 230u, 235u, 32956u, 32852u}) {
+  for (uint32_t id : {230u, 235u, 32956u, 32852u}) {
     std::optional<TItemChange> s = CurrentCommandState(id, app);
     ASSERT_TRUE(s.has_value()) << id;
     EXPECT_TRUE(s->setEnabled && !s->enabled) << id;
@@ -540,6 +541,14 @@ TEST_F(ApplicationCommands, RevertFollowsTheModifiedFlagAndBothReachTheTargets) 
   EXPECT_TRUE(Do(32776));
   EXPECT_TRUE(Do(32795));
   EXPECT_EQ(targets.log, "revert invert ");
+}
+
+TEST_F(ApplicationCommands, ChokeIsEnabledAsTheMenuHasItAndReachesItsTarget) {
+  std::optional<TItemChange> s = CurrentCommandState(32790, app);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_FALSE(s->setEnabled);
+  EXPECT_TRUE(Do(32790));
+  EXPECT_EQ(targets.log, "choke ");
 }
 
 TEST_F(ApplicationCommands, ApplyToolToAllReselectsTheCurrentTool) {

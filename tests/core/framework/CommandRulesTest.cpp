@@ -167,7 +167,7 @@ TEST(CommandRules, MenuStateOfTheCommandTable) {
        Enable(false)},
       // Seams and items without a rule.
       {"fit without a work window", 32852, [](TCommandFacts& f) {}, Enable(false)},
-      {"choke not built", 32790, [](TCommandFacts& f) {}, Enable(false)},
+      {"choke, always there", 32790, [](TCommandFacts& f) {}, TItemChange()},
       {"welcome screen", 32788, [](TCommandFacts& f) {}, TItemChange()},
       {"detail palette not built", 32956, [](TCommandFacts& f) {}, Enable(false)},
       {"tutorials", 33021, [](TCommandFacts& f) {}, TItemChange()},

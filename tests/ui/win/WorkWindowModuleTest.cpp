@@ -12,6 +12,7 @@
 #include "core/host/HostServices.h"
 #include "module/PlugInEntry.h"
 #include "keepdrop/EyedropperTool.h"
+#include "keepdrop/HiliterTool.h"
 #include "keepdrop/KeepDropArea.h"
 #include "keepdrop/KeepDropColourLists.h"
 #include "tests/support/FakeViewWindow.h"
@@ -1306,9 +1307,30 @@ struct TNativeSteps {
   const minihost::TPortCopy* keepArea = nullptr;
   const minihost::TPortCopy* dropArea = nullptr;
   std::vector<std::array<uint16_t, 3>> keepHighlights, dropHighlights;
+  // Then, in order: eyedropper clicks with the keep or the drop eyedropper
+  // and the modifiers held, and highlighter drags as the run script moves
+  // (from, to, steps; Alt erases).
+  struct TClick {
+    bool keepTool;
+    VShortPoint at;
+    ModifierWord modifiers;
+  };
+  std::vector<TClick> clicks;
+  struct TDrag {
+    bool keep;
+    VShortPoint from, to;
+    int32_t steps;
+    ModifierWord modifiers;
+  };
+  std::vector<TDrag> drags;
+  // When set, the keep and drop areas' bits over the document after the
+  // steps, row by row.
+  std::vector<uint16_t>* keepBits = nullptr;
+  std::vector<uint16_t>* dropBits = nullptr;
 };
 
 std::vector<uint16_t> NativeWholeImageMask(int32_t depth, const TNativeSteps& steps, VShortPoint hover);
+size_t Differences(const std::vector<uint16_t>& run, const std::vector<uint16_t>& native, std::string& where);
 
 std::vector<uint16_t> NativeWholeImageMask(int32_t depth, VShortPoint keep, VShortPoint drop,
                                            VShortPoint hover) {
@@ -1360,6 +1382,37 @@ std::vector<uint16_t> NativeWholeImageMask(int32_t depth, const TNativeSteps& st
         list.NotifyColourChanged(list.Selection());
       }
     }
+    for (const TNativeSteps::TClick& c : steps.clicks) {
+      FTool::PopToTool(nullptr);
+      FTool::Select(c.keepTool ? &*KeepEyedropper : &*DropEyedropper);
+      FTool::DispatchHover(&view, c.at, c.modifiers);
+      FTool::DispatchMouseDown(&view, c.at, c.modifiers | kLeftButtonBit);
+      FTool::DispatchMouseUp(&view, c.at, c.modifiers);
+    }
+    for (const TNativeSteps::TDrag& d : steps.drags) {
+      FTool::PopToTool(nullptr);
+      FTool::Select(d.keep ? &*KeepHighlighter : &*DropHighlighter);
+      const ModifierWord m = d.modifiers;
+      FTool::DispatchHover(&view, d.from, m);
+      FTool::DispatchMouseDown(&view, d.from, m | kLeftButtonBit);
+      VShortPoint at = d.from;
+      for (int32_t i = 1; i <= d.steps; ++i) {
+        const double t = double(i) / d.steps;
+        at = VShortPoint{int16_t(std::lround(d.from.v + (d.to.v - d.from.v) * t)),
+                         int16_t(std::lround(d.from.h + (d.to.h - d.from.h) * t))};
+        FTool::DispatchMouseDrag(&view, at, m | kLeftButtonBit);
+      }
+      FTool::DispatchMouseUp(&view, at, m);
+    }
+    for (bool keep : {true, false}) {
+      std::vector<uint16_t>* out = keep ? steps.keepBits : steps.dropBits;
+      if (!out) continue;
+      const minihost::TChannel* bits = h.Channel(GetArea(keep).Port());
+      out->clear();
+      for (int32_t v = 0; v < h.document.height; ++v)
+        for (int32_t x = 0; x < h.document.width; ++x) out->push_back(bits ? bits->Sample(v, x) : 0);
+    }
+    FTool::PopToTool(nullptr);
     FTool::Select(&*MagicBrushTool);
     FTool::DispatchHover(&view, hover, 0);
     MagicBrushTool->Reselect(true);
@@ -1426,6 +1479,54 @@ TEST_F(WorkWindowModule, EyedroppersThenTheWholeImageMagicBrushGiveTheNativeMask
       }
       EXPECT_GT(unscaled, 0u) << "every value is an 8-bit one scaled up";
     }
+  }
+}
+
+// Ctrl turns each eyedropper into the other: the keep eyedropper's
+// Ctrl+click samples a drop colour and the drop eyedropper's a keep colour.
+TEST_F(WorkWindowModule, CtrlClicksWithTheEyedroppersThenTheWholeImageMagicBrushGiveTheNativeMask) {
+  for (int32_t depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    THost h;
+    BlendDocument(h, depth);
+    auto player = Player(h,
+                         "key Ctrl+Alt+0\n"
+                         "wait 200\n"
+                         "key I\n"
+                         "wait 100\n"
+                         "click 12 50\n"
+                         "wait 100\n"
+                         "hold Ctrl\n"
+                         "click 148 50\n"
+                         "let-go Ctrl\n"
+                         "wait 100\n"
+                         "key O\n"
+                         "wait 100\n"
+                         "hold Ctrl\n"
+                         "click 20 80\n"
+                         "let-go Ctrl\n"
+                         "wait 100\n"
+                         "key M\n"
+                         "wait 100\n"
+                         "move 14 20\n"
+                         "wait 200\n"
+                         "menu 32796\n"
+                         "wait 500\n"
+                         "key Ctrl+S\n");
+    EXPECT_EQ(RunFilter(h, *player), 0);
+    EXPECT_TRUE(capture.Boxes().empty());
+    const minihost::TChannel* written = minihost::ResultMaskChannel(h, true);
+    ASSERT_NE(written, nullptr);
+    TNativeSteps steps;
+    steps.clicks = {{true, {50, 12}, 0}, {true, {50, 148}, kControlBit}, {false, {80, 20}, kControlBit}};
+    std::string where;
+    const std::vector<uint16_t> run = MaskSamples(h, *written);
+    EXPECT_EQ(Differences(run, NativeWholeImageMask(depth, steps, {20, 14}), where), 0u) << where;
+    // Without Ctrl the same clicks give another mask, so the comparison
+    // sees which list each click went to.
+    TNativeSteps plain = steps;
+    for (TNativeSteps::TClick& c : plain.clicks) c.modifiers = 0;
+    EXPECT_NE(Differences(run, NativeWholeImageMask(depth, plain, {20, 14}), where), 0u);
   }
 }
 
@@ -1506,6 +1607,68 @@ TEST_F(WorkWindowModule, HighlightedSidesWithAnErasureThenTheWholeImageMagicBrus
     std::string where;
     EXPECT_EQ(Differences(MaskSamples(h, *written), NativeWholeImageMask(depth, steps, {95, 14}), where), 0u)
         << where;
+  }
+}
+
+// The highlighters' strokes, an Alt erasure among them, replayed through this
+// program's tools at the run's zoom of 1: the run's keep and drop areas bit
+// for bit, and with the colours the strokes sample the run's mask.
+TEST_F(WorkWindowModule, HighlighterStrokesReplayedInProcessGiveTheRunsAreasAndMaskByteForByte) {
+  for (int32_t depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    THost h;
+    BlendDocument(h, depth);
+    auto player = Player(h,
+                         "key Ctrl+Alt+0\n"
+                         "wait 200\n"
+                         "key K\n"
+                         "wait 100\n"
+                         "drag 10 10 to 10 90 in 8 steps\n"
+                         "drag 20 10 to 20 90 in 8 steps\n"
+                         "key L\n"
+                         "wait 100\n"
+                         "drag 140 10 to 140 90 in 8 steps\n"
+                         "drag 150 10 to 150 90 in 8 steps\n"
+                         "hold Alt\n"
+                         "drag 135 50 to 155 50 in 6 steps\n"
+                         "let-go Alt\n"
+                         "wait 100\n"
+                         "ports outline\n"
+                         "key M\n"
+                         "wait 100\n"
+                         "move 14 95\n"
+                         "wait 200\n"
+                         "menu 32796\n"
+                         "wait 500\n"
+                         "key Ctrl+S\n");
+    EXPECT_EQ(RunFilter(h, *player), 0);
+    EXPECT_TRUE(capture.Boxes().empty());
+    const std::vector<const minihost::TPortCopy*> shown = player->Ports("outline").Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    const minihost::TChannel* written = minihost::ResultMaskChannel(h, true);
+    ASSERT_NE(written, nullptr);
+    TNativeSteps replay;
+    const ModifierWord alt = kAltBit;
+    replay.drags = {{true, {10, 10}, {90, 10}, 8, 0},    {true, {10, 20}, {90, 20}, 8, 0},
+                    {false, {10, 140}, {90, 140}, 8, 0}, {false, {10, 150}, {90, 150}, 8, 0},
+                    {false, {50, 135}, {50, 155}, 6, alt}};
+    std::vector<uint16_t> keepBits, dropBits;
+    replay.keepBits = &keepBits;
+    replay.dropBits = &dropBits;
+    const std::vector<uint16_t> replayed = NativeWholeImageMask(depth, replay, {95, 14});
+    std::string where;
+    for (bool keep : {true, false}) {
+      // The keep area is the older port.
+      const minihost::TPortCopy& copy = *shown[keep ? 0 : 1];
+      std::vector<uint16_t> run;
+      for (int32_t v = 0; v < 100; ++v)
+        for (int32_t x = 0; x < 160; ++x) run.push_back(copy.Sample(v, x) ? 1 : 0);
+      std::vector<uint16_t> native = keep ? keepBits : dropBits;
+      for (uint16_t& b : native) b = b ? 1 : 0;
+      EXPECT_EQ(Differences(run, native, where), 0u) << (keep ? "keep area: " : "drop area: ") << where;
+    }
+    EXPECT_EQ(dropBits[size_t(50 * 160 + 145)], 0u) << "erased with Alt";
+    EXPECT_EQ(Differences(MaskSamples(h, *written), replayed, where), 0u) << where;
   }
 }
 
