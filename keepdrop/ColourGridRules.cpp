@@ -46,3 +46,49 @@ int32_t GridScrollMaximum(int32_t cellCount, int32_t columns, int32_t clientHeig
   const int32_t visible = std::max(clientHeight / kGridCell, 1);
   return std::max(rows - visible, 0) * kGridCell;
 }
+
+int32_t GridCellCount(const TKeepDropList& list) {
+  int32_t n = 0;
+  for (const TKeepDropSet& set : list.Sets())
+    for (const TKeepDropColour& c : set.colours) n += c.HasPixels() ? 1 : 0;
+  return n;
+}
+
+namespace {
+// A fresh entry of the list's selected set holding one pixel of the mean.
+void AddOnePixel(TKeepDropList& list, const TKeepDropColour& colour) {
+  list.NewColour();
+  const TKeepDropList::colour_iterator entry = list.Selection();
+  if (!entry.NamesEntry()) return;
+  entry->AddPixel(colour.mean);
+  list.NotifyColourChanged(entry);
+}
+}  // namespace
+
+int32_t TakeSelectedColours(const TKeepDropList& shown, const TGridSelection& selection, TKeepDropList& target,
+                            TKeepDropList& source) {
+  std::vector<TKeepDropColour> rest;
+  int32_t cell = 0, taken = 0;
+  for (const TKeepDropSet& set : shown.Sets())
+    for (const TKeepDropColour& c : set.colours) {
+      if (!c.HasPixels()) continue;
+      if (selection.Selected(cell++)) {
+        AddOnePixel(target, c);
+        ++taken;
+      } else {
+        rest.push_back(c);
+      }
+    }
+  while (source.SetCount() > 1) source.EraseSet(source.SetsBegin());
+  source.EraseSet(source.SetsBegin());
+  for (const TKeepDropColour& c : rest) AddOnePixel(source, c);
+  return taken;
+}
+
+void AddOnePixelColours(const TKeepDropList& colours, TKeepDropList& list) {
+  // Into itself it would never end.
+  if (&colours == &list) return;
+  for (const TKeepDropSet& set : colours.Sets())
+    for (const TKeepDropColour& c : set.colours)
+      if (c.HasPixels()) AddOnePixel(list, c);
+}

@@ -3,6 +3,8 @@
 // coordinates (client y plus the scroll position).
 #pragma once
 
+#include "keepdrop/KeepDropList.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -49,3 +51,17 @@ void SelectBand(TGridSelection& selection, int32_t columns, int32_t cellCount, T
 // The largest scroll position: the last row's bottom at the client's bottom,
 // in whole cells; 0 when everything fits.
 int32_t GridScrollMaximum(int32_t cellCount, int32_t columns, int32_t clientHeight);
+
+// The cells of a list: its entries with pixels, in list order (every set,
+// switched on or off).
+int32_t GridCellCount(const TKeepDropList& list);
+
+// Moves the selected cells' colours of `shown` (the grid's copy of `source`)
+// into `target` as one-pixel colours of their means; `source` is rebuilt as
+// one enabled set of the unselected cells' one-pixel colours. The number of
+// colours moved.
+int32_t TakeSelectedColours(const TKeepDropList& shown, const TGridSelection& selection, TKeepDropList& target,
+                            TKeepDropList& source);
+// Adds every entry with pixels of `colours` to `list` as a one-pixel colour
+// of its mean, each in a fresh entry of the list's selected set.
+void AddOnePixelColours(const TKeepDropList& colours, TKeepDropList& list);

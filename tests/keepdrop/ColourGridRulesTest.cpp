@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -81,6 +82,58 @@ TEST(ColourGridRules, ScrollMaximumReachesTheLastRow) {
   EXPECT_EQ(GridScrollMaximum(21, 5, 64), 16);   // a fifth row
   EXPECT_EQ(GridScrollMaximum(100, 9, 150), 48); // 12 rows, 9 shown
   EXPECT_EQ(GridScrollMaximum(3, 0, 64), 0);
+}
+
+TKeepDropColour Sampled(uint16_t v, int32_t pixels) {
+  TKeepDropColour c;
+  const uint16_t s[4] = {v, v, v, 0};
+  for (int32_t i = 0; i < pixels; ++i) c.AddPixel(s);
+  c.points = {{1, 2}};
+  return c;
+}
+
+// The lists' entries with their pixel counts: "mean/count" set by set.
+std::string Entries(const TKeepDropList& list) {
+  std::string out;
+  for (const TKeepDropSet& set : list.Sets()) {
+    if (!out.empty()) out += "|";
+    if (!set.enabled) out += "off:";
+    for (const TKeepDropColour& c : set.colours)
+      out += std::to_string(c.HasPixels() ? c.mean[0] : 0) + "/" + std::to_string(c.count) + " ";
+  }
+  return out;
+}
+
+TEST(ColourGridRules, TakingSelectedCellsMovesOnePixelColoursAndRebuildsTheSource) {
+  TKeepDropList source;
+  auto first = source.SetsBegin();
+  source.InsertColour(first, first->colours.end(), Sampled(10, 3));
+  source.InsertColour(first, first->colours.end(), Sampled(20, 2));
+  source.AppendSet();  // an empty entry: no cell
+  auto second = std::prev(source.SetsEnd());
+  source.InsertColour(second, second->colours.end(), Sampled(30, 5));
+  source.EnableSet(second, false);
+  EXPECT_EQ(GridCellCount(source), 3);
+  const TKeepDropList shown = source;
+  TGridSelection selection;
+  selection.Recount(3);
+  selection.Select(1);  // 20
+  TKeepDropList target;
+  EXPECT_EQ(TakeSelectedColours(shown, selection, target, source), 1);
+  EXPECT_EQ(Entries(target), "20/1 ");
+  EXPECT_EQ(Entries(source), "10/1 30/1 ");
+  EXPECT_TRUE(source.SetsBegin()->colours.front().points.empty());
+  // Nothing selected: nothing moves, the source is still rebuilt.
+  TGridSelection none;
+  TKeepDropList other;
+  const TKeepDropList again = source;
+  EXPECT_EQ(TakeSelectedColours(again, none, other, source), 0);
+  EXPECT_EQ(Entries(other), "0/0 ");
+  EXPECT_EQ(Entries(source), "10/1 30/1 ");
+  AddOnePixelColours(target, other);
+  EXPECT_EQ(Entries(other), "20/1 ");
+  AddOnePixelColours(other, other);
+  EXPECT_EQ(Entries(other), "20/1 ");
 }
 
 }  // namespace
