@@ -3,6 +3,7 @@
 #include "base/RunTime.h"
 #include "ui/DragDrop.h"
 #include "ui/KeepDropListBox.h"
+#include "ui/KeepDropPalette.h"
 #include "ui/PaletteRegistry.h"
 #include "ui/WindowInteractionState.h"
 
@@ -15,7 +16,7 @@ void ConstructDropTargetsRow() {
   DragDrop::TDropTarget<TKeepDropSetList::iterator>::Registry().clear();
 }
 
-void MeasureKeepDropPalettesRow() {}
+void MeasureKeepDropPalettesRow() { TKeepDropPalette::Measure(); }
 
 void StartWindowInteractionState() {
   ResetWindowInteractionState();
