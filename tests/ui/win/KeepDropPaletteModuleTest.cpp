@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +86,25 @@ void TwoColourDocument(THost& h) {
   h.Build();
 }
 
+// Two colours blended across the middle, the rows waving a little.
+void BlendDocument(THost& h) {
+  const int32_t width = 160, height = 100;
+  h.document.width = width;
+  h.document.height = height;
+  h.geometry.filterRect = {0, 0, int16_t(height), int16_t(width)};
+  h.geometry.wholeSize = {int16_t(height), int16_t(width)};
+  const uint8_t left[3] = {200, 60, 40}, right[3] = {30, 110, 210};
+  h.document.colour.resize(size_t(width * height * 3));
+  for (int32_t v = 0; v < height; ++v)
+    for (int32_t x = 0; x < width; ++x)
+      for (int32_t c = 0; c < 3; ++c) {
+        const double u = std::clamp((x - 32) / 96.0, 0.0, 1.0);
+        const double t = u + 0.2 * std::sin(v * 0.3) * u * (1 - u);
+        h.document.colour[size_t((v * width + x) * 3 + c)] = uint16_t(std::lround(left[c] + (right[c] - left[c]) * t));
+      }
+  h.Build();
+}
+
 bool HasPixel(const minihost::TImageFile& picture, uint16_t r, uint16_t g, uint16_t b) {
   const size_t n = size_t(picture.width) * size_t(picture.height);
   const int32_t channels = picture.Channels();
@@ -114,24 +136,25 @@ TEST_F(KeepDropPaletteModule, EyedropperColoursShowInTheirPalettes) {
   EXPECT_FALSE(HasPixel(drop, 40, 70, 100));
 }
 
-TEST_F(KeepDropPaletteModule, AKeepSetSwitchedOffInThePaletteMasksAsIfNeverSampled) {
-  const std::string keepRun = "key I\nwait 100\nclick 40 60\nwait 200\n";
-  const std::string dropRun = "key O\nwait 100\nclick 170 60\nwait 200\n";
+TEST_F(KeepDropPaletteModule, ADropSetSwitchedOffInThePaletteMasksAsIfNeverSampled) {
+  const std::string keepRun = "key I\nwait 100\nclick 12 50\nwait 200\n";
+  const std::string dropRun = "key O\nwait 100\nclick 148 50\nwait 200\n";
   const std::string switchOff = "click " + std::to_string(Row() / 2) + " " + std::to_string(Row() / 2) +
-                                " on 1960\nwait 200\n";
-  const std::string brush = "key M\nwait 100\nmove 14 20\nwait 200\nmenu 32796\nwait 500\nkey Ctrl+S\n";
-  const std::string scripts[3] = {keepRun + dropRun + switchOff + brush, dropRun + brush, keepRun + dropRun + brush};
+                                " on 1962\nwait 200\n";
+  const std::string brush = "key M\nwait 100\ndrag 20 50 to 140 50 in 12 steps\nwait 300\nkey Ctrl+S\n";
+  const std::string scripts[3] = {keepRun + dropRun + switchOff + brush, keepRun + brush, keepRun + dropRun + brush};
   std::vector<uint16_t> masks[3];
   for (int run = 0; run < 3; ++run) {
     THost h;
-    TwoColourDocument(h);
+    BlendDocument(h);
     auto player = Player(h, scripts[run]);
     EXPECT_EQ(RunFilter(h, *player), 0) << run;
     masks[run] = Mask(h);
     ASSERT_FALSE(masks[run].empty()) << run;
   }
   EXPECT_TRUE(masks[0] == masks[1]) << "the switched-off set still counts";
-  EXPECT_FALSE(masks[0] == masks[2]) << "the keep colour changes nothing";
+  EXPECT_FALSE(masks[0] == masks[2]) << "the drop colour changes nothing";
+  EXPECT_GT(std::set<uint16_t>(masks[0].begin(), masks[0].end()).size(), 2u);
 }
 
 }  // namespace
