@@ -144,7 +144,11 @@ void TPlugIn::Main(int16_t selector, void* parameterBlock, intptr_t* /*data*/, i
 
 void TFilter::SetParameterBlock(void* block) {
   FilterRecordPtr = static_cast<host::FilterRecord*>(block);
-  if (!FilterRecordPtr) return;
+  // A finished call's callbacks point into a record the host may have freed.
+  if (!FilterRecordPtr) {
+    HostCallbacks = THostCallbacks{};
+    return;
+  }
   host::FilterRecord& r = *FilterRecordPtr;
   SetHostCallbacks(r, r.advanceState);
   HostCallbacks.getProperty = r.propertyProcs && r.propertyProcs->getPropertyProc
@@ -210,7 +214,10 @@ int32_t TTessaryFilter::Continue() {
 
 void TSelection::SetParameterBlock(void* block) {
   SelectionRecordPtr = static_cast<host::PISelectionParams*>(block);
-  if (!SelectionRecordPtr) return;
+  if (!SelectionRecordPtr) {
+    HostCallbacks = THostCallbacks{};
+    return;
+  }
   host::PISelectionParams& r = *SelectionRecordPtr;
   SetHostCallbacks(r, nullptr);
   HostCallbacks.getProperty = r.propertyProcs ? r.propertyProcs->getPropertyProc : nullptr;

@@ -13,6 +13,11 @@ TImageFile CaptureScreen(const RECT& r) {
   if (w <= 0 || h <= 0) return image;
   // From the screen, not the window's own device context: what was drawn
   // through the host's display callback and the XOR feedback both show.
+  // What a window painted reaches the screen when the window system flushes
+  // it, which it does as the thread waits: a wait of no time lets it, so a
+  // capture right after a paint shows that paint and not the one before.
+  GdiFlush();
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   BITMAPINFO info{};

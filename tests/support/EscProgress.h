@@ -1,6 +1,7 @@
-// A progress platform for tests of cancelling: its clock jumps past the
-// silent first second at every read and Esc is always waiting, so the first
-// poll that may cancel does.
+// Progress platforms for tests. TEscPressed is for tests of cancelling: its
+// clock jumps past the silent first second at every read and Esc is always
+// waiting, so the first poll that may cancel does. TQuietProgress never
+// cancels and shows no bar.
 #pragma once
 
 #include "core/framework/Progress.h"
@@ -19,4 +20,24 @@ class TEscPressed final : public IProgressPlatform {
 
  private:
   uint32_t fStep;
+};
+
+class TQuietProgress final : public IProgressPlatform {
+ public:
+  uint32_t Milliseconds() override { return 0; }
+  bool EscapePending() override { return false; }
+  void UpdateBar(const TProgress&) override {}
+  void DestroyBar() override {}
+};
+
+// Installs a quiet platform for its lifetime.
+class TQuietProgressScope {
+ public:
+  TQuietProgressScope() { SetProgressPlatform(&fQuiet); }
+  ~TQuietProgressScope() { SetProgressPlatform(nullptr); }
+  TQuietProgressScope(const TQuietProgressScope&) = delete;
+  TQuietProgressScope& operator=(const TQuietProgressScope&) = delete;
+
+ private:
+  TQuietProgress fQuiet;
 };

@@ -27,14 +27,6 @@ using magictest::TMagicHost;
 
 class TWorkView : public FMagnifiedView {};
 
-class TNoEsc final : public IProgressPlatform {
- public:
-  uint32_t Milliseconds() override { return 0; }
-  bool EscapePending() override { return false; }
-  void UpdateBar(const TProgress&) override {}
-  void DestroyBar() override {}
-};
-
 class TCursorWatch final : public ICursorPort {
  public:
   void ShowCursor(int32_t id) override { shown.push_back(id); }
@@ -52,7 +44,7 @@ struct TFillRun {
   TMagicHost b;
   TWorkView view;
   TFakeViewWindow window{view};
-  TNoEsc quiet;
+  TQuietProgress quiet;
   TCursorWatch cursors;
   TCursorPortOverride port{cursors};
 

@@ -14,37 +14,19 @@
 #include "minihost/MiniHost.h"
 #include "tests/core/host/BoundHost.h"
 #include "tests/support/FourConnected.h"
+#include "tests/support/SampleAccess.h"
+#include "tests/support/EscProgress.h"
 
 namespace {
 
 constexpr int32_t kHeight = 90, kWidth = 130, kTile = 32;
 const VRect kBounds{0, 0, kHeight, kWidth};
 
-class TNoEsc final : public IProgressPlatform {
- public:
-  uint32_t Milliseconds() override { return 0; }
-  bool EscapePending() override { return false; }
-  void UpdateBar(const TProgress&) override {}
-  void DestroyBar() override {}
-};
-
 struct OpacityFill : testing::Test {
-  void SetUp() override { SetProgressPlatform(&quiet); }
-  void TearDown() override { SetProgressPlatform(nullptr); }
   TBoundHost bound;
-  TNoEsc quiet;
+  TQuietProgressScope quiet;
 };
 
-template <class Depth>
-void Put(TBufferImageOf<Depth>& image, int32_t v, int32_t h, uint32_t value) {
-  TScopedPixelLock<Depth> lock(image, VRect{v, h, v + 1, h + 1}, true);
-  *static_cast<typename Depth::Sample*>(lock.Lock().data) = typename Depth::Sample(value);
-}
-template <class Depth>
-uint32_t Get(TBufferImageOf<Depth>& image, int32_t v, int32_t h) {
-  TScopedPixelLock<Depth> lock(image, VRect{v, h, v + 1, h + 1}, true);
-  return *static_cast<typename Depth::Sample*>(lock.Lock().data);
-}
 
 template <class Depth>
 void CheckFill(const std::string& name, uint32_t fillValue, const std::vector<uint32_t>& stops,

@@ -14,22 +14,13 @@
 
 #include "tests/core/host/BoundHost.h"
 #include "tests/support/FourConnected.h"
+#include "tests/support/EscProgress.h"
 
 namespace {
 
-class TNoEsc final : public IProgressPlatform {
- public:
-  uint32_t Milliseconds() override { return 0; }
-  bool EscapePending() override { return false; }
-  void UpdateBar(const TProgress&) override {}
-  void DestroyBar() override {}
-};
-
 struct RestoreFlood : testing::Test {
-  void SetUp() override { SetProgressPlatform(&quiet); }
-  void TearDown() override { SetProgressPlatform(nullptr); }
   TBoundHost bound;
-  TNoEsc quiet;
+  TQuietProgressScope quiet;
 };
 
 template <class Depth>

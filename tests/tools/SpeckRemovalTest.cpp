@@ -9,6 +9,7 @@
 #include "tests/core/host/BoundHost.h"
 #include "tests/support/EscProgress.h"
 #include "tests/support/FourConnected.h"
+#include "tests/support/SampleAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -20,31 +21,11 @@
 
 namespace {
 
-class TNoEsc final : public IProgressPlatform {
- public:
-  uint32_t Milliseconds() override { return 0; }
-  bool EscapePending() override { return false; }
-  void UpdateBar(const TProgress&) override {}
-  void DestroyBar() override {}
-};
-
 struct SpeckRemoval : testing::Test {
-  void SetUp() override { SetProgressPlatform(&quiet); }
-  void TearDown() override { SetProgressPlatform(nullptr); }
   TBoundHost bound;
-  TNoEsc quiet;
+  TQuietProgressScope quiet;
 };
 
-template <class Depth>
-void Put(TBufferImageOf<Depth>& image, int32_t v, int32_t h, uint32_t value) {
-  TScopedPixelLock<Depth> lock(image, VRect{v, h, v + 1, h + 1}, true);
-  *static_cast<typename Depth::Sample*>(lock.Lock().data) = typename Depth::Sample(value);
-}
-template <class Depth>
-uint32_t Get(TBufferImageOf<Depth>& image, int32_t v, int32_t h) {
-  TScopedPixelLock<Depth> lock(image, VRect{v, h, v + 1, h + 1}, true);
-  return *static_cast<typename Depth::Sample*>(lock.Lock().data);
-}
 
 using TRuns = std::vector<std::tuple<int32_t, int32_t, int32_t>>;  // v, left, right
 struct TFound {
@@ -279,7 +260,7 @@ TEST_F(SpeckRemoval, EscDuringASearchCancelsIt) {
   TSpeckRegions regions;
   EXPECT_THROW(FindSpecks(regions, mask, 0, VRect{0, 0, 64, 64}, TSpeckKind::kHoles), XCancel);
   EXPECT_GE(user.destroyed, 1) << "the bar is taken down";
-  SetProgressPlatform(&quiet);
+  SetProgressPlatform(nullptr);  // not left pointing at this test's user
 }
 
 }  // namespace

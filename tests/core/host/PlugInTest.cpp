@@ -474,4 +474,26 @@ TEST_F(PlugInEntry, EachRunTimeStartsWithEmptySuiteBindings) {
   filter.SetParameterBlock(nullptr);
 }
 
+TEST_F(PlugInEntry, NoCallbackOfAFinishedCallIsKept) {
+  // The host may free its record once a call returns: a later run's start
+  // (a colour reset converting through the host, say) must not reach into it.
+  auto cleared = [] {
+    return !HostCallbacks.colorServices && !HostCallbacks.bufferProcs &&
+           !HostCallbacks.documentInfo && !HostCallbacks.basicSuite &&
+           !HostCallbacks.getProperty && !HostCallbacks.progressProc;
+  };
+  {
+    THost h;
+    EXPECT_EQ(h.CallFilter(kFilter, 1), 0);
+    EXPECT_TRUE(cleared()) << "filter";
+    EXPECT_EQ(h.CallFilter(kFilter, 5), 0);
+    EXPECT_TRUE(cleared()) << "filter finish";
+  }
+  {
+    THost h;
+    (void)h.CallSelection(kWorkPath, 2);
+    EXPECT_TRUE(cleared()) << "selection";
+  }
+}
+
 }  // namespace

@@ -70,7 +70,7 @@ class ToolboxPaletteWin : public testing::Test {
     // The run's static objects: the palette registry with the toolbox's
     // notifier, the toolbox state and the tools built so far.
     TRunTime::Start();
-    // Recording tools in front of those; the brush and the rest name none.
+    // Recording tools in front of some of those.
     for (int32_t id : {3220, 3240, 3260, 3280, 3300, 3340}) tools.push_back(std::make_unique<TRecordingTool>(id));
   }
   void TearDown() override {
@@ -170,7 +170,8 @@ TEST_F(ToolboxPaletteWin, ClickingEachRegisteredToolsButtonMakesItCurrentAndMove
     uint32_t current;  // afterwards
   } steps[] = {
       {3300, 3300}, {3220, 3220}, {3340, 3340}, {3240, 3240}, {3280, 3280},
-      {3270, 3280},  // the brush is not built: nothing is chosen
+      {3270, 3270},  // the run's own brush
+      {3315, 3270},  // the hand is not built: nothing is chosen
       {3260, 3260},
   };
   TLoopDriver d;

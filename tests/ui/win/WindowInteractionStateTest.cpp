@@ -10,10 +10,7 @@
 
 namespace {
 
-// Off for now: run after the module's own runs in this program, its bare
-// start and stop of the run time does not come back; it passes on its own
-// (--gtest_also_run_disabled_tests --gtest_filter=*WindowInteractionState*).
-TEST(WindowInteractionState, DISABLED_EveryRunStartsAndEndsWithNoneOfTheLastRunsState) {
+TEST(WindowInteractionState, EveryRunStartsAndEndsWithNoneOfTheLastRunsState) {
   TRunTime::Stop();
   // Never dereferenced: only the pointers' values are looked at.
   alignas(TWorkView) unsigned char stale[sizeof(TWorkView)];

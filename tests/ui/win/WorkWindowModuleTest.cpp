@@ -424,12 +424,14 @@ TEST_F(WorkWindowModule, AWandClickChangesExactlyTheConnectedRegionAndOneUndoRes
 }
 
 // The toolbox as a user meets it: shown at the first run, the wand chosen by
-// its button, the toggle stepped, F7, and shown again in the next run.
-TEST_F(WorkWindowModule, TheToolboxShowsChoosesTheWandStepsTheToggleFollowsF7AndShowsAgainInTheNextRun) {
+// its button, the toggle stepped by its click and by the key X, F7, and shown
+// again in the next run.
+TEST_F(WorkWindowModule, TheToolboxShowsChoosesTheWandStepsTheToggleFollowsXAndF7AndShowsAgainInTheNextRun) {
   THost h;
   TwoColourDocument(h);
-  const std::string first = "toolbox-first.png", wand = "toolbox-wand.png", toggled = "toolbox-x.png";
-  for (const std::string& f : {first, wand, toggled}) std::filesystem::remove(f);
+  const std::string first = "toolbox-first.png", wand = "toolbox-wand.png", toggled = "toolbox-toggled.png",
+                    keyed = "toolbox-x.png";
+  for (const std::string& f : {first, wand, toggled, keyed}) std::filesystem::remove(f);
   TRunScriptPlayer player(h, capture, &host, static_cast<HMODULE>(sModule->Handle()), "");
   std::vector<bool> shown;
   auto look = [&] {
@@ -446,6 +448,9 @@ TEST_F(WorkWindowModule, TheToolboxShowsChoosesTheWandStepsTheToggleFollowsF7And
                     "click 29 259 on 1963\n"  // the erase/restore toggle
                     "wait 300\n"
                     "screenshot " + toggled + " on 1963\n"
+                    "key X\n"  // with the toolbox holding the keyboard since its click
+                    "wait 300\n"
+                    "screenshot " + keyed + " on 1963\n"
                     "key F7\n"
                     "wait 500\n"));
   player.Driver().Do("look", look);
@@ -466,11 +471,11 @@ TEST_F(WorkWindowModule, TheToolboxShowsChoosesTheWandStepsTheToggleFollowsF7And
 
   // The pictures of the client area: the check mark moved from the magic
   // brush to the wand (the classic look of a checked button away from its
-  // icon is face blended with light), the toggle's icon followed the wand
-  // and then its own click.
-  minihost::TImageFile shots[3];
-  const std::string names[3] = {first, wand, toggled};
-  for (int i = 0; i < 3; ++i) {
+  // icon is face blended with light), the toggle's icon followed the wand,
+  // its own click and then the key X.
+  minihost::TImageFile shots[4];
+  const std::string names[4] = {first, wand, toggled, keyed};
+  for (int i = 0; i < 4; ++i) {
     std::string error;
     ASSERT_TRUE(minihost::ReadImageFile(names[i], shots[i], error)) << error;
     EXPECT_EQ(shots[i].width, 59) << names[i];
@@ -489,6 +494,7 @@ TEST_F(WorkWindowModule, TheToolboxShowsChoosesTheWandStepsTheToggleFollowsF7And
   EXPECT_EQ(rgb(shots[0], 35, 263), 0xC81E1Eu) << "147: magic brush, erase";
   EXPECT_EQ(rgb(shots[1], 35, 263), 0x8C1414u) << "3531: another tool, erase";
   EXPECT_EQ(rgb(shots[2], 35, 263), 0x147814u) << "3530: another tool, restore";
+  EXPECT_EQ(rgb(shots[3], 35, 263), 0x8C1414u) << "3531 again after the key X, erase";
 
   // The next run in the same process shows the toolbox again.
   THost again;
@@ -1065,8 +1071,9 @@ TEST_F(WorkWindowModule, TheWheelStepsTheMagicBrushsSizeAndWithCtrlHeldItsThresh
     std::filesystem::remove_all(PreferencesPath());
     THost h;
     HighlighterDocument(h);
-    // The run starts with the magic brush, the first run's default.
-    auto player = Player(h, std::string("wait 100\n") + c.steps + "wait 100\nkey Ctrl+Q\n");
+    // The key M at once: the run's own choice of the magic brush at its
+    // start is no first half of a double choice (the whole-image command).
+    auto player = Player(h, std::string("key M\nwait 100\n") + c.steps + "wait 100\nkey Ctrl+Q\n");
     EXPECT_EQ(RunFilter(h, *player), 1110) << c.steps;
     for (const auto& box : capture.Boxes()) ADD_FAILURE() << c.steps << "a box: " << box.text;
     EXPECT_EQ(SavedPair(PreferencesPath(), 'MBSi'), std::optional<TPair>(c.size)) << c.steps;
