@@ -21,6 +21,31 @@ TDragPoll PollDrag() {
   return poll;
 }
 
+bool DetectDrag(HWND window, POINT start) {
+  const int dx = GetSystemMetrics(SM_CXDRAG), dy = GetSystemMetrics(SM_CYDRAG);
+  const RECT still{start.x - dx, start.y - dy, start.x + dx + 1, start.y + dy + 1};
+  SetCapture(window);
+  bool drag = false;
+  for (;;) {
+    MSG m;
+    bool ended = false;
+    while (!ended && PeekMessageW(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+      if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONDOWN) {
+        ended = true;
+      } else if (m.message == WM_MOUSEMOVE) {
+        POINT at{};
+        GetCursorPos(&at);
+        if (!PtInRect(&still, at)) ended = drag = true;
+      }
+    }
+    if (ended || !LeftButtonDown() || GetCapture() != window) break;
+    while (PeekMessageW(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&m);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  if (GetCapture() == window) ReleaseCapture();
+  return drag;
+}
+
 void SetDragCursor(int32_t answer) {
   SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(answer == 1 ? 32512 : 32648)));
 }

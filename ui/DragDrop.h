@@ -54,6 +54,12 @@ TDropTarget<T>* FindTarget(POINT screen) {
   return nullptr;
 }
 
+// After a press at a screen point: true once the pointer leaves the
+// system's drag rectangle with the button held, false at the release. The
+// window holds the mouse meanwhile. Unlike the drag itself it lets timers
+// run, so automation that steps from a timer can release the button.
+bool DetectDrag(HWND window, POINT screen);
+
 // One reading of what the user does.
 struct TDragPoll {
   POINT position;

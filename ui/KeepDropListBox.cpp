@@ -321,7 +321,7 @@ void CKeepDropListBox::OnLButtonDown(POINT point) {
       DrawSetCell(dc, set, ToRect(cell), true, fHotSet == set);
       ReleaseDC(Handle(), dc);
     }
-    if (DragDetect(Handle(), screen)) {
+    if (DragDrop::DetectDrag(Handle(), screen)) {
       InvalidateSetCells(set);
       UpdateWindow(Handle());
       DragSet(set, point);
@@ -332,7 +332,7 @@ void CKeepDropListBox::OnLButtonDown(POINT point) {
   }
   list.Select(colour);
   UpdateWindow(Handle());
-  if (DragDetect(Handle(), screen)) DragColour(colour, row, point);
+  if (DragDrop::DetectDrag(Handle(), screen)) DragColour(colour, row, point);
 }
 
 void CKeepDropListBox::DragSet(set_iterator set, POINT press) {

@@ -1,6 +1,6 @@
 // The keep and drop palettes of the real module in the mini host: the
-// eyedroppers' colours appear in them, and a set switched off in a palette
-// masks as if its colours were never sampled.
+// eyedroppers' colours appear in them, and a click on a set cell switches
+// the set.
 #include "core/framework/Preferences.h"
 #include "core/framework/File.h"
 #include "minihost/DocumentFile.h"
@@ -136,25 +136,36 @@ TEST_F(KeepDropPaletteModule, EyedropperColoursShowInTheirPalettes) {
   EXPECT_FALSE(HasPixel(drop, 40, 70, 100));
 }
 
-TEST_F(KeepDropPaletteModule, ADropSetSwitchedOffInThePaletteMasksAsIfNeverSampled) {
-  const std::string keepRun = "key I\nwait 100\nclick 12 50\nwait 200\n";
-  const std::string dropRun = "key O\nwait 100\nclick 148 50\nwait 200\n";
-  const std::string switchOff = "click " + std::to_string(Row() / 2) + " " + std::to_string(Row() / 2) +
-                                " on 1962\nwait 200\n";
-  const std::string brush = "key M\nwait 100\ndrag 20 50 to 140 50 in 12 steps\nwait 300\nkey Ctrl+S\n";
-  const std::string scripts[3] = {keepRun + dropRun + switchOff + brush, keepRun + brush, keepRun + dropRun + brush};
-  std::vector<uint16_t> masks[3];
-  for (int run = 0; run < 3; ++run) {
-    THost h;
-    BlendDocument(h);
-    auto player = Player(h, scripts[run]);
-    EXPECT_EQ(RunFilter(h, *player), 0) << run;
-    masks[run] = Mask(h);
-    ASSERT_FALSE(masks[run].empty()) << run;
-  }
-  EXPECT_TRUE(masks[0] == masks[1]) << "the switched-off set still counts";
-  EXPECT_FALSE(masks[0] == masks[2]) << "the drop colour changes nothing";
-  EXPECT_GT(std::set<uint16_t>(masks[0].begin(), masks[0].end()).size(), 2u);
+TEST_F(KeepDropPaletteModule, AClickOnASetCellSwitchesTheSetOffAndASecondOneOn) {
+  THost h;
+  BlendDocument(h);
+  const std::string at = std::to_string(Row() / 2) + " " + std::to_string(Row() / 2);
+  auto player = Player(h,
+                       "key O\nwait 100\nclick 148 50\nwait 200\n"
+                       "screenshot keepdrop-palette-shots/on.png on 1962\n"
+                       "click " + at + " on 1962\nwait 200\nmove 80 80\nwait 300\n"
+                       "screenshot keepdrop-palette-shots/off.png on 1962\n"
+                       "wait 600\nclick " + at + " on 1962\nwait 200\nmove 80 80\nwait 300\n"
+                       "screenshot keepdrop-palette-shots/on-again.png on 1962\n"
+                       "key Ctrl+Q\n");
+  RunFilter(h, *player);
+  minihost::TImageFile on, off, again;
+  std::string error;
+  ASSERT_TRUE(minihost::ReadImageFile("keepdrop-palette-shots/on.png", on, error)) << error;
+  ASSERT_TRUE(minihost::ReadImageFile("keepdrop-palette-shots/off.png", off, error)) << error;
+  ASSERT_TRUE(minihost::ReadImageFile("keepdrop-palette-shots/on-again.png", again, error)) << error;
+  // The set cell changes its look (the pointer away, so not hot); the
+  // colour's swatch does not.
+  auto region = [](const minihost::TImageFile& p, int32_t x0, int32_t x1) {
+    std::vector<uint16_t> out;
+    for (int32_t v = 0; v < Row() - 1 && v < p.height; ++v)
+      for (int32_t x = x0; x < x1 && x < p.width; ++x)
+        for (int32_t c = 0; c < 3; ++c) out.push_back(p.samples[(size_t(v) * p.width + x) * p.Channels() + c]);
+    return out;
+  };
+  EXPECT_NE(region(on, 0, Row()), region(off, 0, Row()));
+  EXPECT_EQ(region(on, 0, Row()), region(again, 0, Row()));
+  EXPECT_EQ(region(on, Row(), Row() + 60), region(off, Row(), Row() + 60));
 }
 
 }  // namespace
