@@ -58,7 +58,7 @@ void TLoopDriver::Start() {
   fNext = 0;
   fStepStarted = false;
   fFailure.clear();
-  fFinishedAt = 0;
+  fFinished = false;
   fTimer = SetTimer(nullptr, 0, fTickMs, &DriverTimerProc);
   if (!fTimer) fFailure = "the driver's timer could not be set";
 }
@@ -116,8 +116,11 @@ void TLoopDriver::Tick() {
     ++fNext;
     fStepStarted = false;
   }
-  if (fFinishedAt == 0) fFinishedAt = GetTickCount() | 1;
-  else if (GetTickCount() - fFinishedAt > kRunOnLimitMs)
+  // As with a pause: the mark apart from the tick, which may be even.
+  if (!fFinished) {
+    fFinished = true;
+    fFinishedAt = GetTickCount();
+  } else if (GetTickCount() - fFinishedAt > kRunOnLimitMs)
     Fail("the loop did not end after the last step");
 }
 

@@ -66,6 +66,7 @@ class TLoopDriver {
   size_t fNext = 0;
   DWORD fStepStart = 0;
   DWORD fFinishedAt = 0;
+  bool fFinished = false;  // the last step is through, since fFinishedAt
   bool fStepStarted = false;
   bool fInCondition = false;
   std::string fFailure;

@@ -52,10 +52,14 @@ struct TFindRunWindow {
 };
 
 BOOL CALLBACK FindRunWindowProc(HWND w, LPARAM param) {
-  auto* f = reinterpret_cast<TFindRunWindow*>(param);
-  if (int32_t(reinterpret_cast<INT_PTR>(GetPropW(w, kRunWindowIdProperty))) != f->id) return TRUE;
-  f->found = w;
-  return FALSE;
+  try {
+    auto* f = reinterpret_cast<TFindRunWindow*>(param);
+    if (int32_t(reinterpret_cast<INT_PTR>(GetPropW(w, kRunWindowIdProperty))) != f->id) return TRUE;
+    f->found = w;
+    return FALSE;
+  } catch (...) {
+    return FALSE;
+  }
 }
 
 BOOL CALLBACK FindDialogProc(HWND w, LPARAM param) {
