@@ -46,6 +46,8 @@ bool DetectDrag(HWND window, POINT start) {
   return drag;
 }
 
+void ForgetEarlierEscape() { GetAsyncKeyState(VK_ESCAPE); }
+
 void SetDragCursor(int32_t answer) {
   SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(answer == 1 ? 32512 : 32648)));
 }

@@ -68,6 +68,9 @@ struct TDragPoll {
   bool leftDown;
 };
 TDragPoll PollDrag();
+// Forgets an Esc pressed before the drag began: the system keeps a press
+// for the next look at the key, whenever that comes.
+void ForgetEarlierEscape();
 // The arrow for an accepted item, the no-entry cursor otherwise.
 void SetDragCursor(int32_t answer);
 void PauseDrag();
@@ -80,6 +83,7 @@ void LeaveImageDrag();
 template <class T>
 int32_t TrackDrag(const T& item, HIMAGELIST image) {
   DragImageInProgress = image;
+  ForgetEarlierEscape();
   TDragPoll poll = PollDrag();
   if (image) EnterImageDrag(image, poll.position);
   TDropTarget<T>* target = nullptr;

@@ -298,6 +298,26 @@ TEST_F(KeepDropListBoxWin, DragsMoveColoursAndSetsBetweenTheLists) {
   Run(driver);
 }
 
+TEST_F(KeepDropListBoxWin, AnEscPressedBeforeTheDragDoesNotCancelIt) {
+  TKeepDropList& keepList = *KeepColours;
+  TKeepDropList& dropList = *DropColours;
+  Fill(dropList, {{70, 80}});
+  TDragHand hand;
+  TLoopDriver driver;
+  driver.Do("press and let go of Esc", [] { minihost::PressKeys({VK_ESCAPE}); })
+      .Pause(200)
+      .Do("drag 80 into the keep list", [&] {
+        hand.Start(RowPoint(*drop, 1, ColourX()), RowPoint(*keep, 0, ColourX(), -5));
+      })
+      .WaitFor("the hand is done", [&] { return hand.Done(); }, 5000)
+      .Pause(100)
+      .Do("moved", [&] {
+        EXPECT_EQ(Describe(keepList), "80,0");
+        EXPECT_EQ(Describe(dropList), "70");
+      });
+  Run(driver);
+}
+
 TEST_F(KeepDropListBoxWin, AHiddenListTakesNoDrop) {
   TKeepDropList& keepList = *KeepColours;
   TKeepDropList& dropList = *DropColours;
