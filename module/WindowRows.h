@@ -3,6 +3,12 @@
 #pragma once
 
 void ConstructPaletteRegistryRow();
+// The keep/drop list boxes' row height and set column, measured once a run.
+void MeasureKeepDropListsRow();
+// Empty registries of colour and set drop targets for the run.
+void ConstructDropTargetsRow();
+// The keep/drop palettes' button size, measured once a run.
+void MeasureKeepDropPalettesRow();
 // Not a row: the windows' interaction state, reset before the first row is
 // built and again once the last row is destroyed.
 void StartWindowInteractionState();

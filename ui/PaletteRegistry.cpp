@@ -2,6 +2,7 @@
 
 #include "base/RunTime.h"
 #include "tools/Toolbox.h"
+#include "ui/KeepDropPalette.h"
 #include "ui/ToolboxPalette.h"
 
 #include <iterator>
@@ -43,8 +44,10 @@ TPaletteNotifier gNotifier;
 // The palettes' factories join this table as their Parts are built.
 const TPaletteRegistry::TRow kPalettes[] = {
     {kToolboxPalette, [] { return MakePalette<TToolboxPalette>(kToolboxPalette); }, [](FPaletteWindow* p) { ToolboxPalette = p; }},
-    {kKeepColoursPalette, nullptr, [](FPaletteWindow* p) { KeepColoursPalette = p; }},
-    {kDropColoursPalette, nullptr, [](FPaletteWindow* p) { DropColoursPalette = p; }},
+    {kKeepColoursPalette, [] { return MakePalette<TKeepDropPalette>(kKeepColoursPalette); },
+     [](FPaletteWindow* p) { KeepColoursPalette = p; }},
+    {kDropColoursPalette, [] { return MakePalette<TKeepDropPalette>(kDropColoursPalette); },
+     [](FPaletteWindow* p) { DropColoursPalette = p; }},
     {kOptionsPalette, nullptr, [](FPaletteWindow* p) { OptionsPalette = p; }},
     {kToolTipsPalette, nullptr, [](FPaletteWindow* p) { ToolTipsPalette = p; }},
     {kKeepDropDetailPalette, nullptr, [](FPaletteWindow* p) { KeepDropDetailPalette = p; }},

@@ -2,3 +2,6 @@
 
 void ConstructPaletteRegistryRow() {}
 void StartWindowInteractionState() {}
+void MeasureKeepDropListsRow() {}
+void ConstructDropTargetsRow() {}
+void MeasureKeepDropPalettesRow() {}

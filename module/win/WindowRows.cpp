@@ -1,10 +1,22 @@
 #include "module/WindowRows.h"
 
 #include "base/RunTime.h"
+#include "ui/DragDrop.h"
+#include "ui/KeepDropListBox.h"
+#include "ui/KeepDropPalette.h"
 #include "ui/PaletteRegistry.h"
 #include "ui/WindowInteractionState.h"
 
 void ConstructPaletteRegistryRow() { ConstructPaletteRegistry(); }
+
+void MeasureKeepDropListsRow() { CKeepDropListBox::Measure(); }
+
+void ConstructDropTargetsRow() {
+  DragDrop::TDropTarget<TKeepDropList::colour_iterator>::Registry().clear();
+  DragDrop::TDropTarget<TKeepDropSetList::iterator>::Registry().clear();
+}
+
+void MeasureKeepDropPalettesRow() { TKeepDropPalette::Measure(); }
 
 void StartWindowInteractionState() {
   ResetWindowInteractionState();

@@ -62,12 +62,15 @@ TEST_F(PaletteRegistryWin, AFailingFactoryLeavesThePaletteAbsentAndTheRunGoesOn)
 
 TEST_F(PaletteRegistryWin, PalettesNotBuiltYetAreAbsent) {
   CreatePalettes();
-  for (int32_t id : {1960, 1962, 1940, 1964, 32956, 1967})
+  for (int32_t id : {1940, 1964, 32956, 1967})
     EXPECT_EQ(FindPalette(id), nullptr) << id;
-  // The toolbox is built.
+  // The toolbox and the keep and drop palettes are built.
   ASSERT_NE(FindPalette(kToolboxPalette), nullptr);
   EXPECT_EQ(FindPalette(kToolboxPalette), ToolboxPalette);
-  EXPECT_EQ(PaletteList(), std::vector<FPaletteWindow*>{ToolboxPalette});
+  ASSERT_NE(FindPalette(kKeepColoursPalette), nullptr);
+  EXPECT_EQ(FindPalette(kKeepColoursPalette), KeepColoursPalette);
+  EXPECT_EQ(FindPalette(kDropColoursPalette), DropColoursPalette);
+  EXPECT_EQ(PaletteList(), (std::vector<FPaletteWindow*>{ToolboxPalette, KeepColoursPalette, DropColoursPalette}));
 }
 
 }  // namespace
