@@ -2,15 +2,22 @@
 // far end, walk back) for segments of 50, 500 and 2,000 pixels over
 // samples/chelsea.pam (mirrored into a larger picture so the longest fits),
 // at the default band width ('MPAr' 128) and the widest (255), beside a
-// plain Dijkstra over a binary heap with the same band and costs. Then the
-// edge adherence on synthetic noisy edges (mean and largest distance of the
-// trace to the true edge, ours refined and the lattice path alone), and the
-// memory a 5000 x 5000 diagonal's search holds.
+// plain Dijkstra over a binary heap with the same band and costs, and
+// OpenCV's intelligent scissors (its image applied once, the map built and
+// the contour taken per update) when OpenCV is there. Then the edge
+// adherence on synthetic noisy edges (mean and largest distance of the trace
+// to the true edge: ours refined, the lattice path alone and OpenCV's), and
+// the memory a 5000 x 5000 diagonal's search holds.
 #include "core/image/OfflineImage.h"
 #include "minihost/ImageFile.h"
 #include "paths/EdgeSearch.h"
 
 #include <benchmark/benchmark.h>
+
+#ifdef TESSARY_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc/segmentation.hpp>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -186,9 +193,32 @@ void Peer(benchmark::State& state) {
   }
 }
 
+#ifdef TESSARY_HAVE_OPENCV
+cv::Mat MatOf(TBenchImage& image) {
+  return cv::Mat(image.Height(), image.Width(), CV_8UC3, image.pixels.data());
+}
+
+// The band width means nothing to OpenCV's search, which maps the whole
+// picture: each row is timed under the same arguments as ours for the table.
+void OpenCv(benchmark::State& state) {
+  const TSegment seg = SegmentOf(int32_t(state.range(0)));
+  cv::segmentation::IntelligentScissorsMB scissors;
+  scissors.applyImage(MatOf(Photo()));
+  for (auto _ : state) {
+    scissors.buildMap(cv::Point(seg.a.h, seg.a.v));
+    cv::Mat contour;
+    scissors.getContour(cv::Point(seg.b.h, seg.b.v), contour);
+    benchmark::DoNotOptimize(contour.data);
+  }
+}
+#endif
+
 #define EDGE_ARGS ->Args({50, 128})->Args({500, 128})->Args({2000, 128})->Args({50, 255})->Args({500, 255})->Args({2000, 255})
 BENCHMARK(Ours)->Name("EdgeSearch/ReRoute") EDGE_ARGS->Unit(benchmark::kMillisecond);
 BENCHMARK(Peer)->Name("EdgeSearch/PlainDijkstra") EDGE_ARGS->Unit(benchmark::kMillisecond);
+#ifdef TESSARY_HAVE_OPENCV
+BENCHMARK(OpenCv)->Name("EdgeSearch/OpenCV") EDGE_ARGS->Unit(benchmark::kMillisecond);
+#endif
 
 // Noisy soft straight edges at known positions and slopes: the distance of
 // every traced point to the true edge line, ours (refined) and the lattice
@@ -198,6 +228,8 @@ void PrintAdherence() {
   std::normal_distribution<double> noise(0, 8);
   double sumOurs = 0, sumLattice = 0, maxOurs = 0, maxLattice = 0;
   size_t count = 0;
+  [[maybe_unused]] double sumCv = 0, maxCv = 0;
+  [[maybe_unused]] size_t countCv = 0;
   SetEdgeCostCeilings(100, 3);
   for (double slope : {0.0, 0.13, 0.41, 1.0, 2.3})
     for (double offset : {60.2, 60.5, 60.85}) {
@@ -222,6 +254,23 @@ void PrintAdherence() {
       SetUpEdgeSearch(a, s, image, b, BandHalfWidth(128));
       std::vector<TTracePoint> list;
       FindEdgePath(s, list, b);
+#ifdef TESSARY_HAVE_OPENCV
+      // OpenCV takes no end outside the picture (the steepest edges leave it).
+      if (b.h >= 0 && b.h < size && a.h >= 0 && a.h < size) {
+        cv::segmentation::IntelligentScissorsMB scissors;
+        scissors.applyImage(MatOf(image));
+        scissors.buildMap(cv::Point(a.h, a.v));
+        std::vector<cv::Point> contour;
+        scissors.getContour(cv::Point(b.h, b.v), contour);
+        for (const cv::Point& p : contour) {
+          if (p.y < 28 || p.y > 100) continue;
+          const double d = std::abs(double(p.x) - edgeX(double(p.y))) / norm;
+          sumCv += d;
+          maxCv = std::max(maxCv, d);
+          ++countCv;
+        }
+      }
+#endif
       for (const TTracePoint& p : list) {
         if (p.v < 28 || p.v > 100) continue;
         const double ours = std::abs(p.fx - edgeX(p.fy)) / norm;
@@ -237,6 +286,9 @@ void PrintAdherence() {
   std::printf("%-26s %8s %8s\n", "", "mean", "largest");
   std::printf("%-26s %8.3f %8.3f\n", "refined (fx, fy)", sumOurs / double(count), maxOurs);
   std::printf("%-26s %8.3f %8.3f\n", "lattice path (h, v) alone", sumLattice / double(count), maxLattice);
+#ifdef TESSARY_HAVE_OPENCV
+  if (countCv > 0) std::printf("%-26s %8.3f %8.3f\n", "OpenCV's contour", sumCv / double(countCv), maxCv);
+#endif
 }
 
 void PrintDiagonalMemory() {
@@ -262,15 +314,19 @@ class TReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-14s %10s %12s %8s %10s\n", "re-route", "ours ms", "Dijkstra ms", "ratio", "target ms");
+    std::printf("\n%-14s %10s %12s %10s %12s %10s\n", "re-route", "ours ms", "Dijkstra ms", "OpenCV ms",
+                "ours/OpenCV", "target ms");
     for (const auto& [name, ms] : fMs) {
       const std::string prefix = "EdgeSearch/ReRoute/";
       if (name.compare(0, prefix.size(), prefix) != 0) continue;
       const std::string args = name.substr(prefix.size());
-      auto peer = fMs.find("EdgeSearch/PlainDijkstra/" + args);
-      const double peerMs = peer == fMs.end() ? 0 : peer->second;
-      std::printf("%-14s %10.3f %12.3f %8.2f %10.0f%s\n", args.c_str(), ms, peerMs, peerMs > 0 ? ms / peerMs : 0,
-                  kTargetMs, ms < kTargetMs ? "" : "  too slow");
+      auto msOf = [&](const char* peer) {
+        auto it = fMs.find(std::string("EdgeSearch/") + peer + "/" + args);
+        return it == fMs.end() ? 0.0 : it->second;
+      };
+      const double dijkstraMs = msOf("PlainDijkstra"), openCvMs = msOf("OpenCV");
+      std::printf("%-14s %10.3f %12.3f %10.3f %12.2f %10.0f%s\n", args.c_str(), ms, dijkstraMs, openCvMs,
+                  openCvMs > 0 ? ms / openCvMs : 0, kTargetMs, ms < kTargetMs ? "" : "  too slow");
     }
     PrintAdherence();
     PrintDiagonalMemory();
