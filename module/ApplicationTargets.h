@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class IPaletteTarget;
 class IWorkViewTarget;
@@ -27,3 +28,9 @@ void ModuleFitWorkWindow();
 // The welcome screen on the show-at-start flag (natively there is no
 // welcome-dialog library, and nothing is shown).
 void ModuleRunWelcomeDialog();
+// The navigator windows (natively none are open and none can be).
+int32_t ModuleNavigatorCount();
+bool ModuleNavigatorExists(const std::string& title);
+void ModuleOpenNavigator(int32_t viewMode, const std::string& title);
+bool ModuleAnyNavigatorHiddenByTab();
+void ModuleShowNavigators(bool show);

@@ -27,8 +27,10 @@
 #include "tools/ChokeTool.h"
 #include "tools/MagicBrushTool.h"
 #include "tools/MagicFillTool.h"
+#include "tools/PanTool.h"
 #include "tools/Toolbox.h"
 #include "tools/WandTool.h"
+#include "tools/ZoomTool.h"
 
 namespace {
 
@@ -51,8 +53,8 @@ const TStartUpStep kStartUp[] = {
     {"11, 12 two list measures", nullptr},
     {"13, 14 colour and colour-set drop targets", nullptr},
     {"15 palette layout measures", nullptr},
-    {"16 open navigator windows", nullptr},
-    {"17 navigator manager 'MapW'", nullptr},
+    {"16 open navigator windows", ConstructNavigatorListRow},
+    {"17 navigator manager 'MapW'", ConstructNavigatorManagerRow},
     {"18 palette registry", ConstructPaletteRegistryRow},
     {"19 palettes being created", nullptr},
     {"20 help panes", nullptr},
@@ -85,11 +87,11 @@ const TStartUpStep kStartUp[] = {
     {"46 magic brush 3260", ConstructMagicBrushTool},
     {"47 magic fill 3280", InitMagicFillTool},
     {"48 magic pen 3376", nullptr},
-    {"49 navigator frame tool 0", nullptr},
-    {"50 hand 3315", nullptr},
+    {"49 navigator frame tool 0", ConstructNavigatorToolRow},
+    {"50 hand 3315", ConstructPanTool},
     {"51 pen 3375", nullptr},
     {"52 magic wand 3300", ConstructWandTool},
-    {"53 zoom 3320", nullptr},
+    {"53 zoom 3320", ConstructZoomTool},
     {"54 progress bar control", ConstructProgressControl},
 };
 

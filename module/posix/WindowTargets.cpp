@@ -8,3 +8,9 @@ void ModuleShowPalettes(bool, bool) {}
 bool ModuleHasWorkWindow() { return false; }
 void ModuleFitWorkWindow() {}
 void ModuleRunWelcomeDialog() {}
+
+int32_t ModuleNavigatorCount() { return 0; }
+bool ModuleNavigatorExists(const std::string&) { return false; }
+void ModuleOpenNavigator(int32_t, const std::string&) {}
+bool ModuleAnyNavigatorHiddenByTab() { return false; }
+void ModuleShowNavigators(bool) {}

@@ -32,7 +32,7 @@ namespace {
 const std::vector<uint32_t> kToolOrder = {3320, 3300, 3375, 3315, 0,    3376, 3280, 3260, 3350,
                                           3340, 3290, 3240, 3220, 3330, 3270, 3360, 3310};
 // Tools that exist now; each must be found.
-const std::vector<uint32_t> kBuiltTools = {3300, 3280, 3260, 3350, 3340, 3290, 3240, 3220, 3330, 3270, 3360, 3310};
+const std::vector<uint32_t> kBuiltTools = {3320, 3315, 3300, 3280, 3260, 3350, 3340, 3290, 3240, 3220, 3330, 3270, 3360, 3310};
 
 // Preference registry, head first, each object named by its (first) record key.
 const std::vector<uint32_t> kPreferenceOrder = {
