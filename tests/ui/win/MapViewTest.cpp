@@ -246,7 +246,9 @@ TEST_F(MapView, ThePointerOverTheMapBringsTheNavigatorToolUnlessTheHandIsCurrent
       {"the hand tool keeps its hold", true, true},
       {"the run's navigator tool comes, zooms the work view and goes", false, false},
   };
-  const POINT overMap{kMapLeft + kMapSide / 2, kMapTop + kMapSide / 2};
+  // On the map's image, off the frame: the image is centred in the map, so
+  // this is view point 45, 65, below and right of the frame {2, 2, 30, 40}.
+  const POINT overMap{kMapLeft + 75, kMapTop + 65};
   const POINT overWork{kWorkLeft + kWorkWidth / 2, kWorkTop + kWorkHeight / 2};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -39,6 +39,7 @@
 #include <vector>
 
 using minihost::THost;
+using minihost::THostMainWindow;
 using minihost::TLoopDriver;
 using minihost::TRunScriptPlayer;
 
@@ -73,11 +74,21 @@ VPoint ClientSize(HWND window) {
   return VPoint{c.bottom - c.top, c.right - c.left};
 }
 
-// A view point of a host view on the screen.
-POINT ScreenPoint(THostView& view, VPoint p) {
-  POINT s{p.h - view.origin.h, p.v - view.origin.v};
+// A client point of a host view on the screen.
+POINT ScreenPoint(THostView& view, VPoint client) {
+  POINT s{client.h, client.v};
   ClientToScreen(view.Window().Handle(), &s);
   return s;
+}
+// A point in the view's own coordinates on the screen.
+POINT ScreenOfViewPoint(THostView& view, VPoint p) {
+  return ScreenPoint(view, VPoint{p.v - view.origin.v, p.h - view.origin.h});
+}
+// The document point under a client point.
+VPoint DocumentAt(THostView& view, VPoint client) {
+  VPoint p{client.v + view.origin.v, client.h + view.origin.h};
+  view.ViewToDocPoint(p);
+  return p;
 }
 
 std::string Title(int32_t mode) { return LoadResString(kNavigatorTitleBase, mode); }
@@ -188,9 +199,10 @@ TEST_F(NavigatorRun, ACommandOpensOneNavigatorOfItsModeThatKeepsItsSizeLimitAndC
   EXPECT_EQ(afterTwice, 1u) << "the second command did nothing";
   EXPECT_EQ(title, Title(3));
   EXPECT_EQ(mode, 3);
-  // 200 x 200 over 300 x 200 fits 2/3, a step: the client is the document at it.
+  // 200 x 200 over 300 x 200 fits 2/3, a step: the client is the document at
+  // it, its partial last row included.
   EXPECT_DOUBLE_EQ(zoom, 2.0 / 3);
-  EXPECT_EQ(viewSize, (VPoint{133, 200}));
+  EXPECT_EQ(viewSize, (VPoint{134, 200}));
   EXPECT_EQ(client, viewSize);
   EXPECT_TRUE(visible);
   EXPECT_GE(smallest.v, 100);
@@ -360,10 +372,10 @@ TEST_F(NavigatorRun, DraggingTheFrameScrollsTheWorkViewAndAMarkedRectangleZoomsI
   auto work = [] () -> TWorkView& { return *TWorkView::sActive; };
   VRect frameBefore{}, frameAfter{}, frameAtEdge{}, visibleBefore{}, visibleAfter{}, visibleAtEdge{};
   double mapZoom = 0, zoomAfterMark = 0, fitOfMark = 0;
-  VRect visibleAfterMark{};
+  VRect visibleAfterMark{}, markedDoc{};
   FTool* overMap = nullptr;
   FTool* backInWork = nullptr;
-  FTool* before = nullptr;
+  VPoint mapSize{};
   TLoopDriver d;
   Opened(d)
       .Do("a navigator", [&] { Post(230); })
@@ -372,7 +384,6 @@ TEST_F(NavigatorRun, DraggingTheFrameScrollsTheWorkViewAndAMarkedRectangleZoomsI
           [&] {
             map = MapWindowList().front();
             work().ZoomToRect(VRect{100, 150, 200, 250}, 4.0);
-            before = FTool::sCurrent;
           })
       .Pause(200)
       .Do("look", [&] {
@@ -384,12 +395,12 @@ TEST_F(NavigatorRun, DraggingTheFrameScrollsTheWorkViewAndAMarkedRectangleZoomsI
   Drag(
       d, "the frame",
       [&] {
-        return ScreenPoint(mapView(), VPoint{(frameBefore.top + frameBefore.bottom) / 2,
-                                             (frameBefore.left + frameBefore.right) / 2});
+        return ScreenOfViewPoint(mapView(), VPoint{(frameBefore.top + frameBefore.bottom) / 2,
+                                                   (frameBefore.left + frameBefore.right) / 2});
       },
       [&] {
-        return ScreenPoint(mapView(), VPoint{(frameBefore.top + frameBefore.bottom) / 2 + 12,
-                                             (frameBefore.left + frameBefore.right) / 2 + 12});
+        return ScreenOfViewPoint(mapView(), VPoint{(frameBefore.top + frameBefore.bottom) / 2 + 12,
+                                                   (frameBefore.left + frameBefore.right) / 2 + 12});
       });
   d.Do("look after the drag",
        [&] {
@@ -401,16 +412,17 @@ TEST_F(NavigatorRun, DraggingTheFrameScrollsTheWorkViewAndAMarkedRectangleZoomsI
   Drag(
       d, "the frame past the edge",
       [&] {
-        return ScreenPoint(mapView(), VPoint{(frameAfter.top + frameAfter.bottom) / 2,
-                                             (frameAfter.left + frameAfter.right) / 2});
+        return ScreenOfViewPoint(mapView(), VPoint{(frameAfter.top + frameAfter.bottom) / 2,
+                                                   (frameAfter.left + frameAfter.right) / 2});
       },
       [&] {
-        return ScreenPoint(mapView(), VPoint{(frameAfter.top + frameAfter.bottom) / 2 + 400,
-                                             (frameAfter.left + frameAfter.right) / 2 + 400});
+        return ScreenOfViewPoint(mapView(), VPoint{(frameAfter.top + frameAfter.bottom) / 2 + 400,
+                                                   (frameAfter.left + frameAfter.right) / 2 + 400});
       });
   d.Do("look at the edge",
        [&] {
          frameAtEdge = mapView().FrameRect();
+         mapSize = mapView().viewSize;
          visibleAtEdge = TWorkView::sVisibleRect;
        });
   // A rectangle at the top-left, away from the frame.
@@ -420,14 +432,18 @@ TEST_F(NavigatorRun, DraggingTheFrameScrollsTheWorkViewAndAMarkedRectangleZoomsI
   d.Do("look after the rectangle",
        [&] {
          zoomAfterMark = work().zoom;
-         // The marked {10, 10, 41, 51} of the map in document pixels, fitted.
-         VRect marked{10, 10, 41, 51};
+         // The marked client {10, 10, 41, 51} of the map in document pixels, fitted.
+         const VShortPoint o = mapView().origin;
+         VRect marked{10 + o.v, 10 + o.h, 41 + o.v, 51 + o.h};
          mapView().ViewToDocRect(marked);
          const VShortPoint shown = work().GetVisibleSize();
+         markedDoc = marked;
          fitOfMark = std::min({double(shown.v) / (marked.bottom - marked.top),
                                double(shown.h) / (marked.right - marked.left), work().MaxZoom()});
          visibleAfterMark = TWorkView::sVisibleRect;
-         const POINT inWork = ScreenPoint(work(), VPoint{40, 40});
+         // The middle of the work view, clear of the navigator at the top-left.
+         const VPoint size = ClientSize(work().Window().Handle());
+         const POINT inWork = ScreenPoint(work(), VPoint{size.v / 2, size.h / 2});
          minihost::MovePointer(inWork.x, inWork.y);
        })
       .Pause(200)
@@ -435,7 +451,8 @@ TEST_F(NavigatorRun, DraggingTheFrameScrollsTheWorkViewAndAMarkedRectangleZoomsI
       .Do("Exit", [&] { Post(kExit); });
   EXPECT_EQ(RunFilter(h, d), 1110);
   EXPECT_EQ(overMap, &MapTool.Get()) << "the navigator tool over the map";
-  EXPECT_EQ(backInWork, before) << "the tool below comes back in the work view";
+  ASSERT_NE(backInWork, nullptr);
+  EXPECT_EQ(backInWork->GetId(), 3260) << "the tool below, the magic brush, comes back";
   // 12 navigator pixels are 12 / zoom document pixels.
   const double moved = 12 / mapZoom;
   EXPECT_NEAR(visibleAfter.top - visibleBefore.top, moved, 2.0);
@@ -445,26 +462,25 @@ TEST_F(NavigatorRun, DraggingTheFrameScrollsTheWorkViewAndAMarkedRectangleZoomsI
   // At the edge the work view stops and the frame stays on the image.
   EXPECT_EQ(visibleAtEdge.bottom, 300);
   EXPECT_EQ(visibleAtEdge.right, 400);
-  EXPECT_EQ(frameAtEdge.bottom, mapView().viewSize.v - 2);
-  EXPECT_EQ(frameAtEdge.right, mapView().viewSize.h - 2);
+  EXPECT_EQ(frameAtEdge.bottom, mapSize.v - 2);
+  EXPECT_EQ(frameAtEdge.right, mapSize.h - 2);
   // The rectangle {10, 10, 41, 51} of the map fills the work view.
   EXPECT_NEAR(zoomAfterMark, fitOfMark, 1e-9);
-  const double centreV = (10 + 41) / 2.0 / mapZoom, centreH = (10 + 51) / 2.0 / mapZoom;
+  const double centreV = (markedDoc.top + markedDoc.bottom) / 2.0;
+  const double centreH = (markedDoc.left + markedDoc.right) / 2.0;
   EXPECT_NEAR((visibleAfterMark.top + visibleAfterMark.bottom) / 2.0, centreV, 3.0);
   EXPECT_NEAR((visibleAfterMark.left + visibleAfterMark.right) / 2.0, centreH, 3.0);
 }
 
 TEST_F(NavigatorRun, TheHandAndZoomToolsChosenByKeysPanZoomAndChosenAgainFitOrShow100Percent) {
   THost h;
-  Build(h, 1200, 900);
+  Build(h, 2400, 1800);
   auto work = [] () -> TWorkView& { return *TWorkView::sActive; };
   double zoomStart = 0, zoomIn = 0, zoomOut = 0, zoom100 = 0, zoomFit = 0;
   VPoint grabbed{}, underPointer{};
   double zoomAfterCtrlDrag = 0;
-  auto docAt = [&](VPoint viewPoint) {
-    work().ViewToDocPoint(viewPoint);
-    return viewPoint;
-  };
+  bool altSeen = false;
+  auto docAt = [&](VPoint client) { return DocumentAt(work(), client); };
   VPoint spaceGrab{}, spaceUnder{};
   int32_t whileSpace = 0, afterSpace = 0;
   TLoopDriver d;
@@ -534,16 +550,23 @@ TEST_F(NavigatorRun, TheHandAndZoomToolsChosenByKeysPanZoomAndChosenAgainFitOrSh
       })
       .Pause(200)
       .Do("look", [&] { zoomIn = work().zoom; })
-      .Do("Alt down", [] { minihost::KeyDown(VK_MENU); })
-      .Pause(60)
-      .Do("Alt+click", [&] {
+      .Do("to the next spot", [&] {
         const POINT p = ScreenPoint(work(), VPoint{20, 20});
-        minihost::ClickAt(p.x, p.y);
+        minihost::MovePointer(p.x, p.y);
       })
       .Pause(100)
+      .Do("Alt down", [] { minihost::KeyDown(VK_MENU); })
+      .Pause(150)
+      .Do("press with Alt", [] { minihost::PressButton(false, true); })
+      .Pause(100)
+      .Do("release with Alt", [] { minihost::PressButton(false, false); })
+      .Pause(200)
+      .Do("look", [&] {
+        zoomOut = work().zoom;
+        altSeen = (FTool::sModifiers & kAltBit) != 0;
+      })
       .Do("Alt up", [] { minihost::KeyUp(VK_MENU); })
       .Pause(200)
-      .Do("look", [&] { zoomOut = work().zoom; })
       .Pause(600)  // past the double-click time since the last choice
       .Do("the zoom twice at once", [] {
         minihost::PressKeys({'Z'});
@@ -567,9 +590,11 @@ TEST_F(NavigatorRun, TheHandAndZoomToolsChosenByKeysPanZoomAndChosenAgainFitOrSh
   EXPECT_EQ(underPointer, grabbed) << "the grabbed point comes back under the pointer";
   EXPECT_DOUBLE_EQ(zoomAfterCtrlDrag, 2.0) << "Ctrl during the drag did not switch to zooming";
   EXPECT_DOUBLE_EQ(zoomIn, 3.0);
+  EXPECT_TRUE(altSeen);
   EXPECT_DOUBLE_EQ(zoomOut, 2.0);
   EXPECT_DOUBLE_EQ(zoom100, 1.0);
   EXPECT_LT(zoomFit, 1.0) << "the whole image fits";
+  EXPECT_EQ(std::count(ZoomSteps, ZoomSteps + kZoomStepCount, zoomFit), 0) << "not snapped to a step";
   EXPECT_TRUE(boxes.Take().empty());
 }
 
