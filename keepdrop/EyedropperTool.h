@@ -20,9 +20,6 @@ enum : int32_t {
   kDropEyedropperCursor = 3250,
   kDropEyedropperNewCursor = 3251,
 };
-// The keys that choose them.
-constexpr char kKeepEyedropperKey = 'I';
-constexpr char kDropEyedropperKey = 'O';
 
 // Ctrl turns each eyedropper into the other; read at every event, so a
 // change during a drag moves the following samples to the other list.

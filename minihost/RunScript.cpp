@@ -110,8 +110,19 @@ std::string ScriptKeyNames() {
 
 namespace {
 
-bool ParseLine(const std::vector<std::string>& w, TScriptStep& s, std::string& why) {
+// The steps that may be aimed at another window with a trailing "on <id>".
+bool TakesWindow(const std::string& verb) {
+  return verb == "move" || verb == "click" || verb == "drag" || verb == "wheel" || verb == "screenshot";
+}
+
+bool ParseLine(std::vector<std::string> w, TScriptStep& s, std::string& why) {
   const std::string& verb = w[0];
+  if (w.size() >= 3 && w[w.size() - 2] == "on") {
+    if (!TakesWindow(verb)) return why = verb + " cannot be aimed at another window", false;
+    if (!Integer(w.back(), s.window) || s.window <= 0)
+      return why = "on takes a window id, a number above 0", false;
+    w.resize(w.size() - 2);
+  }
   const size_t n = w.size();
   auto point = [&](size_t at, double& x, double& y) {
     return at + 1 < n && Number(w[at], x) && Number(w[at + 1], y);

@@ -34,6 +34,11 @@
 //                                    noted whether the open context took it
 //   hold Ctrl+Alt / let-go Ctrl+Alt  keys held down over the steps between
 //                                    (the run lets go of any still held)
+//   ... on 1963                      move, click, drag, wheel (at) and
+//                                    screenshot aimed at another window of
+//                                    the run by its id (a palette, say):
+//                                    points in its client pixels, the
+//                                    picture of its client area
 //   ports outline                    the plug-in's one-bit ports as they are
 //                                    now, kept in the run's record under the
 //                                    label, each marked whether the work
@@ -77,6 +82,9 @@ struct TScriptStep {
   int32_t steps = 10;                      // drag
   bool right = false;                      // press, release, click
   bool at = false;                         // wheel: over x, y rather than the pointer
+  // move, click, drag, wheel, screenshot: the run's window with this id
+  // (points in its client pixels), 0 the work view (document pixels)
+  int32_t window = 0;
   std::vector<std::string> keys;           // key, hold, let-go: the chord's names, in order
   // wait: ms; menu: command; expect box: string id (0: by text); send-host;
   // wheel: notches; tablet: pressure; expect field: the control id

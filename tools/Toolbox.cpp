@@ -78,6 +78,7 @@ void TToolbox::SetDefaults() {
   if (FTool::sCurrent) FTool::PopToTool(nullptr);
   // The magic brush's activation reaches SelectTool.
   FTool::Select(FindTool(int32_t(kMagicBrushToolId)));
+  FTool::ForgetLastChoice();
   if (GetEraseRestoreMode() != kEraseMode) {
     ToolboxState.dual = false;
     ToolboxState.restore = false;
@@ -92,7 +93,10 @@ void TToolbox::ReadChunk(uint32_t key, uint32_t length, const uint8_t* data, boo
   if (mode < kEraseMode || mode > kDualMode) return;
   // A tool id that no tool has keeps the current tool; the mode still applies.
   FTool* tool = FindTool(int32_t(GetRecordU32(data)));
-  if (tool && tool != FTool::sCurrent) FTool::Select(tool);
+  if (tool && tool != FTool::sCurrent) {
+    FTool::Select(tool);
+    FTool::ForgetLastChoice();
+  }
   SetMode(mode);
   ToolboxNotifier().UpdateEraseRestoreButton();
 }

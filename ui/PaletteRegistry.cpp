@@ -1,6 +1,8 @@
 #include "ui/PaletteRegistry.h"
 
 #include "base/RunTime.h"
+#include "tools/Toolbox.h"
+#include "ui/ToolboxPalette.h"
 
 #include <iterator>
 #include <stdexcept>
@@ -22,9 +24,25 @@ TStatic<TPaletteRegistry> gRegistry;
 
 bool gStopRegistered = false;
 
+// The toolbox state reaches the palettes through this, and only while they
+// exist.
+class TPaletteNotifier final : public IToolboxNotifier {
+ public:
+  void MarkCurrentTool() override {
+    if (TToolboxPalette* toolbox = Toolbox()) toolbox->MarkCurrentTool();
+  }
+  void UpdateEraseRestoreButton() override {
+    if (TToolboxPalette* toolbox = Toolbox()) toolbox->UpdateEraseRestoreButton();
+  }
+
+ private:
+  static TToolboxPalette* Toolbox() { return dynamic_cast<TToolboxPalette*>(ToolboxPalette); }
+};
+TPaletteNotifier gNotifier;
+
 // The palettes' factories join this table as their Parts are built.
 const TPaletteRegistry::TRow kPalettes[] = {
-    {kToolboxPalette, nullptr, [](FPaletteWindow* p) { ToolboxPalette = p; }},
+    {kToolboxPalette, [] { return MakePalette<TToolboxPalette>(kToolboxPalette); }, [](FPaletteWindow* p) { ToolboxPalette = p; }},
     {kKeepColoursPalette, nullptr, [](FPaletteWindow* p) { KeepColoursPalette = p; }},
     {kDropColoursPalette, nullptr, [](FPaletteWindow* p) { DropColoursPalette = p; }},
     {kOptionsPalette, nullptr, [](FPaletteWindow* p) { OptionsPalette = p; }},
@@ -35,7 +53,11 @@ const TPaletteRegistry::TRow kPalettes[] = {
 
 }  // namespace
 
-void ConstructPaletteRegistry() { gRegistry.Construct(); }
+void ConstructPaletteRegistry() {
+  gRegistry.Construct();
+  SetToolboxNotifier(&gNotifier);
+  TRunTime::AtStop([] { SetToolboxNotifier(nullptr); });
+}
 
 void CreatePalettesFrom(const TPaletteRegistry::TRow* rows, size_t count) {
   if (!gRegistry.Live()) throw std::logic_error("palettes are made outside a run");

@@ -69,10 +69,10 @@ void CToolBtn::DrawThemedBackground(HDC dc, TVisualStyles& styles) const {
 }
 
 void CToolBtn::DrawIcon(HDC dc, TVisualStyles& styles) const {
-  // Shared: the system keeps one handle per resource.
+  // Shared: the system keeps one handle per resource. At the resource's own
+  // size: 32 x 32 for the buttons, 48 x 48 for the toolbox's toggle.
   HICON icon = static_cast<HICON>(LoadImageW(static_cast<HINSTANCE>(ModuleHandle),
-                                             MAKEINTRESOURCEW(iconId), IMAGE_ICON, 0, 0,
-                                             LR_DEFAULTSIZE | LR_SHARED));
+                                             MAKEINTRESOURCEW(iconId), IMAGE_ICON, 0, 0, LR_SHARED));
   if (!icon) return;
   int x = rect.left, y = rect.top;
   if (centre) {

@@ -13,6 +13,7 @@ VShortPoint FTool::sAnchor{0, 0};
 bool FTool::sMouseDown = false;
 bool FTool::sCueShown = false;
 uint32_t FTool::sLastSelectTick = 0;
+bool FTool::sLastChoiceCounts = false;
 
 namespace {
 IToolClock* gClock = nullptr;
@@ -112,10 +113,14 @@ bool FTool::IsReselect(FTool* tool) {
   uint32_t limit = Clock().DoubleClickTime();
   uint32_t since = now - sLastSelectTick;  // unsigned: the tick count wraps
   sLastSelectTick = now;
+  const bool counts = sLastChoiceCounts;
+  sLastChoiceCounts = true;
   if (tool != sCurrent) return false;
-  tool->Reselect(since < limit);
+  tool->Reselect(counts && since < limit);
   return true;
 }
+
+void FTool::ForgetLastChoice() { sLastChoiceCounts = false; }
 
 void FTool::Select(FTool* tool) {
   if (!tool || IsReselect(tool)) return;

@@ -60,6 +60,10 @@ class FTool {
   // when sticky, else it stays.
   static void EndTemporary(FTool* tool);
   static bool OnStack(const FTool* tool);
+  // The choice just made was not the user's (the run's own start-up tool,
+  // the saved tool brought back): the next choice is not the second half of
+  // a double click, however soon it comes.
+  static void ForgetLastChoice();
 
   // The dispatchers; each does nothing without a current tool.
   static void DispatchHover(FView* view, VShortPoint point, ModifierWord modifiers);
@@ -84,6 +88,7 @@ class FTool {
   static bool sMouseDown;
   static bool sCueShown;
   static uint32_t sLastSelectTick;
+  static bool sLastChoiceCounts;
 
  private:
   static void Store(FView* view, VShortPoint point, ModifierWord modifiers);

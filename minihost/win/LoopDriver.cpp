@@ -35,11 +35,19 @@ TLoopDriver& TLoopDriver::WaitFor(std::string name, std::function<bool()> condit
 }
 
 TLoopDriver& TLoopDriver::Pause(uint32_t ms) {
-  auto start = std::make_shared<DWORD>(0);
+  // The start is taken at the first look and kept apart from whether it was
+  // taken: a start marked by a changed tick would lie ahead of the clock, and
+  // the unsigned difference would end the pause at once.
+  struct TStart {
+    bool taken = false;
+    DWORD tick = 0;
+  };
+  auto start = std::make_shared<TStart>();
   fSteps.push_back(TStep{"pause", nullptr,
                          [start, ms] {
-                           if (*start == 0) *start = GetTickCount() | 1;
-                           return GetTickCount() - *start >= ms;
+                           const DWORD now = GetTickCount();
+                           if (!start->taken) *start = {true, now};
+                           return now - start->tick >= ms;
                          },
                          ms + 1000});
   return *this;

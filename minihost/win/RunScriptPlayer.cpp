@@ -46,6 +46,18 @@ BOOL CALLBACK FindWorkProc(HWND w, LPARAM param) {
 
 constexpr int kWorkViewId = 0xE900;
 
+struct TFindRunWindow {
+  int32_t id;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindRunWindowProc(HWND w, LPARAM param) {
+  auto* f = reinterpret_cast<TFindRunWindow*>(param);
+  if (int32_t(reinterpret_cast<INT_PTR>(GetPropW(w, kRunWindowIdProperty))) != f->id) return TRUE;
+  f->found = w;
+  return FALSE;
+}
+
 BOOL CALLBACK FindDialogProc(HWND w, LPARAM param) {
   wchar_t name[16] = {};
   if (!IsWindowVisible(w) || !GetClassNameW(w, name, 16) || std::wstring(name) != L"#32770")
@@ -175,7 +187,25 @@ void TRunScriptPlayer::Remap() {
   fMapped = true;
 }
 
-POINT TRunScriptPlayer::ScreenPoint(double x, double y) {
+HWND TRunScriptPlayer::FindRunWindow(int32_t id) {
+  TFindRunWindow f{id};
+  EnumThreadWindows(GetCurrentThreadId(), &FindRunWindowProc, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+HWND TRunScriptPlayer::ShownRunWindow(int32_t id) {
+  HWND window = FindRunWindow(id);
+  if (!window) throw std::runtime_error("the run has no window " + std::to_string(id));
+  if (!IsWindowVisible(window)) throw std::runtime_error("window " + std::to_string(id) + " is hidden");
+  return window;
+}
+
+POINT TRunScriptPlayer::ScreenPoint(int32_t window, double x, double y) {
+  if (window) {
+    POINT p{LONG(std::floor(x)), LONG(std::floor(y))};
+    ClientToScreen(ShownRunWindow(window), &p);
+    return p;
+  }
   if (!fMapped) Remap();
   HWND view = FindWorkView(FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr));
   if (!view) throw std::runtime_error("there is no work view");
@@ -207,7 +237,7 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
       break;
     case EScriptStep::kMove:
       fDriver.Do(name, [this, s] {
-        POINT p = ScreenPoint(s.x, s.y);
+        POINT p = ScreenPoint(s.window, s.x, s.y);
         MovePointer(p.x, p.y);
       });
       Moved(name);
@@ -219,7 +249,7 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
       break;
     case EScriptStep::kClick:
       fDriver.Do(name, [this, s] {
-        POINT p = ScreenPoint(s.x, s.y);
+        POINT p = ScreenPoint(s.window, s.x, s.y);
         MovePointer(p.x, p.y);
       });
       Moved(name);
@@ -230,7 +260,7 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
       break;
     case EScriptStep::kDrag: {
       fDriver.Do(name, [this, s] {
-        POINT p = ScreenPoint(s.x, s.y);
+        POINT p = ScreenPoint(s.window, s.x, s.y);
         MovePointer(p.x, p.y);
       });
       Moved(name);
@@ -239,7 +269,7 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
       for (int32_t i = 1; i <= s.steps; ++i) {
         const double t = double(i) / s.steps;
         fDriver.Do(name, [this, s, t] {
-          POINT p = ScreenPoint(s.x + (s.toX - s.x) * t, s.y + (s.toY - s.y) * t);
+          POINT p = ScreenPoint(s.window, s.x + (s.toX - s.x) * t, s.y + (s.toY - s.y) * t);
           MovePointer(p.x, p.y);
         });
         // The mouse sampler takes a point every 25 ms.
@@ -290,7 +320,7 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
     case EScriptStep::kWheel:
       if (s.at) {
         fDriver.Do(name, [this, s] {
-          POINT p = ScreenPoint(s.x, s.y);
+          POINT p = ScreenPoint(s.window, s.x, s.y);
           MovePointer(p.x, p.y);
         });
         Moved(name);
@@ -347,12 +377,14 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
       break;
     case EScriptStep::kScreenshot:
       fDriver.Do(name, [this, s] {
-        HWND work = FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr);
+        HWND work = s.window ? ShownRunWindow(s.window) : FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr);
         if (!work) throw std::runtime_error("there is no work window");
         RedrawWindow(work, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         std::string path = fFolder.empty() ? s.text : fFolder + "/" + s.text;
         std::string error;
-        if (!WriteWindowScreenshot(work, path, error)) throw std::runtime_error(error);
+        // Another window of the run: its client area, pixel for pixel.
+        if (s.window ? !WriteClientScreenshot(work, path, error) : !WriteWindowScreenshot(work, path, error))
+          throw std::runtime_error(error);
         fNotes.push_back("screenshot written to " + path);
       });
       break;

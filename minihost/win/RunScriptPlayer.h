@@ -21,6 +21,9 @@
 
 namespace minihost {
 
+// The window property under which the plug-in's palettes carry their ids.
+constexpr wchar_t kRunWindowIdProperty[] = L"TessaryWindowId";
+
 // What a "ports" step saw: the plug-in's one-bit ports, oldest first, each
 // marked whether the work view read it while it redrew the whole view (the
 // areas the user sees, not a spare an undo step keeps).
@@ -73,11 +76,15 @@ class TRunScriptPlayer {
   // module's OK-only message boxes have not), or none.
   static HWND FindPlugInDialog();
   static HWND FindWorkView(HWND workWindow);
+  // The top-level window of the run that carries the id (a palette), or none.
+  static HWND FindRunWindow(int32_t id);
 
  private:
-  // The document point on the screen; fails the step when the view has not
-  // shown the document.
-  POINT ScreenPoint(double x, double y);
+  // FindRunWindow, failing the step when there is none or it is hidden.
+  static HWND ShownRunWindow(int32_t id);
+  // The document point on the screen, or with a window id that window's
+  // client point; fails the step when the view has not shown the document.
+  POINT ScreenPoint(int32_t window, double x, double y);
   void Remap();
   void Add(const TScriptStep& step);
   void RecordPorts(const TScriptStep& step);

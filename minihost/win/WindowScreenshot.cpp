@@ -4,14 +4,20 @@
 
 namespace minihost {
 
-TImageFile CaptureWindow(HWND window) {
+namespace {
+
+// The screen's pixels inside the rectangle (screen coordinates).
+TImageFile CaptureScreen(const RECT& r) {
   TImageFile image;
-  RECT r{};
-  if (!window || !GetWindowRect(window, &r)) return image;
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return image;
   // From the screen, not the window's own device context: what was drawn
   // through the host's display callback and the XOR feedback both show.
+  // What a window painted reaches the screen when the window system flushes
+  // it, which it does as the thread waits: a wait of no time lets it, so a
+  // capture right after a paint shows that paint and not the one before.
+  GdiFlush();
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   BITMAPINFO info{};
@@ -46,13 +52,35 @@ TImageFile CaptureWindow(HWND window) {
   return image;
 }
 
-bool WriteWindowScreenshot(HWND window, const std::string& path, std::string& error) {
-  TImageFile image = CaptureWindow(window);
+bool Write(const TImageFile& image, const std::string& path, std::string& error) {
   if (image.width == 0) {
     error = "the window has nothing to capture";
     return false;
   }
   return WriteImageFile(path, image, error);
+}
+
+}  // namespace
+
+TImageFile CaptureWindow(HWND window) {
+  RECT r{};
+  if (!window || !GetWindowRect(window, &r)) return TImageFile{};
+  return CaptureScreen(r);
+}
+
+TImageFile CaptureClient(HWND window) {
+  RECT r{};
+  if (!window || !GetClientRect(window, &r)) return TImageFile{};
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return CaptureScreen(r);
+}
+
+bool WriteClientScreenshot(HWND window, const std::string& path, std::string& error) {
+  return Write(CaptureClient(window), path, error);
+}
+
+bool WriteWindowScreenshot(HWND window, const std::string& path, std::string& error) {
+  return Write(CaptureWindow(window), path, error);
 }
 
 }  // namespace minihost

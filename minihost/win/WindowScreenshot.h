@@ -12,6 +12,9 @@ namespace minihost {
 
 // The window's pixels from the screen; empty (width 0) when it has none.
 TImageFile CaptureWindow(HWND window);
+// The window's client area alone, its pixel (x, y) at client point (x, y).
+TImageFile CaptureClient(HWND window);
+bool WriteClientScreenshot(HWND window, const std::string& path, std::string& error);
 // CaptureWindow written as a PNG (or whatever the name's extension asks for).
 bool WriteWindowScreenshot(HWND window, const std::string& path, std::string& error);
 

@@ -327,24 +327,27 @@ bool Write(const std::string& dir, const std::string& name, const Bytes& b);
 // ---- Icons ----
 
 struct IconRow {
-  int id, red, green, blue;
+  int id, red, green, blue, size;
 };
 const IconRow kIcons[] = {
-#define TESSARY_ICON(id, r, g, b) {id, r, g, b},
+#define TESSARY_ICON(id, r, g, b, size) {id, r, g, b, size},
 #include "../IconRows.inc"
 #undef TESSARY_ICON
 };
 
-// An .ico file of one 32 x 32 image at 32 bits: a square of the colour with
-// a black frame over columns and rows 10..21, clear elsewhere; the id's
-// digits in the square's colour inverted keep the icons apart.
+// An .ico file of one size x size image at 32 bits: a square of the colour
+// with a black frame over the middle 12 (32) or 18 (48) columns and rows,
+// clear elsewhere; the id's last three digits in the square's colour
+// inverted keep the icons apart.
 Bytes IconFile(const IconRow& icon) {
-  constexpr int kSize = 32, kFrom = 10, kTo = 21;
-  auto inside = [](int x, int y) { return x >= kFrom && x <= kTo && y >= kFrom && y <= kTo; };
-  auto border = [](int x, int y) { return x == kFrom || x == kTo || y == kFrom || y == kTo; };
+  const int size = icon.size;
+  const int from = size * 10 / 32, to = size - 1 - from;
+  auto inside = [&](int x, int y) { return x >= from && x <= to && y >= from && y <= to; };
+  auto border = [&](int x, int y) { return x == from || x == to || y == from || y == to; };
   std::string digits = std::to_string(icon.id);
+  if (digits.size() > 3) digits = digits.substr(digits.size() - 3);
   auto digit = [&](int x, int y) {
-    int left = kFrom + 2, top = kFrom + 3;
+    int left = from + 2, top = from + 3;
     for (size_t i = 0; i < digits.size(); ++i) {
       int c = x - (left + int(i) * 3), r = y - top;
       if (c < 0 || c > 2 || r < 0 || r > 4) continue;
@@ -352,17 +355,18 @@ Bytes IconFile(const IconRow& icon) {
     }
     return false;
   };
+  const int maskStride = ((size + 31) / 32) * 4;
   Bytes image;
   Put32(image, 40);
-  Put32(image, kSize);
-  Put32(image, kSize * 2);
+  Put32(image, uint32_t(size));
+  Put32(image, uint32_t(size * 2));
   Put16(image, 1);
   Put16(image, 32);
   Put32(image, 0);
-  Put32(image, kSize * kSize * 4 + kSize * 4);
+  Put32(image, uint32_t(size * size * 4 + maskStride * size));
   for (int i = 0; i < 4; ++i) Put32(image, 0);
-  for (int y = kSize - 1; y >= 0; --y) {
-    for (int x = 0; x < kSize; ++x) {
+  for (int y = size - 1; y >= 0; --y) {
+    for (int x = 0; x < size; ++x) {
       uint8_t r = 0, g = 0, b = 0, a = 0;
       if (inside(x, y)) {
         a = 255;
@@ -380,13 +384,13 @@ Bytes IconFile(const IconRow& icon) {
       image.push_back(a);
     }
   }
-  PutBitRows(image, kSize, kSize, [&](int x, int y) { return !inside(x, y); });
+  PutBitRows(image, size, size, [&](int x, int y) { return !inside(x, y); });
   Bytes f;
   Put16(f, 0);
   Put16(f, 1);  // icon
   Put16(f, 1);
-  f.push_back(kSize);
-  f.push_back(kSize);
+  f.push_back(uint8_t(size));
+  f.push_back(uint8_t(size));
   f.push_back(0);
   f.push_back(0);
   Put16(f, 1);
@@ -397,6 +401,39 @@ Bytes IconFile(const IconRow& icon) {
   return f;
 }
 
+// A .bmp file of a 24-bit picture: the logo band's mark, a field of the
+// maker's blue inside a white frame with a lighter bar across its middle.
+Bytes LogoBitmapFile(int width, int height) {
+  const int stride = (width * 3 + 3) / 4 * 4;
+  Bytes b;
+  b.push_back('B');
+  b.push_back('M');
+  Put32(b, uint32_t(14 + 40 + stride * height));
+  Put32(b, 0);
+  Put32(b, 14 + 40);
+  Put32(b, 40);
+  Put32(b, uint32_t(width));
+  Put32(b, uint32_t(height));
+  Put16(b, 1);
+  Put16(b, 24);
+  Put32(b, 0);
+  Put32(b, uint32_t(stride * height));
+  for (int i = 0; i < 4; ++i) Put32(b, 0);
+  for (int y = height - 1; y >= 0; --y) {
+    Bytes row(size_t(stride), 0);
+    for (int x = 0; x < width; ++x) {
+      uint8_t r = 30, g = 60, bl = 150;
+      if (x == 0 || y == 0 || x == width - 1 || y == height - 1) r = g = bl = 255;
+      else if (y >= height / 2 - 2 && y <= height / 2 + 1 && x >= 6 && x < width - 6) r = 120, g = 170, bl = 240;
+      row[size_t(x * 3)] = bl;
+      row[size_t(x * 3 + 1)] = g;
+      row[size_t(x * 3 + 2)] = r;
+    }
+    b.insert(b.end(), row.begin(), row.end());
+  }
+  return b;
+}
+
 bool WriteIcons(const std::string& dir) {
   bool ok = true;
   std::string script = "// Written by the resource generator from IconRows.inc.\n";
@@ -405,6 +442,8 @@ bool WriteIcons(const std::string& dir) {
     ok &= Write(dir, name, IconFile(icon));
     script += std::to_string(icon.id) + " ICON \"" + name + "\"\n";
   }
+  ok &= Write(dir, "bmp_188.bmp", LogoBitmapFile(51, 20));
+  script += "188 BITMAP \"bmp_188.bmp\"\n";
   ok &= Write(dir, "icons_gen.rc", Bytes(script.begin(), script.end()));
   return ok;
 }

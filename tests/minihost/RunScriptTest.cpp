@@ -178,6 +178,11 @@ TEST(RunScript, NamesTheFirstLineItCannotReadAndGivesNoSteps) {
       {"wheel 1.5\n", "line 1: wheel takes notches (not 0) and maybe at x y"},
       {"wheel 2 at 3\n", "line 1: wheel takes notches (not 0) and maybe at x y"},
       {"wheel 2 over 3 4\n", "line 1: wheel takes notches (not 0) and maybe at x y"},
+      {"press on 1963\n", "line 1: press cannot be aimed at another window"},
+      {"key X on 1963\n", "line 1: key cannot be aimed at another window"},
+      {"click 1 2 on toolbox\n", "line 1: on takes a window id, a number above 0"},
+      {"click 1 2 on 0\n", "line 1: on takes a window id, a number above 0"},
+      {"click 1 2 on\n", "line 1: click takes a point x y and maybe \"right\""},
       {"tablet -1\n", "line 1: tablet takes a pressure"},
       {"expect field 1919\n",
        "line 1: expect field takes a control id, a quoted text and maybe \"selected\""},
@@ -248,6 +253,34 @@ TEST(RunScript, WheelTakesNotchesAndMaybeADocumentPoint) {
   EXPECT_TRUE(s[1].at);
   EXPECT_EQ(s[1].x, 40.5);
   EXPECT_EQ(s[1].y, 30);
+}
+
+// The window form: the same steps aimed at another window of the run by its
+// id, whatever else the step carries; without it a step aims at the work view.
+TEST(RunScript, PointerStepsAndScreenshotsTakeAWindowAfterOn) {
+  std::vector<TScriptStep> s;
+  std::string error;
+  ASSERT_TRUE(ParseRunScript("move 5 6 on 1963\n"
+                             "click 16 140 right on 1963\n"
+                             "drag 1 2 to 3 4 in 5 steps on 1960\n"
+                             "wheel -1 at 7 8 on 1940\n"
+                             "screenshot toolbox.png on 1963\n"
+                             "screenshot on\n"
+                             "click 40 60\n",
+                             s, error))
+      << error;
+  ASSERT_EQ(s.size(), 7u);
+  const int32_t windows[] = {1963, 1963, 1960, 1940, 1963, 0, 0};
+  for (size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i].window, windows[i]) << s[i].source;
+  EXPECT_EQ(s[0].x, 5);
+  EXPECT_EQ(s[0].y, 6);
+  EXPECT_TRUE(s[1].right);
+  EXPECT_EQ(s[2].steps, 5);
+  EXPECT_EQ(s[2].toY, 4);
+  EXPECT_TRUE(s[3].at);
+  EXPECT_EQ(s[3].x, 7);
+  EXPECT_EQ(s[4].text, "toolbox.png");
+  EXPECT_EQ(s[5].text, "on") << "a file may be called so";
 }
 
 }  // namespace

@@ -119,6 +119,58 @@ TEST_F(Toolbox, DefaultsAreTheMagicBrushInEraseMode) {
   EXPECT_FALSE(FTool::OnStack(&brush));
 }
 
+// A tool that records its reselections, and a clock the test sets.
+class TReselectTool final : public TBoxTool {
+ public:
+  using TBoxTool::TBoxTool;
+  void Reselect(bool doubleClick) override { reselects.push_back(doubleClick); }
+  std::vector<bool> reselects;
+};
+struct TSetClock final : IToolClock {
+  uint32_t TickCount() override { return now; }
+  uint32_t DoubleClickTime() override { return 500; }
+  uint32_t now = 50000;
+};
+
+// The run's own choices (its defaults, the saved tool) are not the user's:
+// a first key or click right after them is a single choice, never the
+// double one (the magic brush's double choice works on the whole image).
+TEST_F(Toolbox, TheRunsOwnChoiceIsNotTheFirstHalfOfADoubleChoice) {
+  TSetClock clock;
+  TToolClockOverride use(clock);
+  TReselectTool magic(kMagicBrushToolId), wand(3300);
+  uint8_t record[8] = {};
+  PutRecordU32(record, 3300);
+  PutRecordU32(record + 4, kEraseMode);
+  const struct {
+    const char* name;
+    void (*start)(const uint8_t*);
+    TReselectTool* again;
+    bool key;
+    std::vector<bool> want;
+  } cases[] = {
+      {"defaults, then the key", [](const uint8_t*) { TToolbox::SetDefaults(); }, &magic, true, {false}},
+      {"defaults, then the button", [](const uint8_t*) { TToolbox::SetDefaults(); }, &magic, false, {false}},
+      {"saved tool, then the key",
+       [](const uint8_t* r) { TToolbox::ReadChunk(kToolboxRecordKey, 8, r, false); }, &wand, true, {false}},
+      // The user's own choice still pairs with the next.
+      {"the user's choice, then the key", [](const uint8_t*) { FTool::Select(FindTool(kMagicBrushToolId)); },
+       &magic, true, {true}},
+  };
+  for (const auto& c : cases) {
+    FTool::PopToTool(nullptr);
+    magic.reselects.clear();
+    wand.reselects.clear();
+    clock.now += 5000;
+    c.start(record);
+    ASSERT_EQ(FTool::sCurrent, c.again) << c.name;
+    clock.now += 100;
+    if (c.key) FTool::PushTemporary(c.again);
+    else FTool::Select(c.again);
+    EXPECT_EQ(c.again->reselects, c.want) << c.name;
+  }
+}
+
 TEST_F(Toolbox, RecordRoundTripsThroughThePreferencesFile) {
   const std::string folder = TestFileFolder("tessary-toolbox");
   FTool::Select(&magicBrush);

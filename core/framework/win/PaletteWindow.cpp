@@ -6,6 +6,9 @@
 
 namespace {
 constexpr wchar_t kPaletteClass[] = L"TessaryPalette";
+// The palette's id on its window, by which automation (our host's run
+// scripts) finds a palette whose title may be empty.
+constexpr wchar_t kWindowIdProperty[] = L"TessaryWindowId";
 }  // namespace
 
 bool FPaletteWindow::Create(int32_t paletteId) {
@@ -15,8 +18,11 @@ bool FPaletteWindow::Create(int32_t paletteId) {
     return false;
   HWND owner = TheApplication ? static_cast<HWND>(TheApplication->MainWindow()) : nullptr;
   const std::wstring title = ResourceTitle(paletteId);
-  return CreateBound(WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE, kPaletteClass, title.c_str(),
-                     WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 0, 0, owner, nullptr);
+  if (!CreateBound(WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE, kPaletteClass, title.c_str(),
+                   WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 0, 0, owner, nullptr))
+    return false;
+  SetPropW(Handle(), kWindowIdProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(paletteId)));
+  return true;
 }
 
 void FPaletteWindow::ShowPalette(bool show) {
@@ -66,6 +72,9 @@ LRESULT FPaletteWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
       FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_3DFACE));
       return TRUE;
     }
+    case WM_DESTROY:
+      RemovePropW(Handle(), kWindowIdProperty);
+      break;
     case WM_NCRBUTTONDOWN:
     case WM_NCRBUTTONUP:
       return 0;  // no system menu from a right click in the caption

@@ -71,4 +71,19 @@ TEST(LoopDriver, AWaitThatTimesOutEndsTheLoopAndNamesTheStep) {
   EXPECT_FALSE(ranAfter);
 }
 
+TEST(LoopDriver, EveryPauseLastsAtLeastItsTime) {
+  // Many pauses, so that every phase of the tick counter at a pause's first
+  // look comes up: none may end before its time.
+  TLoopDriver driver;
+  std::vector<DWORD> marks;
+  auto mark = [&] { marks.push_back(GetTickCount()); };
+  driver.Do("mark", mark);
+  for (int i = 0; i < 24; ++i) driver.Pause(40).Do("mark", mark);
+  driver.Start();
+  driver.RunPlainLoop(20000);
+  EXPECT_EQ(driver.Failure(), "");
+  ASSERT_EQ(marks.size(), 25u);
+  for (size_t i = 1; i < marks.size(); ++i) EXPECT_GE(marks[i] - marks[i - 1], 40u) << "pause " << i;
+}
+
 }  // namespace

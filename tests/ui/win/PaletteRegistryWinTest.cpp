@@ -62,9 +62,12 @@ TEST_F(PaletteRegistryWin, AFailingFactoryLeavesThePaletteAbsentAndTheRunGoesOn)
 
 TEST_F(PaletteRegistryWin, PalettesNotBuiltYetAreAbsent) {
   CreatePalettes();
-  for (int32_t id : {1963, 1960, 1962, 1940, 1964, 32956, 1967})
+  for (int32_t id : {1960, 1962, 1940, 1964, 32956, 1967})
     EXPECT_EQ(FindPalette(id), nullptr) << id;
-  EXPECT_TRUE(PaletteList().empty());
+  // The toolbox is built.
+  ASSERT_NE(FindPalette(kToolboxPalette), nullptr);
+  EXPECT_EQ(FindPalette(kToolboxPalette), ToolboxPalette);
+  EXPECT_EQ(PaletteList(), std::vector<FPaletteWindow*>{ToolboxPalette});
 }
 
 }  // namespace

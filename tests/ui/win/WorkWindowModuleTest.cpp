@@ -423,6 +423,91 @@ TEST_F(WorkWindowModule, AWandClickChangesExactlyTheConnectedRegionAndOneUndoRes
   }
 }
 
+// The toolbox as a user meets it: shown at the first run, the wand chosen by
+// its button, the toggle stepped by its click and by the key X, F7, and shown
+// again in the next run.
+TEST_F(WorkWindowModule, TheToolboxShowsChoosesTheWandStepsTheToggleFollowsXAndF7AndShowsAgainInTheNextRun) {
+  THost h;
+  TwoColourDocument(h);
+  const std::string first = "toolbox-first.png", wand = "toolbox-wand.png", toggled = "toolbox-toggled.png",
+                    keyed = "toolbox-x.png";
+  for (const std::string& f : {first, wand, toggled, keyed}) std::filesystem::remove(f);
+  TRunScriptPlayer player(h, capture, &host, static_cast<HMODULE>(sModule->Handle()), "");
+  std::vector<bool> shown;
+  auto look = [&] {
+    const HWND toolbox = TRunScriptPlayer::FindRunWindow(1963);
+    shown.push_back(toolbox && IsWindowVisible(toolbox));
+  };
+  player.Load(Steps("wait 200\n"
+                    "screenshot " + first + " on 1963\n"
+                    "click 16 141 on 1963\n"  // the magic wand's button
+                    "wait 300\n"
+                    "click 40 60\n"  // which gives the work window the keys again
+                    "wait 300\n"
+                    "screenshot " + wand + " on 1963\n"
+                    "click 29 259 on 1963\n"  // the erase/restore toggle
+                    "wait 300\n"
+                    "screenshot " + toggled + " on 1963\n"
+                    "key X\n"  // with the toolbox holding the keyboard since its click
+                    "wait 300\n"
+                    "screenshot " + keyed + " on 1963\n"
+                    "key F7\n"
+                    "wait 500\n"));
+  player.Driver().Do("look", look);
+  player.Load(Steps("key F7\nwait 500\n"));
+  player.Driver().Do("look", look);
+  player.Load(Steps("key Ctrl+S\n"));
+  EXPECT_EQ(RunFilter(h, player), 0);
+  EXPECT_EQ(shown, (std::vector<bool>{false, true})) << "F7 hides the toolbox and shows it again";
+
+  // Exactly the wand's connected region changed.
+  const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
+  ASSERT_NE(mask, nullptr);
+  int32_t changedLeft = 0, changedRight = 0;
+  for (int32_t v = 0; v < 120; ++v)
+    for (int32_t x = 0; x < 200; ++x) (x < 100 ? changedLeft : changedRight) += mask->Sample(v, x) != 255;
+  EXPECT_EQ(changedLeft, 100 * 120);
+  EXPECT_EQ(changedRight, 0);
+
+  // The pictures of the client area: the check mark moved from the magic
+  // brush to the wand (the classic look of a checked button away from its
+  // icon is face blended with light), the toggle's icon followed the wand,
+  // its own click and then the key X.
+  minihost::TImageFile shots[4];
+  const std::string names[4] = {first, wand, toggled, keyed};
+  for (int i = 0; i < 4; ++i) {
+    std::string error;
+    ASSERT_TRUE(minihost::ReadImageFile(names[i], shots[i], error)) << error;
+    EXPECT_EQ(shots[i].width, 59) << names[i];
+    EXPECT_EQ(shots[i].height, 285) << names[i];
+  }
+  auto rgb = [](const minihost::TImageFile& f, int x, int y) {
+    return (uint32_t(f.At(y, x, 0)) << 16) | (uint32_t(f.At(y, x, 1)) << 8) | f.At(y, x, 2);
+  };
+  const uint32_t face = rgb(shots[0], 57, 270);  // beside the toggle: the face
+  const uint32_t brush = rgb(shots[0], 5, 86), wandBefore = rgb(shots[0], 5, 132);
+  EXPECT_NE(brush, face) << "the magic brush is checked at the start";
+  EXPECT_EQ(wandBefore, face);
+  EXPECT_EQ(rgb(shots[1], 5, 86), face);
+  EXPECT_EQ(rgb(shots[1], 5, 132), brush) << "the check mark is on the wand";
+  // Inside the 48 x 48 icon's square, clear of its digits.
+  EXPECT_EQ(rgb(shots[0], 35, 263), 0xC81E1Eu) << "147: magic brush, erase";
+  EXPECT_EQ(rgb(shots[1], 35, 263), 0x8C1414u) << "3531: another tool, erase";
+  EXPECT_EQ(rgb(shots[2], 35, 263), 0x147814u) << "3530: another tool, restore";
+  EXPECT_EQ(rgb(shots[3], 35, 263), 0x8C1414u) << "3531 again after the key X, erase";
+
+  // The next run in the same process shows the toolbox again.
+  THost again;
+  TwoColourDocument(again);
+  TRunScriptPlayer second(again, capture, &host, static_cast<HMODULE>(sModule->Handle()), "");
+  second.Load(Steps("wait 200\n"));
+  second.Driver().Do("look", look);
+  second.Load(Steps("key Ctrl+Q\n"));
+  EXPECT_EQ(RunFilter(again, second), 1110);
+  EXPECT_EQ(shown, (std::vector<bool>{false, true, true}));
+  EXPECT_TRUE(capture.Boxes().empty());
+}
+
 // The mask samples row by row.
 std::vector<uint16_t> MaskSamples(const minihost::TChannel& mask, int32_t height, int32_t width) {
   std::vector<uint16_t> all;
@@ -597,7 +682,7 @@ TEST_F(WorkWindowModule, ASecondRunInTheSameProcessOpensMaximizedAfterAMaximized
   EXPECT_TRUE(capture.Boxes().empty());
 }
 
-TEST_F(WorkWindowModule, TheSavedPreferencesListTheWorkWindowThenTheStaticObjectsInStartUpOrder) {
+TEST_F(WorkWindowModule, TheSavedPreferencesListThePalettesAndTheWorkWindowThenTheStaticObjectsInStartUpOrder) {
   THost h;
   auto player = Player(h, "key Ctrl+Q\n");
   EXPECT_EQ(RunFilter(h, *player), 1110);
@@ -610,14 +695,16 @@ TEST_F(WorkWindowModule, TheSavedPreferencesListTheWorkWindowThenTheStaticObject
     if (key == 'KDSe' || key == 'KDCo') key = 'KDIn';
     if (keys.empty() || keys.back() != key) keys.push_back(key);
   }
-  ASSERT_GE(keys.size(), 2u);
+  ASSERT_GE(keys.size(), 3u);
   EXPECT_EQ(keys[0], uint32_t('PSig'));
-  EXPECT_EQ(keys[1], 1900u) << "the work window's record, in front of the static objects";
+  // The palettes were made after the work window, so they come first.
+  EXPECT_EQ(keys[1], 1963u) << "the toolbox's record";
+  EXPECT_EQ(keys[2], 1900u) << "the work window's record, in front of the static objects";
   // The static objects' records head first; those not built yet are absent.
   const std::vector<uint32_t> order = {
       'PthE', 'MPAr', 'MPAt', 'MFAr', 'MBSi', 'ChAm', 'ChSi', 'BrSi', 'BlAm', 'BlSi', 'AirI', 'AirS',
       'TBox', 1021,   'KDIn', 'Deco', 'MapW', 32790,  226,    'DrpC', 'KepC', 'QuiC', 'SolC', 'Tuto'};
-  const std::vector<uint32_t> rest(keys.begin() + 2, keys.end());
+  const std::vector<uint32_t> rest(keys.begin() + 3, keys.end());
   std::vector<uint32_t> expected;
   for (uint32_t key : order)
     if (std::find(rest.begin(), rest.end(), key) != rest.end()) expected.push_back(key);
@@ -984,8 +1071,11 @@ TEST_F(WorkWindowModule, TheWheelStepsTheMagicBrushsSizeAndWithCtrlHeldItsThresh
     std::filesystem::remove_all(PreferencesPath());
     THost h;
     HighlighterDocument(h);
+    // The key M at once: the run's own choice of the magic brush at its
+    // start is no first half of a double choice (the whole-image command).
     auto player = Player(h, std::string("key M\nwait 100\n") + c.steps + "wait 100\nkey Ctrl+Q\n");
     EXPECT_EQ(RunFilter(h, *player), 1110) << c.steps;
+    for (const auto& box : capture.Boxes()) ADD_FAILURE() << c.steps << "a box: " << box.text;
     EXPECT_EQ(SavedPair(PreferencesPath(), 'MBSi'), std::optional<TPair>(c.size)) << c.steps;
     EXPECT_EQ(SavedPair(PreferencesPath(), 1021), std::optional<TPair>(c.thresholds)) << c.steps;
   }

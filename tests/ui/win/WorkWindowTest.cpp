@@ -338,7 +338,8 @@ TEST_F(WorkWindowRun, TheFirstFitSnapsToAZoomStepAndFitOnScreenUsesTheExactQuoti
             RECT outer{}, inner{};
             GetWindowRect(w->Handle(), &outer);
             GetWindowRect(w->View().Window().Handle(), &inner);
-            exact = PlanFitToImage(GetFitArea(*w), false,
+            // The shown toolbox at the screen's edge is kept free.
+            exact = PlanFitToImage(ExcludeEdgePalettes(GetFitArea(*w)), false,
                                    (outer.bottom - outer.top) - (inner.bottom - inner.top),
                                    (outer.right - outer.left) - (inner.right - inner.left),
                                    {2000, 3000})
