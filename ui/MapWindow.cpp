@@ -34,6 +34,7 @@ bool TMapWindow::CreateWindowAndView() {
   HWND owner = TheApplication ? static_cast<HWND>(TheApplication->MainWindow()) : nullptr;
   const std::wstring title = ResourceTitle(kMapWindowId);
   fCreated = CreateBound(kMapExStyle, kMapClass, title.c_str(), kMapStyle, 0, 0, 0, 0, owner, nullptr);
+  if (fCreated) SetRunWindowId(Handle(), kMapWindowId);
   return fCreated;
 }
 
