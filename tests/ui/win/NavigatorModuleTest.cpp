@@ -1,7 +1,6 @@
-// Navigators and the hand and zoom tools through the real module in the
-// mini host, played by run scripts: a navigator opened by its command shows
-// the whole document with the frame, dragging the frame, the hand with Space
-// and Alt with the zoom tool move the work window's picture, and the next
+// Navigators through the real module in the mini host, played by run
+// scripts: a navigator opened by its command shows the whole document with
+// the frame, dragging the frame moves the work window's picture, and the next
 // run in the same process brings the navigator back from its record.
 #include "core/framework/File.h"
 #include "core/framework/Preferences.h"
@@ -88,48 +87,33 @@ bool SamePicture(const minihost::TImageFile& a, const minihost::TImageFile& b) {
   return a.width == b.width && a.height == b.height && a.samples == b.samples;
 }
 
-TEST_F(NavigatorModule, TheNavigatorTheHandAndTheZoomMoveThePictureAndTheNextRunReopensIt) {
+TEST_F(NavigatorModule, TheNavigatorsFrameMovesThePictureAndTheNextRunReopensIt) {
   {
     THost h;
     CheckedDocument(h);
+    // Commands rather than keys where the script only sets the stage: the
+    // keys themselves are the in-process tests' business.
     auto player = Player(h,
                          "wait 300\n"
                          "menu 230\n"
                          "wait 400\n"
                          "screenshot navigator.png on 1919\n"
                          "screenshot whole.png\n"
-                         "key Z\n"
-                         "click 600 450\n"
-                         "wait 150\n"
-                         "click 600 450\n"
+                         "menu 32850\n"
+                         "menu 32850\n"
                          "wait 300\n"
                          "screenshot zoomed.png\n"
-                         // Tab and Tab: the navigator hides with the palettes and
-                         // comes back on top of the work window it shares the screen with.
-                         "key Tab\n"
+                         // Hide and show the palettes: the navigator comes back on
+                         // top of the work window it shares the screen with.
+                         "menu 32805\n"
                          "wait 200\n"
-                         "key Tab\n"
+                         "menu 32805\n"
                          "wait 300\n"
                          // The frame sits about the document's middle: 100, 75 of the navigator.
                          "drag 100 75 to 112 87 in 6 steps on 1919\n"
                          "wait 300\n"
                          "screenshot by-frame.png\n"
-                         "move 600 450\n"
-                         "wait 150\n"
-                         "hold Space\n"
-                         "wait 150\n"
-                         "drag 600 450 to 660 490 in 6 steps\n"
-                         "let-go Space\n"
-                         "wait 300\n"
-                         "screenshot by-hand.png\n"
-                         "hold Alt\n"
-                         "wait 150\n"
-                         "click 600 450\n"
-                         "wait 150\n"
-                         "let-go Alt\n"
-                         "wait 300\n"
-                         "screenshot out.png\n"
-                         "key Ctrl+Q\n");
+                         "menu 32771\n");
     EXPECT_EQ(RunFilter(h, *player), 1110);
   }
   const minihost::TImageFile navigator = Shot("navigator.png");
@@ -142,25 +126,22 @@ TEST_F(NavigatorModule, TheNavigatorTheHandAndTheZoomMoveThePictureAndTheNextRun
     EXPECT_TRUE(ring != 60 && ring != 220) << ring;
     EXPECT_TRUE(inside == 60 || inside == 220) << inside;
   }
-  const auto whole = Shot("whole.png"), zoomed = Shot("zoomed.png"), byFrame = Shot("by-frame.png"),
-             byHand = Shot("by-hand.png"), out = Shot("out.png");
-  EXPECT_FALSE(SamePicture(whole, zoomed)) << "the zoom tool zoomed in";
+  const auto whole = Shot("whole.png"), zoomed = Shot("zoomed.png"), byFrame = Shot("by-frame.png");
+  EXPECT_FALSE(SamePicture(whole, zoomed));
   EXPECT_FALSE(SamePicture(zoomed, byFrame)) << "the frame's drag scrolled the work view";
-  EXPECT_FALSE(SamePicture(byFrame, byHand)) << "Space and a drag panned";
-  EXPECT_FALSE(SamePicture(byHand, out)) << "Alt with the zoom tool zoomed out";
   {
     THost h;
     CheckedDocument(h);
     auto player = Player(h,
                          "wait 400\n"
                          "screenshot navigator-again.png on 1919\n"
-                         "key Ctrl+Q\n");
+                         "menu 32771\n");
     EXPECT_EQ(RunFilter(h, *player), 1110);
   }
   const minihost::TImageFile again = Shot("navigator-again.png");
   EXPECT_EQ(again.width, navigator.width) << "the navigator came back from its record";
   EXPECT_EQ(again.height, navigator.height);
-  EXPECT_TRUE(capture.Boxes().empty());
+  for (const auto& box : capture.Boxes()) ADD_FAILURE() << "a box: " << box.text;
 }
 
 }  // namespace
