@@ -65,6 +65,14 @@ class TModuleTargets final : public IApplicationTargets {
     ModuleShowPalettes(show, includeToolbox);
   }
 
+  int32_t NavigatorCount() override { return ModuleNavigatorCount(); }
+  bool NavigatorExists(const std::string& title) override { return ModuleNavigatorExists(title); }
+  void OpenNavigator(int32_t viewMode, const std::string& title) override {
+    ModuleOpenNavigator(viewMode, title);
+  }
+  bool AnyNavigatorHiddenByTab() override { return ModuleAnyNavigatorHiddenByTab(); }
+  void ShowNavigators(bool show) override { ModuleShowNavigators(show); }
+
   void RunWelcomeScreen() override { ModuleRunWelcomeDialog(); }
   void OpenHelpLink(int32_t id) override { ::OpenHelpLink(id); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class IPaletteTarget;
 class IWorkViewTarget;
@@ -30,3 +31,9 @@ bool ModuleRunChokeDialog(int32_t* amount);
 // The welcome screen on the show-at-start flag (natively there is no
 // welcome-dialog library, and nothing is shown).
 void ModuleRunWelcomeDialog();
+// The navigator windows (natively none are open and none can be).
+int32_t ModuleNavigatorCount();
+bool ModuleNavigatorExists(const std::string& title);
+void ModuleOpenNavigator(int32_t viewMode, const std::string& title);
+bool ModuleAnyNavigatorHiddenByTab();
+void ModuleShowNavigators(bool show);

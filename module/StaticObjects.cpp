@@ -28,9 +28,11 @@
 #include "tools/MagicBrushTool.h"
 #include "tools/MagicFillTool.h"
 #include "tools/MagicPathTool.h"
+#include "tools/PanTool.h"
 #include "tools/PathTool.h"
 #include "tools/Toolbox.h"
 #include "tools/WandTool.h"
+#include "tools/ZoomTool.h"
 
 namespace {
 
@@ -53,8 +55,8 @@ const TStartUpStep kStartUp[] = {
     {"11, 12 two list measures", MeasureKeepDropListsRow},
     {"13, 14 colour and colour-set drop targets", ConstructDropTargetsRow},
     {"15 palette layout measures", MeasureKeepDropPalettesRow},
-    {"16 open navigator windows", nullptr},
-    {"17 navigator manager 'MapW'", nullptr},
+    {"16 open navigator windows", ConstructNavigatorListRow},
+    {"17 navigator manager 'MapW'", ConstructNavigatorManagerRow},
     {"18, 19 palette registry and the palettes' creation list", ConstructPaletteRegistryRow},
     {"20 help panes", nullptr},
     {"21 web palette page template", nullptr},
@@ -86,11 +88,11 @@ const TStartUpStep kStartUp[] = {
     {"46 magic brush 3260", ConstructMagicBrushTool},
     {"47 magic fill 3280", InitMagicFillTool},
     {"48 magic pen 3376", ConstructMagicPathTool},
-    {"49 navigator frame tool 0", nullptr},
-    {"50 hand 3315", nullptr},
+    {"49 navigator frame tool 0", ConstructNavigatorToolRow},
+    {"50 hand 3315", ConstructPanTool},
     {"51 pen 3375", ConstructPathTool},
     {"52 magic wand 3300", ConstructWandTool},
-    {"53 zoom 3320", nullptr},
+    {"53 zoom 3320", ConstructZoomTool},
     {"54 progress bar control", ConstructProgressControl},
 };
 

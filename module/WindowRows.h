@@ -9,6 +9,10 @@ void MeasureKeepDropListsRow();
 void ConstructDropTargetsRow();
 // The keep/drop palettes' button size, measured once a run.
 void MeasureKeepDropPalettesRow();
+// The list of open navigators, their 'MapW' records and the navigator tool.
+void ConstructNavigatorListRow();
+void ConstructNavigatorManagerRow();
+void ConstructNavigatorToolRow();
 // Not a row: the windows' interaction state, reset before the first row is
 // built and again once the last row is destroyed.
 void StartWindowInteractionState();

@@ -96,13 +96,7 @@ void TMapView::AfterMouseMove(VShortPoint point, ModifierWord modifiers) {
   FTool::DispatchHover(this, point, modifiers);
 }
 
-VRect TMapView::FrameRect() const {
-  VRect visible = TWorkView::sVisibleRect;
-  DocToViewRect(visible);
-  // The image in view coordinates: the whole area less the scroll offset.
-  const VPoint d = ScrollOffset();
-  return NavigatorFrameRect(visible, VRect{-d.v, -d.h, viewSize.v - d.v, viewSize.h - d.h});
-}
+VRect TMapView::FrameRect() const { return NavigatorFrameRectIn(*this, TWorkView::sVisibleRect); }
 
 void TMapView::DrawOverlay(bool) {
   HWND own = Window().Handle();

@@ -12,9 +12,7 @@ class FTool;
 // The navigator tool's id; it is no toolbox tool.
 constexpr int32_t kNavigatorToolId = 0;
 
-// The navigator tool as the tool registry holds it. The navigator tool is
-// not built yet: until it links itself in there is none, and the map view
-// pushes nothing.
+// The navigator tool as the tool registry holds it (none outside a run).
 FTool* NavigatorTool();
 
 class TMapView : public THostView {

@@ -122,7 +122,6 @@ void TabCommand(uint32_t id) {
 
 void OpenNavigator(uint32_t id) {
   IApplicationTargets& t = ApplicationTargets();
-  if (!t.NavigatorsAvailable()) return;
   int32_t n = int32_t(id - kCmdNavigatorFirst);
   std::string title = LoadResString(kNavigatorTitles, n);
   if (t.NavigatorExists(title)) return;
@@ -347,12 +346,9 @@ TCommandFacts GatherCommandFacts(const TCommandApplication& app) {
     if (IPaletteTarget* p = t.FindPalette(int32_t(kToolPaletteIds[i])))
       f.palettes[i] = {true, p->Shown(), p->HiddenByTab()};
   }
-  f.navigatorsBuilt = t.NavigatorsAvailable();
-  if (f.navigatorsBuilt) {
-    f.navigatorCount = t.NavigatorCount();
-    for (int32_t n = 0; n < 6; ++n)
-      f.navigatorWithTitle[size_t(n)] = t.NavigatorExists(LoadResString(kNavigatorTitles, n));
-  }
+  f.navigatorCount = t.NavigatorCount();
+  for (int32_t n = 0; n < 6; ++n)
+    f.navigatorWithTitle[size_t(n)] = t.NavigatorExists(LoadResString(kNavigatorTitles, n));
   f.detailBuilt = t.DetailPageAvailable();
   return f;
 }

@@ -84,7 +84,6 @@ class IApplicationTargets {
   // Each says whether it is there; an absent one shows its item disabled.
   // Navigator windows: their count, whether one of a title exists, creating
   // one in a view mode, and Tab.
-  virtual bool NavigatorsAvailable() { return false; }
   virtual int32_t NavigatorCount() { return 0; }
   virtual bool NavigatorExists(const std::string& title) { return false; }
   virtual void OpenNavigator(int32_t viewMode, const std::string& title) {}

@@ -49,7 +49,7 @@ std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& f
   if (id >= kCmdNavigatorFirst && id <= kCmdNavigatorLast) {
     bool free = !f.navigatorWithTitle[id - kCmdNavigatorFirst];
     if (id == kCmdNavigatorLast) free = free && f.backgroundLayer;
-    return Enabled(f.navigatorsBuilt && free);
+    return Enabled(free);
   }
   if (int32_t i = PaletteIndex(id); i >= 0) {
     const TPaletteFacts& p = f.palettes[size_t(i)];

@@ -6,6 +6,8 @@
 
 #include "core/image/Geometry.h"
 
+class FView;
+
 #include <array>
 
 // The visible part in the navigator's view coordinates, kept 2 pixels inside
@@ -17,3 +19,11 @@ VRect NavigatorFrameRect(const VRect& visibleInView, const VRect& imageInView);
 // hollow-rectangle primitive draws them: the rectangle grown by 1 and by 2.
 // They share no pixel, so drawing both twice in XOR restores every pixel.
 std::array<VRect, 2> NavigatorFrameOutlines(const VRect& frame);
+
+// The frame rectangle of a navigator's view for the work view's visible part
+// in document coordinates: the one its drawing and its hit test share.
+VRect NavigatorFrameRectIn(const FView& navigator, const VRect& visibleInDocument);
+
+// The pointer lies on or inside the frame: within its outer edge, 2 pixels
+// outside the rectangle on every side.
+bool NavigatorFrameHit(const VRect& frame, const VPoint& point);

@@ -1,6 +1,9 @@
 #include "module/WindowRows.h"
 
 void ConstructPaletteRegistryRow() {}
+void ConstructNavigatorListRow() {}
+void ConstructNavigatorManagerRow() {}
+void ConstructNavigatorToolRow() {}
 void StartWindowInteractionState() {}
 void MeasureKeepDropListsRow() {}
 void ConstructDropTargetsRow() {}

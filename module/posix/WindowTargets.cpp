@@ -9,3 +9,9 @@ bool ModuleHasWorkWindow() { return false; }
 void ModuleFitWorkWindow() {}
 void ModuleRunWelcomeDialog() {}
 bool ModuleRunChokeDialog(int32_t*) { return false; }
+
+int32_t ModuleNavigatorCount() { return 0; }
+bool ModuleNavigatorExists(const std::string&) { return false; }
+void ModuleOpenNavigator(int32_t, const std::string&) {}
+bool ModuleAnyNavigatorHiddenByTab() { return false; }
+void ModuleShowNavigators(bool) {}

@@ -4,10 +4,16 @@
 #include "ui/DragDrop.h"
 #include "ui/KeepDropListBox.h"
 #include "ui/KeepDropPalette.h"
+#include "ui/MapTool.h"
+#include "ui/MapWindow.h"
+#include "ui/MapWindowManager.h"
 #include "ui/PaletteRegistry.h"
 #include "ui/WindowInteractionState.h"
 
 void ConstructPaletteRegistryRow() { ConstructPaletteRegistry(); }
+void ConstructNavigatorListRow() { ConstructMapWindowList(); }
+void ConstructNavigatorManagerRow() { ConstructMapWindowManager(); }
+void ConstructNavigatorToolRow() { ConstructMapTool(); }
 
 void MeasureKeepDropListsRow() { CKeepDropListBox::Measure(); }
 

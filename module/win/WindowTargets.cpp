@@ -3,6 +3,7 @@
 #include "core/framework/ApplicationTargets.h"
 #include "ui/ChokeDialog.h"
 #include "ui/HostView.h"
+#include "ui/MapWindow.h"
 #include "ui/PaletteRegistry.h"
 #include "ui/WelcomeScreen.h"
 #include "ui/WorkWindow.h"
@@ -53,3 +54,8 @@ void ModuleFitWorkWindow() {
 void ModuleRunWelcomeDialog() { RunWelcomeDialog(); }
 
 bool ModuleRunChokeDialog(int32_t* amount) { return RunChokeDialog(amount); }
+int32_t ModuleNavigatorCount() { return int32_t(MapWindowList().size()); }
+bool ModuleNavigatorExists(const std::string& title) { return MapWindowExists(title); }
+void ModuleOpenNavigator(int32_t viewMode, const std::string& title) { OpenMapWindow(viewMode, title); }
+bool ModuleAnyNavigatorHiddenByTab() { return AnyMapWindowHiddenByTab(); }
+void ModuleShowNavigators(bool show) { ShowMapWindows(show); }

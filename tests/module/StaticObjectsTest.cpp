@@ -19,6 +19,10 @@
 #include "tests/support/PreferenceFiles.h"
 #include "tools/MagicBrushTool.h"
 #include "tools/Toolbox.h"
+#ifdef _WIN32
+#include "core/framework/NavigatorRecord.h"
+#include "ui/MapWindowManager.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -32,7 +36,17 @@ namespace {
 const std::vector<uint32_t> kToolOrder = {3320, 3300, 3375, 3315, 0,    3376, 3280, 3260, 3350,
                                           3340, 3290, 3240, 3220, 3330, 3270, 3360, 3310};
 // Tools that exist now; each must be found.
-const std::vector<uint32_t> kBuiltTools = {3300, 3375, 3376, 3280, 3260, 3350, 3340, 3290, 3240, 3220, 3330, 3270, 3360, 3310};
+const std::vector<uint32_t> kBuiltTools = {3320, 3315, 3300, 3375, 3376, 3280, 3260, 3350,
+                                           3340, 3290, 3240, 3220, 3330, 3270, 3360, 3310};
+
+#ifdef _WIN32
+// The navigators and their tool exist where there are windows.
+const std::vector<uint32_t> kBuiltWindowTools = {0};
+const std::vector<uint32_t> kBuiltWindowPreferences = {'MapW'};
+#else
+const std::vector<uint32_t> kBuiltWindowTools = {};
+const std::vector<uint32_t> kBuiltWindowPreferences = {};
+#endif
 
 // Preference registry, head first, each object named by its (first) record key.
 const std::vector<uint32_t> kPreferenceOrder = {
@@ -49,6 +63,9 @@ uint32_t PreferenceName(FPreference* p) {
   if (dynamic_cast<TPathPreference*>(p)) return TPathPreference::kKey;
   if (dynamic_cast<TChokePrefs*>(p)) return TChokePrefs::kKey;
   if (dynamic_cast<TTutorial*>(p)) return TTutorial::kKey;
+#ifdef _WIN32
+  if (dynamic_cast<TMapWindowManager*>(p)) return kNavigatorRecordKey;
+#endif
   return 0;
 }
 
@@ -144,12 +161,14 @@ TEST_F(StaticObjects, RegistriesWalkInTheStartUpOrder) {
   const std::vector<uint32_t> tools = ToolWalk();
   EXPECT_EQ(Names(tools), Names(PresentInOrder(kToolOrder, tools)));
   for (uint32_t id : kBuiltTools) EXPECT_NE(FindTool(int32_t(id)), nullptr) << id;
+  for (uint32_t id : kBuiltWindowTools) EXPECT_NE(FindTool(int32_t(id)), nullptr) << id;
 
   const std::vector<uint32_t> preferences = PreferenceWalk();
   EXPECT_EQ(Names(preferences), Names(PresentInOrder(kPreferenceOrder, preferences)));
-  for (uint32_t key : kBuiltPreferences)
-    EXPECT_NE(std::find(preferences.begin(), preferences.end(), key), preferences.end())
-        << Names({key});
+  for (const auto* built : {&kBuiltPreferences, &kBuiltWindowPreferences})
+    for (uint32_t key : *built)
+      EXPECT_NE(std::find(preferences.begin(), preferences.end(), key), preferences.end())
+          << Names({key});
 }
 
 TEST_F(StaticObjects, SavedFileListsTheRegistryAfterTheSignatureAndNoUnsavedSetting) {
@@ -182,7 +201,9 @@ TEST_F(StaticObjects, SavedFileListsTheRegistryAfterTheSignatureAndNoUnsavedSett
     if (objects.empty() || objects.back() != key) objects.push_back(key);
   }
   std::vector<uint32_t> expected = {kSignatureKey};
-  for (uint32_t name : PreferenceWalk()) expected.push_back(name);
+  // The navigators' manager writes one record per open navigator: none here.
+  for (uint32_t name : PreferenceWalk())
+    if (name != 'MapW') expected.push_back(name);
   EXPECT_EQ(Names(objects), Names(expected));
   for (uint32_t unsaved : {uint32_t('EyAA'), uint32_t('HilS')})
     EXPECT_EQ(std::find(objects.begin(), objects.end(), unsaved), objects.end()) << Names({unsaved});

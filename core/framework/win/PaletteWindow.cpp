@@ -21,8 +21,12 @@ bool FPaletteWindow::Create(int32_t paletteId) {
   if (!CreateBound(WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE, kPaletteClass, title.c_str(),
                    WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 0, 0, owner, nullptr))
     return false;
-  SetPropW(Handle(), kWindowIdProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(paletteId)));
+  SetRunWindowId(Handle(), paletteId);
   return true;
+}
+
+void SetRunWindowId(HWND window, int32_t id) {
+  SetPropW(window, kWindowIdProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(id)));
 }
 
 void FPaletteWindow::ShowPalette(bool show) {

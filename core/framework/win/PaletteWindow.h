@@ -7,6 +7,10 @@
 #include "core/framework/Preferences.h"
 #include "core/framework/win/FrameWindow.h"
 
+// Marks a window of the run with its id, by which automation (our host's run
+// scripts) finds a window whose title may be empty or not unique.
+void SetRunWindowId(HWND window, int32_t id);
+
 class FPaletteWindow : public FWindow {
  public:
   // Title = string id; owned by the thread's main window, created with a

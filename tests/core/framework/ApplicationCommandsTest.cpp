@@ -25,6 +25,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,12 @@ class TFakeTargets final : public IApplicationTargets {
     log += std::string("palettes(") + (show ? "show" : "hide") + (includeToolbox ? ",toolbox) " : ") ");
   }
   void ShowNavigators(bool show) override { log += show ? "navigators(show) " : "navigators(hide) "; }
+  bool NavigatorExists(const std::string& title) override { return navigatorTitles.count(title) > 0; }
+  void OpenNavigator(int32_t viewMode, const std::string& title) override {
+    log += "navigator(" + std::to_string(viewMode) + "," + title + ") ";
+    navigatorTitles.insert(title);
+  }
+  std::set<std::string> navigatorTitles;
   void RunWelcomeScreen() override { log += "welcome "; }
   void OpenHelpLink(int32_t id) override { log += "help(" + std::to_string(id) + ") "; }
   void Revert() override { log += "revert "; }
@@ -507,7 +514,8 @@ TEST_F(ApplicationCommands, PaletteTogglesShowAllAndTab) {
 }
 
 TEST_F(ApplicationCommands, SeamedCommandsAreDisabledAndDoNothing) {
-  for (uint32_t id : {230u, 235u, 32956u, 32852u}) {
+  // 235 without a background layer as well.
+  for (uint32_t id : {235u, 32956u, 32852u}) {
     std::optional<TItemChange> s = CurrentCommandState(id, app);
     ASSERT_TRUE(s.has_value()) << id;
     EXPECT_TRUE(s->setEnabled && !s->enabled) << id;
@@ -518,6 +526,16 @@ TEST_F(ApplicationCommands, SeamedCommandsAreDisabledAndDoNothing) {
   // Ctrl+N with no navigators is enabled and carries nothing out.
   EXPECT_TRUE(CurrentCommandState(32803, app)->enabled);
   EXPECT_FALSE(Do(32803));
+}
+
+TEST_F(ApplicationCommands, ANavigatorCommandOpensItsModeOnceByItsTitle) {
+  for (int pass = 0; pass < 2; ++pass) {
+    std::optional<TItemChange> s = CurrentCommandState(233, app);
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->setEnabled && !s->enabled, pass == 1) << "pass " << pass;
+    EXPECT_TRUE(Do(233));
+  }
+  EXPECT_EQ(targets.log, "navigator(3," + LoadResString(12404, 0) + ") ");
 }
 
 TEST_F(ApplicationCommands, TheWelcomeScreenRunsBetweenThePalettesAndTheHelpLinksAreEnabled) {

@@ -66,28 +66,15 @@ TEST(CommandRules, MenuStateOfTheCommandTable) {
        EnableCheck(false, 2)},
       {"composite with background", 32906, [](TCommandFacts& f) { f.backgroundLayer = true; },
        EnableCheck(true, 1)},
-      {"composite navigator without background", 235,
-       [](TCommandFacts& f) { f.navigatorsBuilt = true; }, Enable(false)},
+      {"composite navigator without background", 235, [](TCommandFacts& f) {}, Enable(false)},
       {"composite navigator with background", 235,
-       [](TCommandFacts& f) {
-         f.navigatorsBuilt = true;
-         f.backgroundLayer = true;
-       },
-       Enable(true)},
+       [](TCommandFacts& f) { f.backgroundLayer = true; }, Enable(true)},
       // Navigators: one per title; Ctrl+N up to 20.
       {"original navigator open", 230,
-       [](TCommandFacts& f) {
-         f.navigatorsBuilt = true;
-         f.navigatorWithTitle[0] = true;
-       },
-       Enable(false)},
-      {"mask navigator free", 233,
-       [](TCommandFacts& f) {
-         f.navigatorsBuilt = true;
-         f.navigatorWithTitle[0] = true;
-       },
+       [](TCommandFacts& f) { f.navigatorWithTitle[0] = true; }, Enable(false)},
+      {"mask navigator free", 233, [](TCommandFacts& f) { f.navigatorWithTitle[0] = true; },
        Enable(true)},
-      {"navigators not built", 231, [](TCommandFacts& f) {}, Enable(false)},
+      {"solid navigator free", 231, [](TCommandFacts& f) {}, Enable(true)},
       {"20 navigators", 32803, [](TCommandFacts& f) { f.navigatorCount = 20; }, Enable(false)},
       {"19 navigators", 32803, [](TCommandFacts& f) { f.navigatorCount = 19; }, Enable(true)},
       // Invert while colours were changed, and the other document rules.

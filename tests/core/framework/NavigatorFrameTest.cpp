@@ -67,3 +67,43 @@ TEST(NavigatorFrame, StaysTwoPixelsInsideTheImageAndRingsTheVisiblePartFromOutsi
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NavigatorFrame, ThePointerHitsItUpToItsOuterEdgeOnEverySide) {
+  const VRect frame{20, 30, 50, 70};
+  struct Probe {
+    const char* edge;
+    int32_t at;        // the edge's coordinate, inside at 0
+    int32_t outward;   // the direction away from the frame's inside
+    bool vertical;     // the probe moves along v
+  };
+  // The edges as the rings see them: the first pixel row or column inside.
+  const Probe probes[] = {
+      {"top", frame.top, -1, true},
+      {"bottom", frame.bottom - 1, +1, true},
+      {"left", frame.left, -1, false},
+      {"right", frame.right - 1, +1, false},
+  };
+  struct Offset {
+    int32_t by;  // away from the inside; negative goes in
+    bool hit;
+  };
+  // The ring covers 1 and 2 pixels outside; 3 is beyond it.
+  const Offset offsets[] = {{3, false}, {2, true}, {0, true}, {-1, true}};
+  for (const Probe& p : probes)
+    for (const Offset& o : offsets) {
+      const int32_t along = p.at + p.outward * o.by;
+      const VPoint point = p.vertical ? VPoint{along, 45} : VPoint{35, along};
+      EXPECT_EQ(NavigatorFrameHit(frame, point), o.hit) << p.edge << " edge, " << o.by << " out";
+    }
+  // Every pixel the two outlines draw is a hit; a corner beyond them is not.
+  for (const VRect& outline : NavigatorFrameOutlines(frame)) {
+    EXPECT_TRUE(NavigatorFrameHit(frame, VPoint{outline.top, outline.left}));
+    EXPECT_TRUE(NavigatorFrameHit(frame, VPoint{outline.bottom - 1, outline.right - 1}));
+  }
+  EXPECT_FALSE(NavigatorFrameHit(frame, VPoint{frame.top - 3, frame.left - 3}));
+  EXPECT_FALSE(NavigatorFrameHit(frame, VPoint{frame.bottom + 2, frame.right + 2}));
+}
+
+}  // namespace

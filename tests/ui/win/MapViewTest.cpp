@@ -1,8 +1,7 @@
-// A map view beside a work view, each in a test parent window (the navigator
-// windows that will hold map views come later): the frame follows the work
-// view's visible part at the map's pixels, stays on the image at its edges,
-// is XOR, and the pointer over the map brings the navigator tool when there
-// is one.
+// A map view beside a work view, each in a test parent window: the frame
+// follows the work view's visible part at the map's pixels, stays on the
+// image at its edges, is XOR, and the pointer over the map brings the
+// navigator tool.
 #include "base/RunTime.h"
 #include "core/framework/Tool.h"
 #include "core/framework/win/DrawingPort.h"
@@ -240,37 +239,45 @@ TEST_F(MapView, ThePointerOverTheMapBringsTheNavigatorToolUnlessTheHandIsCurrent
   struct Case {
     const char* what;
     bool handCurrent;
-    bool navigatorBuilt;
+    bool standIn;  // else the run's own navigator tool
   };
   const Case cases[] = {
       {"the zoom tool gives way and comes back in the work view", false, true},
       {"the hand tool keeps its hold", true, true},
-      {"without a navigator tool nothing is pushed", false, false},
+      {"the run's navigator tool comes, zooms the work view and goes", false, false},
   };
-  const POINT overMap{kMapLeft + kMapSide / 2, kMapTop + kMapSide / 2};
+  // On the map's image, off the frame: the image is centred in the map, so
+  // this is view point 45, 65, below and right of the frame {2, 2, 30, 40}.
+  const POINT overMap{kMapLeft + 75, kMapTop + 65};
   const POINT overWork{kWorkLeft + kWorkWidth / 2, kWorkTop + kWorkHeight / 2};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TStandInTool zoom(3320), hand(3315);
     std::optional<TStandInTool> navigator;
-    if (c.navigatorBuilt) navigator.emplace(kNavigatorToolId);
+    if (c.standIn) navigator.emplace(kNavigatorToolId);
     FTool* const chosen = c.handCurrent ? static_cast<FTool*>(&hand) : &zoom;
-    FTool* const overTheMap = c.navigatorBuilt && !c.handCurrent ? &*navigator : chosen;
+    FTool* const overTheMap = c.handCurrent ? chosen : c.standIn ? &*navigator : NavigatorTool();
+    ASSERT_NE(overTheMap, nullptr);
+    const double zoomBefore = work->zoom;
+    auto clicked = [&] {
+      // Off the frame the run's tool zooms the work view onto the pixel's area.
+      if (!c.standIn) return work->zoom > zoomBefore;
+      return static_cast<TStandInTool*>(overTheMap)->ups == 1;
+    };
     minihost::TLoopDriver driver;
     driver.Do("choose the tool", [&] { FTool::Select(chosen); })
         .Do("over the map", [&] { minihost::MovePointer(overMap.x, overMap.y); })
         .Pause(150)
         .WaitFor("the tool over the map", [&] { return FTool::sCurrent == overTheMap; })
         .Do("click in the map", [&] { minihost::ClickAt(overMap.x, overMap.y); })
-        .WaitFor("the click reached the tool",
-                 [&] { return static_cast<TStandInTool*>(overTheMap)->ups == 1; })
+        .WaitFor("the click reached the tool", clicked)
         .Do("into the work view", [&] { minihost::MovePointer(overWork.x, overWork.y); })
         .Pause(150)
         .WaitFor("the chosen tool again", [&] { return FTool::sCurrent == chosen; });
     driver.Start();
     driver.RunPlainLoop(10000);
     EXPECT_EQ(driver.Failure(), "");
-    EXPECT_EQ(static_cast<TStandInTool*>(overTheMap)->downs, 1);
+    if (c.standIn) EXPECT_EQ(static_cast<TStandInTool*>(overTheMap)->downs, 1);
     minihost::MovePointer(5, 5);
     Settle();
     FTool::PopToTool(nullptr);
