@@ -10,7 +10,7 @@
 #include "paths/ContourTracer.h"
 #include "paths/PathResource.h"
 #include "tests/support/PreferenceFiles.h"
-#include "tests/support/win/LoadedModule.h"
+#include "tests/support/win/ScriptedModuleTest.h"
 
 #include <gtest/gtest.h>
 
@@ -28,25 +28,14 @@ namespace {
 
 constexpr const char* kWorkPath = "Tessary 4.1 Make Work Path...";
 
-class MakeWorkPathModule : public TLoadedModuleTest {
+class MakeWorkPathModule : public TScriptedModuleTest {
  protected:
   void SetUp() override {
-    std::filesystem::remove_all(PreferencesPath());
+    TScriptedModuleTest::SetUp();
     // The plug-in's dialog is the script's to answer.
     capture.otherDialog = [](void*) {};
   }
-  void TearDown() override { std::filesystem::remove_all(PreferencesPath()); }
-  static std::string PreferencesPath() { return GetUserDataFolder() + GetPreferencesFileName(); }
 
-  std::unique_ptr<TRunScriptPlayer> Player(THost& h, const std::string& script) {
-    std::vector<minihost::TScriptStep> steps;
-    std::string error;
-    EXPECT_TRUE(minihost::ParseRunScript(script, steps, error)) << error;
-    auto player = std::make_unique<TRunScriptPlayer>(h, capture, &host,
-                                                     static_cast<HMODULE>(sModule->Handle()), "");
-    player->Load(steps);
-    return player;
-  }
   int16_t Run(THost& h, TRunScriptPlayer& player) {
     player.Start();
     const int16_t r = h.CallSelection(Entry(kWorkPath), 1);
@@ -65,9 +54,6 @@ class MakeWorkPathModule : public TLoadedModuleTest {
       for (int32_t x = 50; x < 90; ++x) h.document.selection[size_t(v) * 200 + size_t(x)] = 255;
     h.Build();
   }
-
-  minihost::THostMainWindow host;
-  minihost::TMessageBoxCapture capture;
 };
 
 TEST_F(MakeWorkPathModule, WithoutASourceTheRunShowsWhyAndNoDialog) {

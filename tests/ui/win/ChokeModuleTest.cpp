@@ -14,7 +14,7 @@
 #include "minihost/win/RunScriptPlayer.h"
 #include "tests/core/host/BoundHost.h"
 #include "tests/support/PreferenceFiles.h"
-#include "tests/support/win/LoadedModule.h"
+#include "tests/support/win/ScriptedModuleTest.h"
 #include "tools/ChokeKernels.h"
 
 #include <gtest/gtest.h>
@@ -34,44 +34,20 @@ namespace {
 
 constexpr int32_t kWidth = 160, kHeight = 120;
 
-class ChokeModule : public TLoadedModuleTest {
+class ChokeModule : public TScriptedModuleTest {
  protected:
   void SetUp() override {
-    std::filesystem::remove_all(PreferencesPath());
+    TScriptedModuleTest::SetUp();
     // The Choke dialog is the script's to answer.
     capture.otherDialog = [](void*) {};
   }
-  void TearDown() override { std::filesystem::remove_all(PreferencesPath()); }
-  static std::string PreferencesPath() { return GetUserDataFolder() + GetPreferencesFileName(); }
 
-  std::unique_ptr<TRunScriptPlayer> Player(THost& h, const std::string& script) {
-    std::vector<minihost::TScriptStep> steps;
-    std::string error;
-    EXPECT_TRUE(minihost::ParseRunScript(script, steps, error)) << error;
-    auto player = std::make_unique<TRunScriptPlayer>(h, capture, &host,
-                                                     static_cast<HMODULE>(sModule->Handle()), "");
-    player->Load(steps);
-    return player;
-  }
-  int16_t RunFilter(THost& h, TRunScriptPlayer& player) {
-    EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 2), 0);
-    player.Start();
-    const int16_t r = h.CallFilter(Entry("Tessary 4.1..."), 3);
-    if (r == 0) {
-      EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 5), 0);
-    }
-    EXPECT_EQ(player.Failure(), "");
-    return r;
-  }
   // Whether the preferences file holds record 32790 with this amount.
   static bool SavedAmount(int32_t amount) {
     const std::vector<uint8_t> file = ReadTestFile(PreferencesPath());
     const TRecordBytes record = TRecordBytes().U32(32790).U32(4).U32(uint32_t(amount));
     return std::search(file.begin(), file.end(), record.Bytes().begin(), record.Bytes().end()) != file.end();
   }
-
-  minihost::THostMainWindow host;
-  minihost::TMessageBoxCapture capture;
 };
 
 // A soft-edged disc in the layer's transparency: full inside, a ramp of

@@ -10,7 +10,7 @@
 #include "minihost/win/HostMainWindow.h"
 #include "minihost/win/MessageBoxCapture.h"
 #include "minihost/win/RunScriptPlayer.h"
-#include "tests/support/win/LoadedModule.h"
+#include "tests/support/win/ScriptedModuleTest.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -28,30 +28,8 @@ using minihost::TRunScriptPlayer;
 
 namespace {
 
-class KeepDropPaletteModule : public TLoadedModuleTest {
+class KeepDropPaletteModule : public TScriptedModuleTest {
  protected:
-  void SetUp() override { std::filesystem::remove_all(PreferencesPath()); }
-  void TearDown() override { std::filesystem::remove_all(PreferencesPath()); }
-  static std::string PreferencesPath() { return GetUserDataFolder() + GetPreferencesFileName(); }
-
-  std::unique_ptr<TRunScriptPlayer> Player(THost& h, const std::string& script) {
-    std::vector<minihost::TScriptStep> steps;
-    std::string error;
-    EXPECT_TRUE(minihost::ParseRunScript(script, steps, error)) << error;
-    auto player = std::make_unique<TRunScriptPlayer>(h, capture, &host, static_cast<HMODULE>(sModule->Handle()), "");
-    player->Load(steps);
-    return player;
-  }
-  int16_t RunFilter(THost& h, TRunScriptPlayer& player) {
-    EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 2), 0);
-    player.Start();
-    const int16_t r = h.CallFilter(Entry("Tessary 4.1..."), 3);
-    if (r == 0) {
-      EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 5), 0);
-    }
-    EXPECT_EQ(player.Failure(), "");
-    return r;
-  }
   static std::vector<uint16_t> Mask(THost& h) {
     std::vector<uint16_t> out;
     const minihost::TChannel* mask = minihost::ResultMaskChannel(h, true);
@@ -63,9 +41,6 @@ class KeepDropPaletteModule : public TLoadedModuleTest {
   // The row height and set column of the palettes' lists, as the module
   // measures them on this system.
   static int32_t Row() { return GetSystemMetrics(SM_CXVSCROLL) + 16; }
-
-  minihost::THostMainWindow host;
-  minihost::TMessageBoxCapture capture;
 };
 
 // Two flat colours side by side, split at column 100, with a soft band

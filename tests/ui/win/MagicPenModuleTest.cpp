@@ -11,7 +11,7 @@
 #include "minihost/win/HostMainWindow.h"
 #include "minihost/win/MessageBoxCapture.h"
 #include "minihost/win/RunScriptPlayer.h"
-#include "tests/support/win/LoadedModule.h"
+#include "tests/support/win/ScriptedModuleTest.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -31,33 +31,7 @@ namespace {
 constexpr int32_t kWidth = 160, kHeight = 120;
 constexpr double kCentreX = 80, kCentreY = 60, kRadius = 35;
 
-class MagicPenModule : public TLoadedModuleTest {
- protected:
-  void SetUp() override { std::filesystem::remove_all(PreferencesPath()); }
-  void TearDown() override { std::filesystem::remove_all(PreferencesPath()); }
-  static std::string PreferencesPath() { return GetUserDataFolder() + GetPreferencesFileName(); }
-
-  std::unique_ptr<TRunScriptPlayer> Player(THost& h, const std::string& script) {
-    std::vector<minihost::TScriptStep> steps;
-    std::string error;
-    EXPECT_TRUE(minihost::ParseRunScript(script, steps, error)) << error;
-    auto player = std::make_unique<TRunScriptPlayer>(h, capture, &host, static_cast<HMODULE>(sModule->Handle()), "");
-    player->Load(steps);
-    return player;
-  }
-  int16_t RunFilter(THost& h, TRunScriptPlayer& player) {
-    EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 2), 0);
-    player.Start();
-    const int16_t r = h.CallFilter(Entry("Tessary 4.1..."), 3);
-    if (r == 0) {
-      EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 5), 0);
-    }
-    EXPECT_EQ(player.Failure(), "");
-    return r;
-  }
-
-  minihost::THostMainWindow host;
-  minihost::TMessageBoxCapture capture;
+class MagicPenModule : public TScriptedModuleTest {
 };
 
 // A light disc with a soft edge over a darker, gently shaded background.

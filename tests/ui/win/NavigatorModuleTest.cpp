@@ -10,7 +10,7 @@
 #include "minihost/win/HostMainWindow.h"
 #include "minihost/win/MessageBoxCapture.h"
 #include "minihost/win/RunScriptPlayer.h"
-#include "tests/support/win/LoadedModule.h"
+#include "tests/support/win/ScriptedModuleTest.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -42,35 +42,14 @@ void CheckedDocument(THost& h) {
   h.Build();
 }
 
-class NavigatorModule : public TLoadedModuleTest {
+class NavigatorModule : public TScriptedModuleTest {
  protected:
   void SetUp() override {
-    std::filesystem::remove_all(PreferencesPath());
+    TScriptedModuleTest::SetUp();
     std::filesystem::remove_all(kShots);
     std::filesystem::create_directories(kShots);
   }
-  void TearDown() override { std::filesystem::remove_all(PreferencesPath()); }
-  static std::string PreferencesPath() { return GetUserDataFolder() + GetPreferencesFileName(); }
 
-  std::unique_ptr<TRunScriptPlayer> Player(THost& h, const std::string& script) {
-    std::vector<minihost::TScriptStep> steps;
-    std::string error;
-    EXPECT_TRUE(minihost::ParseRunScript(script, steps, error)) << error;
-    auto player = std::make_unique<TRunScriptPlayer>(h, capture, &host,
-                                                     static_cast<HMODULE>(sModule->Handle()), kShots);
-    player->Load(steps);
-    return player;
-  }
-  int16_t RunFilter(THost& h, TRunScriptPlayer& player) {
-    EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 2), 0);
-    player.Start();
-    const int16_t r = h.CallFilter(Entry("Tessary 4.1..."), 3);
-    if (r == 0) {
-      EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 5), 0);
-    }
-    EXPECT_EQ(player.Failure(), "");
-    return r;
-  }
   static minihost::TImageFile Shot(const std::string& name) {
     minihost::TImageFile picture;
     std::string error;
@@ -78,9 +57,8 @@ class NavigatorModule : public TLoadedModuleTest {
     return picture;
   }
 
+  std::string ShotsFolder() const override { return kShots; }
   static constexpr const char* kShots = "navigator-module-shots";
-  minihost::THostMainWindow host;
-  minihost::TMessageBoxCapture capture;
 };
 
 bool SamePicture(const minihost::TImageFile& a, const minihost::TImageFile& b) {

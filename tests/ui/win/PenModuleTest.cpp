@@ -15,7 +15,7 @@
 #include "paths/ActivePathView.h"
 #include "paths/DocumentPath.h"
 #include "tests/support/RecordingPathView.h"
-#include "tests/support/win/LoadedModule.h"
+#include "tests/support/win/ScriptedModuleTest.h"
 #include "tests/tools/MagicHost.h"
 #include "tools/PathRender.h"
 
@@ -37,33 +37,7 @@ namespace {
 constexpr int32_t kWidth = 200, kHeight = 120;
 constexpr int32_t kPenEdgeDefaultSoftness = 16;  // 'PthE' of fresh preferences
 
-class PenModule : public TLoadedModuleTest {
- protected:
-  void SetUp() override { std::filesystem::remove_all(PreferencesPath()); }
-  void TearDown() override { std::filesystem::remove_all(PreferencesPath()); }
-  static std::string PreferencesPath() { return GetUserDataFolder() + GetPreferencesFileName(); }
-
-  std::unique_ptr<TRunScriptPlayer> Player(THost& h, const std::string& script) {
-    std::vector<minihost::TScriptStep> steps;
-    std::string error;
-    EXPECT_TRUE(minihost::ParseRunScript(script, steps, error)) << error;
-    auto player = std::make_unique<TRunScriptPlayer>(h, capture, &host, static_cast<HMODULE>(sModule->Handle()), "");
-    player->Load(steps);
-    return player;
-  }
-  int16_t RunFilter(THost& h, TRunScriptPlayer& player) {
-    EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 2), 0);
-    player.Start();
-    const int16_t r = h.CallFilter(Entry("Tessary 4.1..."), 3);
-    if (r == 0) {
-      EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 5), 0);
-    }
-    EXPECT_EQ(player.Failure(), "");
-    return r;
-  }
-
-  minihost::THostMainWindow host;
-  minihost::TMessageBoxCapture capture;
+class PenModule : public TScriptedModuleTest {
 };
 
 // Two flat colours side by side, split at column 100.

@@ -29,7 +29,7 @@
 #include "minihost/win/WindowScreenshot.h"
 #include "tests/support/FourConnected.h"
 #include "module/PlugInEntry.h"
-#include "tests/support/win/LoadedModule.h"
+#include "tests/support/win/ScriptedModuleTest.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -53,38 +53,9 @@ using minihost::TRunScriptPlayer;
 
 namespace {
 
-class WorkWindowModule : public TLoadedModuleTest {
+class WorkWindowModule : public TScriptedModuleTest {
  protected:
-  void SetUp() override { std::filesystem::remove_all(PreferencesPath()); }
-  void TearDown() override { std::filesystem::remove_all(PreferencesPath()); }
-  static std::string PreferencesPath() { return GetUserDataFolder() + GetPreferencesFileName(); }
-
-  static std::vector<minihost::TScriptStep> Steps(const std::string& script) {
-    std::vector<minihost::TScriptStep> steps;
-    std::string error;
-    EXPECT_TRUE(minihost::ParseRunScript(script, steps, error)) << error;
-    return steps;
-  }
-  std::unique_ptr<TRunScriptPlayer> Player(THost& h, const std::string& script) {
-    auto player = std::make_unique<TRunScriptPlayer>(h, capture, &host,
-                                                     static_cast<HMODULE>(sModule->Handle()), "");
-    player->Load(Steps(script));
-    return player;
-  }
   HWND WorkWindow() const { return TRunScriptPlayer::FindWorkWindow(host.Handle()); }
-  int16_t RunFilter(THost& h, TRunScriptPlayer& player) {
-    EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 2), 0);
-    player.Start();
-    const int16_t r = h.CallFilter(Entry("Tessary 4.1..."), 3);
-    if (r == 0) {
-      EXPECT_EQ(h.CallFilter(Entry("Tessary 4.1..."), 5), 0);
-    }
-    EXPECT_EQ(player.Failure(), "");
-    return r;
-  }
-
-  minihost::THostMainWindow host;
-  minihost::TMessageBoxCapture capture;
 
   friend struct TInvertRun RunInvertTwice(WorkWindowModule&, bool);
 };
