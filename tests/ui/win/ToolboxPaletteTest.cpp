@@ -172,7 +172,8 @@ TEST_F(ToolboxPaletteWin, ClickingEachRegisteredToolsButtonMakesItCurrentAndMove
       {3300, 3300}, {3220, 3220}, {3340, 3340}, {3240, 3240}, {3280, 3280},
       {3270, 3270},  // the run's own brush
       {3315, 3315},  // the hand
-      {3375, 3315},  // the pen is not built: nothing is chosen
+      {3375, 3375},  // the pen
+      {3376, 3376},  // the magic pen
       {3260, 3260},
   };
   TLoopDriver d;
