@@ -36,6 +36,10 @@ wineboot -i </dev/null >/dev/null 2>&1 || true
 # Xvfb has no window manager: unmanaged windows keep Wine from waiting two
 # seconds for a window manager's answer each time a window goes away.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+# A crash in any process of the prefix (a Wine service of a fresh prefix
+# too) would start the debugger, which waits without end under Xvfb and
+# holds the test that started it until its time-out: crashes just end.
+wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
 
 wine_stop() {
   wineserver -k >/dev/null 2>&1 || true
