@@ -20,6 +20,12 @@ bool TParameterCheckBox::Create(HWND parent, int32_t id, const RECT& rect, const
   return true;
 }
 
+bool TParameterCheckBox::AttachItem(HWND dialog, int32_t id) {
+  if (!TControlWindow::AttachItem(dialog, id)) return false;
+  ParameterChanged(0);
+  return true;
+}
+
 int32_t TParameterCheckBox::CheckState() const {
   return Handle() ? int32_t(SendMessageW(Handle(), BM_GETCHECK, 0, 0)) : 0;
 }

@@ -22,6 +22,9 @@ class TParameterCheckBox : public TControlWindow, public TParameterUI {
 
   // An automatic check box, visible, with the control id.
   bool Create(HWND parent, int32_t id, const RECT& rect, const wchar_t* title);
+  // The dialog's check box of that id taken into this object, showing the
+  // parameter's value at once.
+  bool AttachItem(HWND dialog, int32_t id);
   int32_t CheckState() const;
 
   void ParameterChanged(uint32_t key) override;

@@ -13,7 +13,6 @@
 
 namespace {
 
-const wchar_t kSliderClass[] = L"TessarySlider";
 
 TTrackSpan Span(const RECT& r) { return {int32_t(r.left), int32_t(r.right)}; }
 
@@ -81,10 +80,22 @@ CSlider::~CSlider() {
   if (Handle() && IsWindow(Handle())) DestroyWindow(Handle());
 }
 
+const wchar_t CSlider::kClassName[] = L"TessarySlider";
+
+bool CSlider::RegisterSliderClass() {
+  return RegisterWindowClass(kClassName, 0, LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)), nullptr, nullptr) != 0;
+}
+
+bool CSlider::AttachItem(HWND dialog, int32_t id) {
+  HWND item = dialog ? GetDlgItem(dialog, id) : nullptr;
+  if (!item || !Attach(item)) return false;
+  InvalidateRect(item, nullptr, TRUE);
+  return true;
+}
+
 bool CSlider::Create(HWND parent, int32_t id, const RECT& rect) {
-  if (!RegisterWindowClass(kSliderClass, 0, LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)), nullptr, nullptr))
-    return false;
-  return CreateBound(0, kSliderClass, L"", WS_CHILD | WS_VISIBLE, rect.left, rect.top,
+  if (!RegisterSliderClass()) return false;
+  return CreateBound(0, kClassName, L"", WS_CHILD | WS_VISIBLE, rect.left, rect.top,
                      rect.right - rect.left, rect.bottom - rect.top, parent,
                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }

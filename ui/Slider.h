@@ -19,6 +19,14 @@ class CSlider : public TWindowObject, public TParameterUI {
 
   // A visible child with the control id.
   bool Create(HWND parent, int32_t id, const RECT& rect);
+  // Takes the dialog's item of that id into this slider, which then behaves
+  // as one that made its own window. The item is of the slider class (see
+  // RegisterSliderClass) or any plain window.
+  bool AttachItem(HWND dialog, int32_t id);
+  // The class a dialog template names for a slider item; registered before
+  // such a template is made. False when the system refuses.
+  static bool RegisterSliderClass();
+  static const wchar_t kClassName[];
   // The window that shows the value in percent (not owned), or none.
   void SetLabelWindow(HWND label) { fLabel = label; }
   HWND LabelWindow() const { return fLabel; }

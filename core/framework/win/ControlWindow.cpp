@@ -54,6 +54,16 @@ bool TControlWindow::CreateControl(const wchar_t* systemClass, const wchar_t* ti
                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
 
+bool TControlWindow::AttachItem(HWND dialog, int32_t id) {
+  HWND item = dialog ? GetDlgItem(dialog, id) : nullptr;
+  if (!item) return false;
+  const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(item, GWLP_WNDPROC));
+  if (!Attach(item)) return false;
+  // A control of our own class copy already runs the guarded procedure.
+  if (own != &GuardedWindowProc) fSystemProc = own;
+  return true;
+}
+
 LRESULT TControlWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return ControlHandling(message, wParam, lParam);
 }

@@ -18,6 +18,9 @@ class TControlWindow : public TWindowObject {
   // cannot be made.
   bool CreateControl(const wchar_t* systemClass, const wchar_t* title, DWORD style, const RECT& rect,
                      HWND parent, int32_t id, DWORD exStyle = 0);
+  // Takes the dialog's item of that id (a system control of the template)
+  // into this object; false when there is none or it is bound already.
+  bool AttachItem(HWND dialog, int32_t id);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   // The system control's own handling.
   LRESULT ControlHandling(UINT message, WPARAM wParam, LPARAM lParam);

@@ -45,6 +45,12 @@ void TWindowObject::Unbind() {
   }
   fTimers.clear();
   Bindings().erase(fHandle);
+  // An attached window gets its own procedure back, unless someone else
+  // subclassed it since.
+  if (fPrevious && IsWindow(fHandle) &&
+      reinterpret_cast<WNDPROC>(GetWindowLongPtrW(fHandle, GWLP_WNDPROC)) == &GuardedWindowProc)
+    SetWindowLongPtrW(fHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(fPrevious));
+  fPrevious = nullptr;
   fHandle = nullptr;
   TLiveResources::Given(ELiveResource::kWindows);
 }
@@ -77,6 +83,20 @@ bool TWindowObject::CreateBound(DWORD exStyle, const wchar_t* className, const w
   return fHandle == h;
 }
 
+bool TWindowObject::Attach(HWND window) {
+  if (fHandle || !window || !IsWindow(window) || FromHandle(window)) return false;
+  const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+  if (current != &GuardedWindowProc) {
+    if (!current) return false;
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GuardedWindowProc));
+    fPrevious = current;
+  }
+  Bindings()[window] = this;
+  fHandle = window;
+  TLiveResources::Taken(ELiveResource::kWindows);
+  return true;
+}
+
 void TWindowObject::DestroyBound() {
   if (fHandle) DestroyWindow(fHandle);
 }
@@ -86,6 +106,7 @@ LRESULT TWindowObject::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT TWindowObject::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (fPrevious) return CallWindowProcW(fPrevious, fHandle, message, wParam, lParam);
   return DefWindowProcW(fHandle, message, wParam, lParam);
 }
 

@@ -29,6 +29,11 @@ class TWindowObject {
   bool CreateBound(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style,
                    int x, int y, int width, int height, HWND parent, HMENU menuOrId);
   void DestroyBound();
+  // Takes an existing window (a dialog's item, say) into this object: its
+  // messages pass through the guarded procedure from now on, and what this
+  // object does not take goes to the window's own procedure. False when
+  // either is bound already or the window is none.
+  bool Attach(HWND window);
 
   // The message handling of this object; the default is DefaultHandling.
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -55,6 +60,8 @@ class TWindowObject {
   void Unbind();
 
   HWND fHandle = nullptr;
+  // The window's own procedure when it was attached, else none.
+  WNDPROC fPrevious = nullptr;
   std::set<UINT_PTR> fTimers;
 };
 
