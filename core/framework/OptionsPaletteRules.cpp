@@ -38,6 +38,7 @@ constexpr TOptionsBinding kBindings[] = {
     {kMagicBrushPane, 511, K::kThresholdSlider, 1021, 558, 557, 1043, 1044},
     {kMagicBrushPane, 510, K::kBrushSlider, 'MBSi', 554, 555, 1042, 507},
     {kMagicBrushPane, 522, K::kDecontaminate, 0, 0, 0, 522, 0},
+    {kBrushPane, 510, K::kBrushSlider, 'BrSi', 553, 554, 1042, 507},
 };
 
 void PutI16(uint8_t* p, int16_t v) {

@@ -69,7 +69,22 @@ TEST(OptionsPaletteRules, DoubleSlidersShowTheirHalvesTipsAndFillTwoDisplays) {
         }
     }
   }
-  EXPECT_TRUE(OptionsPaneBindings(kNoOptionsPane).empty());
+  // Every pane but the no-options one binds something, each the setting
+  // of its own tools.
+  const struct {
+    int32_t pane;
+    std::vector<uint32_t> keys;
+  } keys[] = {
+      {kAirbrushPane, {'AirS', 'AirI'}}, {kBlurPane, {'BlSi', 'BlAm'}},   {kBrushPane, {'BrSi'}},
+      {kChiselPane, {'ChSi', 'ChAm'}},   {kEyedropperPane, {'EyAA'}},     {kHighlighterPane, {'HilS'}},
+      {kMagicBrushPane, {1021, 'MBSi', 0}}, {kMagicFillPane, {'MFAr'}}, {kMagicPenPane, {'MPAr', 'MPAt', 'PthE'}},
+      {kMagicWandPane, {1021, 0}},       {kNoOptionsPane, {}},            {kPenPane, {'PthE'}},
+  };
+  for (const auto& k : keys) {
+    std::vector<uint32_t> bound;
+    for (const TOptionsBinding& b : OptionsPaneBindings(k.pane)) bound.push_back(b.key);
+    EXPECT_EQ(bound, k.keys) << k.pane;
+  }
   EXPECT_TRUE(OptionsPaneBindings(105).empty());
   EXPECT_TRUE(OptionsPaneBindings(118).empty());
   // The magic brush's pane: threshold pair first (transition in 558), then
