@@ -3,6 +3,7 @@
 #include "base/RunTime.h"
 #include "tools/Toolbox.h"
 #include "ui/KeepDropPalette.h"
+#include "ui/OptionsPalette.h"
 #include "ui/ToolboxPalette.h"
 
 #include <iterator>
@@ -35,6 +36,9 @@ class TPaletteNotifier final : public IToolboxNotifier {
   void UpdateEraseRestoreButton() override {
     if (TToolboxPalette* toolbox = Toolbox()) toolbox->UpdateEraseRestoreButton();
   }
+  void ShowOptionsPaneFor(uint32_t toolId) override {
+    if (auto* options = dynamic_cast<TOptionsPalette*>(OptionsPalette)) options->ShowPaneFor(int32_t(toolId));
+  }
 
  private:
   static TToolboxPalette* Toolbox() { return dynamic_cast<TToolboxPalette*>(ToolboxPalette); }
@@ -48,7 +52,8 @@ const TPaletteRegistry::TRow kPalettes[] = {
      [](FPaletteWindow* p) { KeepColoursPalette = p; }},
     {kDropColoursPalette, [] { return MakePalette<TKeepDropPalette>(kDropColoursPalette); },
      [](FPaletteWindow* p) { DropColoursPalette = p; }},
-    {kOptionsPalette, nullptr, [](FPaletteWindow* p) { OptionsPalette = p; }},
+    {kOptionsPalette, [] { return MakePalette<TOptionsPalette>(kOptionsPalette); },
+     [](FPaletteWindow* p) { OptionsPalette = p; }},
     {kToolTipsPalette, nullptr, [](FPaletteWindow* p) { ToolTipsPalette = p; }},
     {kKeepDropDetailPalette, nullptr, [](FPaletteWindow* p) { KeepDropDetailPalette = p; }},
     {kWebPalette, nullptr, [](FPaletteWindow* p) { WebPalette = p; }},
