@@ -62,15 +62,18 @@ TEST_F(PaletteRegistryWin, AFailingFactoryLeavesThePaletteAbsentAndTheRunGoesOn)
 
 TEST_F(PaletteRegistryWin, PalettesNotBuiltYetAreAbsent) {
   CreatePalettes();
-  for (int32_t id : {1940, 1964, 32956, 1967})
+  for (int32_t id : {1964, 32956, 1967})
     EXPECT_EQ(FindPalette(id), nullptr) << id;
-  // The toolbox and the keep and drop palettes are built.
+  // The toolbox, the keep and drop palettes and the options palette are built.
   ASSERT_NE(FindPalette(kToolboxPalette), nullptr);
   EXPECT_EQ(FindPalette(kToolboxPalette), ToolboxPalette);
   ASSERT_NE(FindPalette(kKeepColoursPalette), nullptr);
   EXPECT_EQ(FindPalette(kKeepColoursPalette), KeepColoursPalette);
   EXPECT_EQ(FindPalette(kDropColoursPalette), DropColoursPalette);
-  EXPECT_EQ(PaletteList(), (std::vector<FPaletteWindow*>{ToolboxPalette, KeepColoursPalette, DropColoursPalette}));
+  ASSERT_NE(FindPalette(kOptionsPalette), nullptr);
+  EXPECT_EQ(FindPalette(kOptionsPalette), OptionsPalette);
+  EXPECT_EQ(PaletteList(),
+            (std::vector<FPaletteWindow*>{ToolboxPalette, KeepColoursPalette, DropColoursPalette, OptionsPalette}));
 }
 
 }  // namespace

@@ -667,19 +667,20 @@ TEST_F(WorkWindowModule, TheSavedPreferencesListThePalettesAndTheWorkWindowThenT
     if (key == 'KDSe' || key == 'KDCo') key = 'KDIn';
     if (keys.empty() || keys.back() != key) keys.push_back(key);
   }
-  ASSERT_GE(keys.size(), 5u);
+  ASSERT_GE(keys.size(), 6u);
   EXPECT_EQ(keys[0], uint32_t('PSig'));
   // The palettes were made after the work window, so they come first, the
   // last made at the head.
-  EXPECT_EQ(keys[1], 1962u) << "the drop colours palette's record";
-  EXPECT_EQ(keys[2], 1960u) << "the keep colours palette's record";
-  EXPECT_EQ(keys[3], 1963u) << "the toolbox's record";
-  EXPECT_EQ(keys[4], 1900u) << "the work window's record, in front of the static objects";
+  EXPECT_EQ(keys[1], 1940u) << "the options palette's record";
+  EXPECT_EQ(keys[2], 1962u) << "the drop colours palette's record";
+  EXPECT_EQ(keys[3], 1960u) << "the keep colours palette's record";
+  EXPECT_EQ(keys[4], 1963u) << "the toolbox's record";
+  EXPECT_EQ(keys[5], 1900u) << "the work window's record, in front of the static objects";
   // The static objects' records head first; those not built yet are absent.
   const std::vector<uint32_t> order = {
       'PthE', 'MPAr', 'MPAt', 'MFAr', 'MBSi', 'ChAm', 'ChSi', 'BrSi', 'BlAm', 'BlSi', 'AirI', 'AirS',
       'TBox', 1021,   'KDIn', 'Deco', 'MapW', 32790,  226,    'DrpC', 'KepC', 'QuiC', 'SolC', 'Tuto'};
-  const std::vector<uint32_t> rest(keys.begin() + 5, keys.end());
+  const std::vector<uint32_t> rest(keys.begin() + 6, keys.end());
   std::vector<uint32_t> expected;
   for (uint32_t key : order)
     if (std::find(rest.begin(), rest.end(), key) != rest.end()) expected.push_back(key);
