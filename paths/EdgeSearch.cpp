@@ -77,9 +77,11 @@ TLiveWireNode* FindQueued(const TEdgeSearch& s, int32_t bucket, VPoint p) {
 void Relax(TEdgeSearch& s, const TLiveWireNode& node, uint8_t code) {
   const VPoint step = EdgeDirectionStep(code);
   const VPoint q{node.v - step.v, node.h - step.h};
-  if (!s.Searchable(q) || !IsInSearchBand(q, s)) return;
+  if (!s.Searchable(q)) return;
   uint8_t& state = s.State(q);
   if (state > kEdgeUnreached) return;
+  // A point queued once passed the band test: only a new one takes it.
+  if (state == kEdgeUnreached && !IsInSearchBand(q, s)) return;
   const TEdgeStepClass kind = EdgeStepClass(code);
   if (state == kEdgeUnreached) {
     TLiveWireNode* n = s.NewNode();
