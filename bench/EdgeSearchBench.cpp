@@ -222,7 +222,9 @@ BENCHMARK(OpenCv)->Name("EdgeSearch/OpenCV") EDGE_ARGS->Unit(benchmark::kMillise
 
 // Noisy soft straight edges at known positions and slopes: the distance of
 // every traced point to the true edge line, ours (refined) and the lattice
-// points alone.
+// points alone. The trace's ends lie on the edge inside the picture, so a
+// steep edge gets a shorter trace: outside the picture there is no edge to
+// follow (the copy's padding meets the picture's border there instead).
 void PrintAdherence() {
   std::mt19937 random(5);
   std::normal_distribution<double> noise(0, 8);
@@ -230,6 +232,10 @@ void PrintAdherence() {
   size_t count = 0;
   [[maybe_unused]] double sumCv = 0, maxCv = 0;
   [[maybe_unused]] size_t countCv = 0;
+  struct TWorst {
+    double ours = 0, cv = -1;
+  };
+  std::map<double, TWorst> worst;
   SetEdgeCostCeilings(100, 3);
   for (double slope : {0.0, 0.13, 0.41, 1.0, 2.3})
     for (double offset : {60.2, 60.5, 60.85}) {
@@ -249,36 +255,42 @@ void PrintAdherence() {
             image.At(v, h)[c] = uint8_t(std::clamp(60 + 120 * cover + noise(random) + c * 10, 0.0, 255.0));
         }
       auto edgeX = [&](double y) { return offset + slope * (y - 64); };
-      const VPoint a{20, int32_t(std::lround(edgeX(20)))}, b{108, int32_t(std::lround(edgeX(108)))};
+      // Rows 20..108, or fewer where the edge would leave the picture; the
+      // points within 8 rows of either end are not counted.
+      const int32_t span = slope > 0 ? std::min(44, int32_t(56 / slope)) : 44;
+      const int32_t first = 64 - span + 8, last = 64 + span - 8;
+      const VPoint a{64 - span, int32_t(std::lround(edgeX(64 - span)))},
+          b{64 + span, int32_t(std::lround(edgeX(64 + span)))};
       TEdgeSearch s;
       SetUpEdgeSearch(a, s, image, b, BandHalfWidth(128));
       std::vector<TTracePoint> list;
       FindEdgePath(s, list, b);
 #ifdef TESSARY_HAVE_OPENCV
-      // OpenCV takes no end outside the picture (the steepest edges leave it).
-      if (b.h >= 0 && b.h < size && a.h >= 0 && a.h < size) {
+      {
         cv::segmentation::IntelligentScissorsMB scissors;
         scissors.applyImage(MatOf(image));
         scissors.buildMap(cv::Point(a.h, a.v));
         std::vector<cv::Point> contour;
         scissors.getContour(cv::Point(b.h, b.v), contour);
         for (const cv::Point& p : contour) {
-          if (p.y < 28 || p.y > 100) continue;
+          if (p.y < first || p.y > last) continue;
           const double d = std::abs(double(p.x) - edgeX(double(p.y))) / norm;
           sumCv += d;
           maxCv = std::max(maxCv, d);
+          worst[slope].cv = std::max(worst[slope].cv, d);
           ++countCv;
         }
       }
 #endif
       for (const TTracePoint& p : list) {
-        if (p.v < 28 || p.v > 100) continue;
+        if (p.v < first || p.v > last) continue;
         const double ours = std::abs(p.fx - edgeX(p.fy)) / norm;
         const double lattice = std::abs(double(p.h) - edgeX(double(p.v))) / norm;
         sumOurs += ours;
         sumLattice += lattice;
         maxOurs = std::max(maxOurs, ours);
         maxLattice = std::max(maxLattice, lattice);
+        worst[slope].ours = std::max(worst[slope].ours, ours);
         ++count;
       }
     }
@@ -289,6 +301,12 @@ void PrintAdherence() {
 #ifdef TESSARY_HAVE_OPENCV
   if (countCv > 0) std::printf("%-26s %8.3f %8.3f\n", "OpenCV's contour", sumCv / double(countCv), maxCv);
 #endif
+  std::printf("largest by slope (x per y):");
+  for (const auto& [slope, w] : worst) {
+    std::printf(" %.2f: %.3f", slope, w.ours);
+    if (w.cv >= 0) std::printf(" (OpenCV %.3f)", w.cv);
+  }
+  std::printf("\n");
 }
 
 void PrintDiagonalMemory() {

@@ -48,9 +48,76 @@ void AppendStraightRun(const TEdgeSearch& s, std::vector<TTracePoint>& list, VPo
   }
 }
 
+// The strengths of a new node with the channel count known at compile
+// time and the point's own two measures read in one pass: the same sums as
+// StraightStrength and DiagonalStrength, made for every point the search
+// reaches.
+template <int32_t N>
+void Measures(const TEdgeSearch& s, int32_t v, int32_t h, int32_t& e1, int32_t& e2) {
+  const uint8_t* a = PixelsAt(s, v, h);
+  const int32_t col = s.colour.columnStep, row = s.colour.rowStep;
+  e1 = 0;
+  e2 = 0;
+  for (int32_t c = 0; c < N; ++c) {
+    const int32_t pa = a[c], pb = a[col + c], pc = a[row + c], pe = a[row + col + c];
+    e1 += (pe - pa) * (pb - pc);
+    e2 += (pc - pb) * (pc - pb) - (pe - pa) * (pe - pa);
+  }
+}
+
+template <int32_t N>
+int32_t Measure1(const TEdgeSearch& s, int32_t v, int32_t h) {
+  const uint8_t* a = PixelsAt(s, v, h);
+  const int32_t col = s.colour.columnStep, row = s.colour.rowStep;
+  int32_t sum = 0;
+  for (int32_t c = 0; c < N; ++c) sum += (a[row + col + c] - a[c]) * (a[col + c] - a[row + c]);
+  return sum;
+}
+
+template <int32_t N>
+int32_t Measure2(const TEdgeSearch& s, int32_t v, int32_t h) {
+  const uint8_t* a = PixelsAt(s, v, h);
+  const int32_t col = s.colour.columnStep, row = s.colour.rowStep;
+  int32_t sum = 0;
+  for (int32_t c = 0; c < N; ++c) {
+    const int32_t cb = a[row + c] - a[col + c], ea = a[row + col + c] - a[c];
+    sum += cb * cb - ea * ea;
+  }
+  return sum;
+}
+
+template <int32_t N>
+void MakeStrengthsOf(const TEdgeSearch& s, TLiveWireNode& node) {
+  const int32_t v = node.v, h = node.h;
+  int32_t e1, e2;
+  Measures<N>(s, v, h, e1, e2);
+  if (e1 >= 0)
+    node.straight = Measure1<N>(s, v, h - 1) <= e1 && Measure1<N>(s, v, h + 1) < e1 ? e1 : 0;
+  else
+    node.straight = Measure1<N>(s, v - 1, h) >= e1 && Measure1<N>(s, v + 1, h) > e1 ? e1 : 0;
+  int32_t d0 = 0;
+  if (e2 >= 0) {
+    if (Measure2<N>(s, v - 1, h + 1) <= e2 && Measure2<N>(s, v + 1, h - 1) < e2) d0 = e2;
+  } else if (Measure2<N>(s, v - 1, h - 1) >= e2 && Measure2<N>(s, v + 1, h + 1) > e2) {
+    d0 = e2;
+  }
+  node.diagonal = ScaleDiagonalStrength(d0);
+}
+
 void MakeStrengths(const TEdgeSearch& s, TLiveWireNode& node) {
-  node.straight = StraightStrength(s, node.v, node.h);
-  node.diagonal = DiagonalStrength(s, node.v, node.h);
+  switch (s.channels) {
+    case 1:
+      return MakeStrengthsOf<1>(s, node);
+    case 2:
+      return MakeStrengthsOf<2>(s, node);
+    case 3:
+      return MakeStrengthsOf<3>(s, node);
+    case 4:
+      return MakeStrengthsOf<4>(s, node);
+    default:
+      node.straight = StraightStrength(s, node.v, node.h);
+      node.diagonal = DiagonalStrength(s, node.v, node.h);
+  }
 }
 
 constexpr uint32_t kNoHead = UINT32_MAX;
@@ -77,9 +144,11 @@ TLiveWireNode* FindQueued(const TEdgeSearch& s, int32_t bucket, VPoint p) {
 void Relax(TEdgeSearch& s, const TLiveWireNode& node, uint8_t code) {
   const VPoint step = EdgeDirectionStep(code);
   const VPoint q{node.v - step.v, node.h - step.h};
-  if (!s.Searchable(q) || !IsInSearchBand(q, s)) return;
+  if (!s.Searchable(q)) return;
   uint8_t& state = s.State(q);
   if (state > kEdgeUnreached) return;
+  // A point queued once passed the band test: only a new one takes it.
+  if (state == kEdgeUnreached && !IsInSearchBand(q, s)) return;
   const TEdgeStepClass kind = EdgeStepClass(code);
   if (state == kEdgeUnreached) {
     TLiveWireNode* n = s.NewNode();

@@ -45,7 +45,9 @@ FAction* TAppendAction::Apply(FDocument&) {
 TEditAction::TEditAction(size_t i) : fIndex(uint32_t(i)) {
   newStep = TakePathStepFlag();
   modifiedState = kLeaveModified;
-  SaveAnchorNeighbourhood(ThePath(), i, fOutHandle, fAnchor, fNext);
+  const TPath& path = ThePath();
+  SaveAnchorNeighbourhood(path, i, fOutHandle, fAnchor, fNext);
+  fPreviousLinked = path.anchors[PreviousAnchorIndex(path, i)].linked;
 }
 
 FAction* TEditAction::Apply(FDocument&) {
@@ -69,11 +71,14 @@ void TEditAction::ExchangeEdit() {
   e.Segment(i).Segment(q).Out(p).Marks(i).In(q);
   DrawPathElements(view, path, e);
   SwapOutHandle(path.anchors[p], fOutHandle);
+  std::swap(path.anchors[p].linked, fPreviousLinked);
   std::swap(path.anchors[i], fAnchor);
   TPathAnchor& next = path.anchors[q];
   std::swap(next.trace, fNext.trace);
   std::swap(next.inDx, fNext.inDx);
   std::swap(next.inDy, fNext.inDy);
+  // With two anchors the neighbour on both sides is one: exchanged once.
+  if (q != p) std::swap(next.linked, fNext.linked);
   DrawPathElements(view, path, e);
 }
 
@@ -95,15 +100,34 @@ TInsertDeleteAction::TInsertDeleteAction(size_t i, bool insertion)
     SaveAnchorAndOutHandle(path, i, fRecord.outHandle, fRecord.next);
   else
     SaveAnchorNeighbourhood(path, i, fRecord.outHandle, fRecord.anchor, fRecord.next);
+  // The anchors on either side of the place: before an insertion the one
+  // before i and i itself, before a deletion the ones around i.
+  const size_t n = path.anchors.size();
+  if (n > 0 && i < n) {
+    fPreviousLinked = path.anchors[PreviousAnchorIndex(path, i)].linked;
+    fNextLinked = path.anchors[insertion ? i : NextAnchorIndex(path, i)].linked;
+  }
+}
+
+// On the path with the anchor at the index in place.
+void TInsertDeleteAction::ExchangeNeighbourLinks(TPath& path) {
+  const size_t n = path.anchors.size(), i = fIndex;
+  if (n < 2 || i >= n) return;
+  const size_t p = PreviousAnchorIndex(path, i), q = NextAnchorIndex(path, i);
+  std::swap(path.anchors[p].linked, fPreviousLinked);
+  if (q != p) std::swap(path.anchors[q].linked, fNextLinked);
 }
 
 FAction* TInsertDeleteAction::Apply(FDocument&) {
   TPath& path = ThePath();
   IPathView* view = ActivePathView();
-  if (fDeleteOnApply)
+  if (fDeleteOnApply) {
+    ExchangeNeighbourLinks(path);
     DeleteAnchorSwap(view, path, fIndex, fRecord);
-  else
+  } else {
     InsertAnchorSwap(view, path, fIndex, fRecord);
+    ExchangeNeighbourLinks(path);
+  }
   fDeleteOnApply = !fDeleteOnApply;
   return this;
 }
@@ -111,7 +135,9 @@ FAction* TInsertDeleteAction::Apply(FDocument&) {
 TDragCurveAction::TDragCurveAction(size_t i) : fIndex(uint32_t(i)) {
   newStep = TakePathStepFlag();
   modifiedState = kLeaveModified;
-  SaveAnchorAndOutHandle(ThePath(), i, fOutHandle, fAnchor);
+  const TPath& path = ThePath();
+  SaveAnchorAndOutHandle(path, i, fOutHandle, fAnchor);
+  fPreviousLinked = path.anchors[PreviousAnchorIndex(path, i)].linked;
 }
 
 FAction* TDragCurveAction::Apply(FDocument&) {
@@ -131,17 +157,18 @@ FAction* TDragCurveAction::Apply(FDocument&) {
   e.Segment(i).Marks(p).Marks(i);
   DrawPathElements(view, path, e);
   SwapOutHandle(path.anchors[p], fOutHandle);
+  std::swap(path.anchors[p].linked, fPreviousLinked);
   std::swap(path.anchors[i], fAnchor);
   DrawPathElements(view, path, e);
   return this;
 }
 
-TMagicCloseAction::TMagicCloseAction(std::unique_ptr<FAction> nested) : fNested(std::move(nested)) {
-  newStep = fNested ? fNested->newStep : false;
-  modifiedState = kModified;
-}
-
 namespace {
+
+std::unique_ptr<TTracedSegment> CopyOfFirstTrace(const TPath& path) {
+  if (path.anchors.empty() || !path.anchors[0].trace) return nullptr;
+  return std::make_unique<TTracedSegment>(*path.anchors[0].trace);
+}
 
 void ApplyNested(std::unique_ptr<FAction>& nested, FDocument& document) {
   if (!nested) return;
@@ -151,18 +178,52 @@ void ApplyNested(std::unique_ptr<FAction>& nested, FDocument& document) {
 
 }  // namespace
 
+TMagicCloseAction::TMagicCloseAction(std::unique_ptr<FAction>&& nested)
+    : fFirstTrace(CopyOfFirstTrace(ThePath())), fNested(std::move(nested)) {
+  newStep = fNested ? fNested->newStep : false;
+  modifiedState = kModified;
+}
+
+namespace {
+
+// Anchor 0's trace of an open path is no segment, but it hides anchor 0's
+// in-handle and the last anchor's out-handle: they are drawn around a swap.
+void SwapFirstTrace(IPathView* view, TPath& path, std::unique_ptr<TTracedSegment>& kept) {
+  TPathElements e;
+  e.In(0).Out(path.anchors.size() - 1);
+  DrawPathElements(view, path, e);
+  std::swap(path.anchors[0].trace, kept);
+  DrawPathElements(view, path, e);
+}
+
+}  // namespace
+
+void TMagicCloseAction::Open(TPath& path) {
+  if (!path.closed || path.anchors.empty()) return;
+  MagicOpenPath(ActivePathView(), path);
+  SwapFirstTrace(ActivePathView(), path, fFirstTrace);
+}
+
+void TMagicCloseAction::Close(TPath& path) {
+  if (path.closed || path.anchors.empty()) return;
+  // The close destroys what anchor 0 holds: the kept trace goes there first.
+  SwapFirstTrace(ActivePathView(), path, fFirstTrace);
+  MagicClosePath(ActivePathView(), path);
+  if (!path.closed) SwapFirstTrace(ActivePathView(), path, fFirstTrace);
+}
+
 FAction* TMagicCloseAction::Apply(FDocument& document) {
   TPath& path = ThePath();
   if (fClosedState) {
     ApplyNested(fNested, document);
-    MagicClosePath(ActivePathView(), path);
+    Close(path);
   } else {
-    MagicOpenPath(ActivePathView(), path);
+    Open(path);
     try {
       ApplyNested(fNested, document);
     } catch (...) {
       // The nested edit is as it was: so is the close.
-      MagicClosePath(ActivePathView(), path);
+      Close(path);
       throw;
     }
   }

@@ -34,7 +34,8 @@ class TAppendAction final : public FAction {
 };
 
 // An edit of anchor i and its neighbourhood: the previous anchor's
-// out-handle, the anchor whole, and the next anchor's trace and in-handle.
+// out-handle, the anchor whole, and the next anchor's trace and in-handle,
+// with both neighbours' link flags (a conversion to a Bezier clears them).
 class TEditAction : public FAction {
  public:
   explicit TEditAction(size_t i);
@@ -47,6 +48,7 @@ class TEditAction : public FAction {
  private:
   uint32_t fIndex;
   TPathHandle fOutHandle;
+  bool fPreviousLinked = true;
   TPathAnchor fAnchor;
   TPathAnchor fNext;
 };
@@ -63,7 +65,8 @@ class TCloseAction final : public TEditAction {
 };
 
 // Inserting (built before the insertion: the first Apply deletes the new
-// anchor) or deleting (the first Apply puts the anchor back) anchor i.
+// anchor) or deleting (the first Apply puts the anchor back) anchor i. The
+// link flags of the anchors on either side of the place are exchanged too.
 class TInsertDeleteAction final : public FAction {
  public:
   TInsertDeleteAction(size_t i, bool insertion);
@@ -71,12 +74,16 @@ class TInsertDeleteAction final : public FAction {
   uint32_t MemorySize() const override { return 152; }
 
  private:
+  void ExchangeNeighbourLinks(TPath& path);
+
   bool fDeleteOnApply;
   uint32_t fIndex;
   TPathExchange fRecord;
+  bool fPreviousLinked = true, fNextLinked = true;
 };
 
-// Bending segment i: the previous anchor's out-handle and anchor i whole.
+// Bending segment i: the previous anchor's out-handle and link flag, and
+// anchor i whole.
 class TDragCurveAction final : public FAction {
  public:
   explicit TDragCurveAction(size_t i);
@@ -86,20 +93,28 @@ class TDragCurveAction final : public FAction {
  private:
   uint32_t fIndex;
   TPathHandle fOutHandle;
+  bool fPreviousLinked = true;
   TPathAnchor fAnchor;
 };
 
 // The magic pen's close around the edit it was about to record: Undo opens
 // the path and then undoes the nested edit, Redo redoes it and closes the
 // path. Takes the nested action's new-step flag; undoing marks the document
-// modified.
+// modified. Built on the open path right before the close, it keeps a copy
+// of the trace that anchor 0 holds there, which the close replaces with the
+// closing one, and Undo gives it back. The nested action is taken only once
+// the copy is made: when that fails the caller still holds it.
 class TMagicCloseAction final : public FAction {
  public:
-  explicit TMagicCloseAction(std::unique_ptr<FAction> nested);
+  explicit TMagicCloseAction(std::unique_ptr<FAction>&& nested);
   FAction* Apply(FDocument& document) override;
   uint32_t MemorySize() const override { return 20; }
 
  private:
+  void Open(TPath& path);
+  void Close(TPath& path);
+
   bool fClosedState = false;
+  std::unique_ptr<TTracedSegment> fFirstTrace;
   std::unique_ptr<FAction> fNested;
 };

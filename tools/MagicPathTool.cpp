@@ -110,15 +110,23 @@ void TMagicPathTool::ShowCue() {
 }
 
 void TMagicPathTool::MouseDown() {
+  editing = false;
   if (!OnActiveWorkView()) return;
   SetUsed(true);
   dragStarted = false;
   MagicPenPress();
+  editing = true;
+}
+
+void TMagicPathTool::TakeBackEdit() {
+  pending.reset();
+  if (rollback) rollback->Restore(ActivePathView(), Path());
+  rollback.reset();
 }
 
 void TMagicPathTool::MouseDrag() {
   TToolboxTool::MouseDrag();
-  if (!OnActiveWorkView()) return;
+  if (!editing || !OnActiveWorkView()) return;
   if (!dragStarted) {
     const int32_t dv = int16_t(sPoint.v - sAnchor.v), dh = int16_t(sPoint.h - sAnchor.h);
     if (dv * dv + dh * dh < 20) return;
@@ -128,13 +136,23 @@ void TMagicPathTool::MouseDrag() {
 }
 
 void TMagicPathTool::MouseUp(bool) {
-  if (!pending) return;
-  std::unique_ptr<FAction> action = std::move(pending);
-  if (hoverState == kMagicOnFirstAnchor || hoverState == kMagicCloseCtrl) {
-    action = std::make_unique<TMagicCloseAction>(std::move(action));
-    MagicClosePath(ActivePathView(), Path());
+  editing = false;
+  if (!pending) {
+    rollback.reset();
+    return;
   }
-  THostDoc::Instance().RecordAction(action.release());
+  try {
+    if (hoverState == kMagicOnFirstAnchor || hoverState == kMagicCloseCtrl) {
+      auto close = std::make_unique<TMagicCloseAction>(std::move(pending));
+      MagicClosePath(ActivePathView(), Path());
+      pending = std::move(close);
+    }
+    THostDoc::Instance().RecordAction(pending.release());
+  } catch (...) {
+    TakeBackEdit();
+    throw;
+  }
+  rollback.reset();
 }
 
 void TMagicPathTool::SetCursor() {
@@ -166,6 +184,27 @@ void TMagicPathTool::MagicPenPress() {
   const double w = MagicBandHalfWidth(bandWidth.value);
   TMagicHoverState state = hoverState;
   if (state == kMagicOnLastAnchor && n <= 1) state = kMagicAppend;
+  if (state == kMagicRender) {
+    RenderPathToMask(sPoint, PenSoftness());
+    return;
+  }
+  // A pending action left by a release that never came is recorded as it
+  // stands before this edit starts.
+  if (pending) THostDoc::Instance().RecordAction(pending.release());
+  rollback.reset();
+  rollback.emplace(path);
+  try {
+    PressEdit(*view, path, state, n, t, w);
+  } catch (...) {
+    TakeBackEdit();
+    throw;
+  }
+  if (!pending) rollback.reset();
+}
+
+void TMagicPathTool::PressEdit(IPathView& pathView, TPath& path, TMagicHoverState state, size_t n, int32_t t,
+                               double w) {
+  IPathView* view = &pathView;
   switch (state) {
     case kMagicOnAnchorCtrl:
       pending = std::make_unique<TEditAction>(currentIndex);
@@ -194,16 +233,14 @@ void TMagicPathTool::MagicPenPress() {
       ConvertBezierToTrace(view, path, currentIndex, position);
       SplitTracedSegment(view, path, currentIndex, position);
       return;
-    case kMagicRender:
-      RenderPathToMask(sPoint, PenSoftness());
-      return;
     default:
       break;
   }
   // Appending: a click in empty space, or on the first anchor, or with Ctrl.
   if (n == 0) {
-    THostDoc::Instance().RecordAction(new TAppendAction());
+    auto append = std::make_unique<TAppendAction>();
     AppendAnchorAt(view, path, sPoint);
+    THostDoc::Instance().RecordAction(append.release());
     currentIndex = 1;
     return;
   }
@@ -236,8 +273,15 @@ void TMagicPathTool::MagicPenDragStep() {
     case kMagicAppend: {
       if (path.anchors.empty()) return;
       if (!pending) {
-        pending = std::make_unique<TAppendAction>();
-        AppendTracedAnchor(view, path);
+        rollback.emplace(path);
+        try {
+          pending = std::make_unique<TAppendAction>();
+          AppendTracedAnchor(view, path);
+        } catch (...) {
+          TakeBackEdit();
+          editing = false;
+          throw;
+        }
         currentIndex = path.anchors.size() - 1;
       }
       TInColourHostImage colour;

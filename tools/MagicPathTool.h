@@ -4,7 +4,10 @@
 // The press acts on the hover state found before it; while the button is
 // held the new anchor follows the pointer and the trace is re-routed live;
 // the edit's action is recorded at the release. A click beside a closed path
-// renders it into the mask. The cue is a circle of the band's radius.
+// renders it into the mask. The cue is a circle of the band's radius. An
+// edit that fails (a press, or the record at the release) puts the path back
+// as it was before the press, records nothing, and the drag after a failed
+// press does nothing.
 #pragma once
 
 #include "base/RunTime.h"
@@ -12,6 +15,7 @@
 #include "core/framework/Parameter.h"
 #include "core/framework/ToolboxTool.h"
 #include "paths/MagicPenEdits.h"
+#include "paths/PathEditRollback.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +64,8 @@ class TMagicPathTool final : public TToolboxTool {
   void MagicPenHoverState();
   void MagicPenPress();
   void MagicPenDragStep();
+  // An edit that failed: the path as before the press, no action pending.
+  void TakeBackEdit();
 
   TPreferenceParameter threshold;
   TPreferenceParameter bandWidth;
@@ -68,10 +74,17 @@ class TMagicPathTool final : public TToolboxTool {
   size_t currentIndex = 0;
   double position = 0;
   std::unique_ptr<FAction> pending;
+  // The path as it was before the pending action's edit began.
+  std::optional<TPathEditRollback> rollback;
   int32_t cueRadius = 0;
   bool dragStarted = false;
+  // The press made its change: the drag steps go on with it.
+  bool editing = false;
 
  private:
+  // The press's change of the path by hover state.
+  void PressEdit(IPathView& view, TPath& path, TMagicHoverState state, size_t n, int32_t t, double w);
+
   std::optional<VShortRect> fCueDrawn;
 };
 

@@ -7,11 +7,13 @@
 #include "paths/ActivePathView.h"
 #include "paths/DocumentPath.h"
 #include "paths/PathActions.h"
+#include "paths/PathEditRollback.h"
 #include "paths/PathGeometry.h"
 #include "tools/PathRender.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 TStatic<TPathTool> PathTool;
 
@@ -153,46 +155,50 @@ void TPathTool::BeginEdit(IPathView& view) {
     return;
   }
 
-  const size_t recorded = document.HistoryLength();
-  auto record = [&](FAction* action) { document.RecordAction(action); };
+  // The action is built from the path before the edit and recorded once
+  // the edit is made; an edit that fails part-way puts the path back and
+  // leaves the history (its redo actions too) as it was.
+  TPathEditRollback rollback(path);
+  std::unique_ptr<FAction> action;
+  auto build = [&](FAction* a) { action.reset(a); };
   try {
     switch (fHover.state) {
       case kPenMoveAnchor:
-        record(new TEditAction(i));
+        build(new TEditAction(i));
         ConvertAdjacentTraces(&view, path, i);
         break;
       case kPenRetractLast:
-        record(new TEditAction(i));
+        build(new TEditAction(i));
         RetractHandle(&view, path, i, 1);
         break;
       case kPenCloseAtFirst:
       case kPenCloseFromAnywhere:
         i = 0;
-        record(new TCloseAction());
+        build(new TCloseAction());
         ConvertTraceToBezier(&view, path, 0);
         SetPathClosed(&view, path, true);
         fLink = !path.anchors[0].linked;
         break;
       case kPenHandlePair:
-        record(new TEditAction(i));
+        build(new TEditAction(i));
         ConvertAdjacentTraces(&view, path, i);
         RetractHandle(&view, path, i, 1);
         RetractHandle(&view, path, i, 0);
         fLink = true;
         break;
       case kPenContinueLast:
-        record(new TEditAction(i));
+        build(new TEditAction(i));
         fLink = !path.anchors[i].linked;
         break;
       case kPenCloseRetracted:
         i = 0;
-        record(new TCloseAction());
+        build(new TCloseAction());
         ConvertTraceToBezier(&view, path, 0);
         SetPathClosed(&view, path, true);
         RetractHandle(&view, path, 0, 0);
         break;
       case kPenDeleteAnchor:
-        record(new TInsertDeleteAction(i, false));
+        build(new TInsertDeleteAction(i, false));
         ConvertAdjacentTraces(&view, path, i);
         DeleteAnchorSmoothly(&view, path, i);
         if (i == path.anchors.size()) i = 0;
@@ -200,7 +206,7 @@ void TPathTool::BeginEdit(IPathView& view) {
         break;
       case kPenMoveHandle:
       case kPenUnlinkHandle:
-        record(new TEditAction(i));
+        build(new TEditAction(i));
         if (fHover.side == 1)
           ConvertNextTrace(&view, path, i);
         else
@@ -211,18 +217,18 @@ void TPathTool::BeginEdit(IPathView& view) {
           path.anchors[i].linked = false;
         break;
       case kPenBendSegment:
-        record(new TDragCurveAction(i));
+        build(new TDragCurveAction(i));
         ConvertTraceToBezier(&view, path, i);
         SaveSegmentHandles(path, i, fSegmentHandles);
         break;
       case kPenInsertAnchor:
-        record(new TInsertDeleteAction(i, true));
+        build(new TInsertDeleteAction(i, true));
         PrepareInsertOnTrace(&view, path, i, fHover.t);
         InsertAnchorAtParameter(&view, path, i, fHover.t);
         break;
       case kPenAppend: {
         const VShortPoint at = n ? ConstrainToAngle(view, sPoint, path, n - 1, sModifiers) : sPoint;
-        record(new TAppendAction());
+        build(new TAppendAction());
         AppendAnchorAt(&view, path, at);
         i = path.anchors.size() - 1;
         break;
@@ -230,9 +236,9 @@ void TPathTool::BeginEdit(IPathView& view) {
       case kPenRender:
         break;
     }
+    document.RecordAction(action.release());
   } catch (...) {
-    // An edit that could not be made leaves no action that would undo it.
-    if (document.HistoryLength() > recorded) document.DropNewestAction();
+    rollback.Restore(&view, path);
     throw;
   }
   fEditing = true;

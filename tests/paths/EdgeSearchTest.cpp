@@ -420,6 +420,52 @@ TEST(EdgeSearchOffsets, TraceLiesOnASoftEdgeWithinAQuarterPixel) {
     }
 }
 
+// Slanted noisy edges, shallow to steep and falling or rising, with the
+// trace's ends on the edge inside the picture: every refined point lies
+// within a pixel of the true edge line, and on average within 0.3 pixels.
+// Where an edge leaves the picture there is none to follow; these stay
+// inside.
+TEST(EdgeSearchOffsets, TraceFollowsSlantedNoisyEdgesWithinAPixel) {
+  SetEdgeCostCeilings(100, 3);
+  std::mt19937 random(11);
+  std::normal_distribution<double> noise(0, 8);
+  const int32_t size = 64;
+  for (double slope : {0.2, 0.6, 1.0, 1.7, 2.3, -0.45, -1.3, -2.3}) {
+    TPlainColourImage image(3, size, size, 0);
+    // The edge: x = 32.3 + slope (y - 32), coverage by 4 x 4 subsamples.
+    auto edgeX = [&](double y) { return 32.3 + slope * (y - 32); };
+    for (int32_t v = 0; v < size; ++v)
+      for (int32_t h = 0; h < size; ++h) {
+        double cover = 0;
+        for (int sy = 0; sy < 4; ++sy)
+          for (int sx = 0; sx < 4; ++sx)
+            cover += h + (sx + 0.5) / 4 > edgeX(v + (sy + 0.5) / 4) ? 1.0 / 16 : 0;
+        for (int32_t c = 0; c < 3; ++c)
+          image.pixels[image.Index(v, h, c)] = uint8_t(std::clamp(60 + 120 * cover + noise(random) + c * 10, 0.0, 255.0));
+      }
+    const int32_t span = std::min(26, int32_t(26 / std::abs(slope)));
+    const VPoint a{32 - span, int32_t(std::lround(edgeX(32 - span)))};
+    const VPoint b{32 + span, int32_t(std::lround(edgeX(32 + span)))};
+    TEdgeSearch s;
+    SetUpEdgeSearch(a, s, image, b, 35.08);
+    std::vector<TTracePoint> list;
+    FindEdgePath(s, list, b);
+    const double norm = std::sqrt(1 + slope * slope);
+    double sum = 0, largest = 0;
+    int32_t count = 0;
+    for (const TTracePoint& p : list) {
+      if (p.v < a.v + 4 || p.v > b.v - 4) continue;
+      const double d = std::abs(p.fx - edgeX(p.fy)) / norm;
+      sum += d;
+      largest = std::max(largest, d);
+      ++count;
+    }
+    ASSERT_GT(count, 8) << slope;
+    EXPECT_LT(largest, 1.0) << "slope " << slope << ": " << Describe(Lattice(list));
+    EXPECT_LT(sum / count, 0.3) << "slope " << slope;
+  }
+}
+
 // A plain Dijkstra: measures, band and costs of its own from the pixels
 // (128 outside), a binary heap ordered by cost and then newest first, the
 // same order of relaxing neighbours.

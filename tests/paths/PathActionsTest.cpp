@@ -121,10 +121,10 @@ std::vector<TEdit> Edits() {
          SaveSegmentHandles(p, i, memory);
          DragSegment(v, p, i, VShortPoint{-12, 5}, memory);
        }},
-      // The magic pen's open paths come from its own opening, which leaves
-      // anchor 0 without a trace.
+      // On open traced shapes anchor 0 holds a trace of its own, which the
+      // close replaces and Undo must give back.
       {"magic close",
-       [](const TPath& p, size_t i) { return !p.closed && i == 0 && p.anchors.size() >= 2 && !p.anchors[0].trace; },
+       [](const TPath& p, size_t i) { return !p.closed && i == 0 && p.anchors.size() >= 2; },
        [](FDocument& d, IPathView* v, TPath& p, size_t) {
          auto pending = std::make_unique<TAppendAction>();
          AppendTracedAnchor(v, p);
@@ -163,15 +163,46 @@ TEST_F(PathActions, EveryEditUndoesAndRedoesWithTheScreenShowingThePath) {
             const TPath after = CopyOf(Path());
             for (int round = 0; round < 2; ++round) {
               Doc().Undo();
-              // A conversion unlinks the neighbours, which the edit's
-              // snapshot does not hold.
-              EXPECT_EQ(Differences(Path(), before, !traces), "") << what << " undone";
+              EXPECT_EQ(Differences(Path(), before), "") << what << " undone";
               EXPECT_TRUE(ScreenShows(view, Path())) << what << " undone";
               Doc().Redo();
               EXPECT_EQ(Differences(Path(), after), "") << what << " redone";
               EXPECT_TRUE(ScreenShows(view, Path())) << what << " redone";
             }
           }
+}
+
+// A conversion of a trace to a Bezier unlinks both its anchors, which may be
+// the edited anchor's neighbours: Undo gives each its own flag back, linked
+// or not, and Redo the cleared one, also where one anchor is the neighbour
+// on both sides.
+TEST_F(PathActions, UndoGivesBackTheLinkFlagsAConversionCleared) {
+  size_t unlinked = 0;
+  for (const TEdit& edit : Edits())
+    for (size_t n : {2, 3, 5})
+      for (bool closed : {false, true})
+        for (size_t i = 0; i < n; ++i) {
+          TPath shape = ShapedPath(n, closed, true);
+          for (size_t k = 0; k < n; ++k) shape.anchors[k].linked = k % 3 != 1;
+          Show(std::move(shape));
+          if (!edit.applies(Path(), i)) continue;
+          const std::string what = std::string(edit.name) + " n " + std::to_string(n) +
+                                   (closed ? " closed" : " open") + " i " + std::to_string(i);
+          const TPath before = CopyOf(Path());
+          edit.run(Doc(), &view, Path(), i);
+          const TPath after = CopyOf(Path());
+          for (size_t k = 0; k < before.anchors.size() && k < after.anchors.size(); ++k)
+            unlinked += before.anchors[k].linked && !after.anchors[k].linked;
+          for (int round = 0; round < 2; ++round) {
+            Doc().Undo();
+            EXPECT_EQ(Differences(Path(), before), "") << what << " undone";
+            Doc().Redo();
+            EXPECT_EQ(Differences(Path(), after), "") << what << " redone";
+          }
+          EXPECT_TRUE(ScreenShows(view, Path())) << what;
+        }
+  // The table does reach edits that unlink linked anchors.
+  EXPECT_GT(unlinked, 20u);
 }
 
 TEST_F(PathActions, ModifiedStatesAndSizes) {
