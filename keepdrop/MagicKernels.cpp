@@ -1,10 +1,21 @@
 #include "keepdrop/MagicKernels.h"
 
 #include "base/Exceptions.h"
+#include "base/WorkerPool.h"
 #include "core/framework/Progress.h"
+#include "core/host/DocumentChannels.h"
+#include "core/host/HostImages.h"
+#include "core/host/PlugIn.h"
 #include "core/image/AreaIterator.h"
+#include "keepdrop/KeepDropArea.h"
+#include "keepdrop/KeepDropOperators.h"
+#include "keepdrop/LocalColour.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -214,9 +225,261 @@ void TMagicAreaKernelOf<D>::EndTile(const VRect& cell) {
   EndOpHandle(handle, cell, begun);
 }
 
+namespace {
+
+// What the threaded whole-image pass may add at most: the cells' copies and
+// the map builds under way, whatever the tile sizes (well under 64 MB).
+constexpr size_t kThreadedPassBudget = size_t(40) << 20;
+
+std::unique_ptr<TKeepDropImp> BuildLike(EKeepDropOpKind kind, TKeepDropDepth8) { return BuildKeepDropOp(kind); }
+std::unique_ptr<TSKeepDropImp> BuildLike(EKeepDropOpKind kind, TKeepDropDepth16) { return BuildSKeepDropOp(kind); }
+
+std::unique_ptr<TRasterBuffer> BuildTileMap(const TKeepDropArea& area, const VRect& tile, int32_t channels,
+                                            TKeepDropDepth8) {
+  return MakeTileColourMap(area.Seeds(), tile, channels);
+}
+std::unique_ptr<TSRasterBuffer> BuildTileMap(const TKeepDropArea& area, const VRect& tile, int32_t channels,
+                                             TKeepDropDepth16) {
+  return MakeSTileColourMap(area.Seeds(), tile, channels);
+}
+std::deque<std::unique_ptr<TRasterBuffer>>& CacheOf(TKeepDropArea& area, TKeepDropDepth8) { return area.MapCache8(); }
+std::deque<std::unique_ptr<TSRasterBuffer>>& CacheOf(TKeepDropArea& area, TKeepDropDepth16) {
+  return area.MapCache16();
+}
+
+// A locked image's cell copied into a buffer of its own, pixels packed
+// `samples` apart, so the lock can go before the workers read it.
+template <class D>
+void CopyCell(IOfflineImage& image, const XRect& cell, std::vector<typename D::Sample>& into) {
+  using Sample = typename D::Sample;
+  const int32_t width = cell.Width(), samples = image.channelCount;
+  into.resize(size_t(width) * size_t(cell.Height()) * size_t(samples));
+  const VPixelLock lock = Lock<D>(image, cell, true);
+  struct TUnlock {
+    IOfflineImage& image;
+    const XRect& cell;
+    ~TUnlock() { Unlock<D>(image, cell); }
+  } unlock{image, cell};
+  Sample* to = into.data();
+  VPixelLock row = lock;
+  for (int32_t v = 0; v < cell.Height(); ++v, to += intptr_t(width) * samples) {
+    const Sample* from = SampleAt<D>(row);
+    if (row.columnStep == samples) {
+      std::memcpy(to, from, size_t(width) * size_t(samples) * sizeof(Sample));
+    } else {
+      for (int32_t i = 0; i < width; ++i)
+        std::copy_n(from + intptr_t(i) * row.columnStep, samples, to + intptr_t(i) * samples);
+    }
+    row = Moved<D>(row, row.rowStep);
+  }
+}
+
+// One cell in flight: its own operator (the shared one's cursors and local
+// colour state cannot serve two cells at once), the copies of the read-back
+// and source pixels, and the difference computed for it.
+template <class D>
+struct TPassSlot {
+  using Sample = typename D::Sample;
+  std::unique_ptr<TKeepDropImpOf<D>> op;
+  XRect cell{0, 0, 0, 0};
+  bool opBegun = false;
+  std::vector<Sample> readBack, source, delta;
+
+  void End() {
+    if (!opBegun) return;
+    opBegun = false;
+    op->End(cell);
+  }
+};
+
+// Ends the operators of the batch's cells that are still open, when an
+// exception leaves the batch.
+template <class D>
+struct TBatchGuard {
+  std::vector<TPassSlot<D>>& slots;
+  ~TBatchGuard() {
+    for (TPassSlot<D>& slot : slots) {
+      try {
+        slot.End();
+      } catch (...) {
+        // The exception already leaving the pass is the one to report.
+      }
+    }
+  }
+};
+
+// The tile maps of the batch's cells built by the workers and put at the
+// front of the areas' caches, so that the operators' set-up on the calling
+// thread finds them there instead of building them one after the other.
+// The maps are the very ones the set-up would build.
+template <class D>
+class TMapPrebuild {
+ public:
+  TMapPrebuild() {
+    fOn = !D::kDeep || Is16Bit();
+    if (!fOn) return;
+    for (bool keep : {true, false})
+      if (GetArea(keep).HasSeeds()) fAreas.push_back(&GetArea(keep));
+    fOn = !fAreas.empty();
+    if (!fOn) return;
+    fTile = TReadOutOpacityHostImage().TileSize();
+    fOn = fTile.v > 0 && fTile.h > 0;
+  }
+  bool On() const { return fOn; }
+  const VPoint& Tile() const { return fTile; }
+
+  void Build(const std::vector<XRect>& cells, TWorkerPool& pool) {
+    if (!fOn) return;
+    struct TJob {
+      TKeepDropArea* area;
+      VRect tile;
+      std::unique_ptr<typename TKeepDropMapOf<D>::type> map;
+    };
+    std::vector<TJob> jobs;
+    for (TKeepDropArea* area : fAreas)
+      for (const XRect& cell : cells) {
+        // The tile the set-up's cache lookup asks for, by the same rule.
+        const int32_t top = cell.top - cell.top % fTile.v, left = cell.left - cell.left % fTile.h;
+        const VRect tile{top, left, top + fTile.v, left + fTile.h};
+        if (!Contains(tile, cell) || Cached(*area, tile)) continue;
+        bool twice = false;
+        for (const TJob& j : jobs) twice |= j.area == area && SameRect(j.tile, tile);
+        if (!twice) jobs.push_back(TJob{area, tile, nullptr});
+      }
+    const int32_t channels = DocumentChannelCount;
+    pool.Run(int32_t(jobs.size()), [&](int32_t i, int32_t) {
+      jobs[size_t(i)].map = BuildTileMap(*jobs[size_t(i)].area, jobs[size_t(i)].tile, channels, D());
+    });
+    for (TJob& j : jobs) {
+      auto& cache = CacheOf(*j.area, D());
+      cache.push_front(std::move(j.map));
+      if (cache.size() > kMapCacheSize) cache.pop_back();
+    }
+  }
+
+ private:
+  static bool Contains(const VRect& outer, const XRect& inner) {
+    return outer.left <= inner.left && outer.right >= inner.right && outer.top <= inner.top &&
+           outer.bottom >= inner.bottom;
+  }
+  static bool SameRect(const VRect& a, const VRect& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+  }
+  static bool Cached(TKeepDropArea& area, const VRect& tile) {
+    for (const auto& map : CacheOf(area, D()))
+      if (map && SameRect(map->Bounds(), tile)) return true;
+    return false;
+  }
+
+  bool fOn = false;
+  VPoint fTile{0, 0};
+  std::vector<TKeepDropArea*> fAreas;
+};
+
+// How many cells are in flight at once: one a thread, no more than an area's
+// cache holds (the prebuilt maps must still be there at the set-up), and no
+// more than the budget allows for their copies and map builds.
+template <class D>
+int32_t SlotsFor(const TBufferImageOf<typename TMagicDepth<D>::Ops>& output, const IOfflineImage& readBack,
+                 const IOfflineImage& source, const VPoint& mapTile, int32_t threads) {
+  const VPoint cell = output.TileSize();
+  const size_t area = size_t(std::max(cell.v, 1)) * size_t(std::max(cell.h, 1));
+  size_t bytes = area * sizeof(typename D::Sample) *
+                 size_t(output.channelCount + readBack.channelCount + source.channelCount);
+  if (mapTile.v > 0) {
+    // Two maps a cell (one a side) and the grids their builds sweep.
+    const size_t mapArea = size_t(mapTile.v) * size_t(mapTile.h);
+    const size_t grid = size_t(mapTile.v + 2 * kLocalColourMargin) * size_t(mapTile.h + 2 * kLocalColourMargin);
+    bytes += 2 * (mapArea * 4 * sizeof(typename D::Sample) + grid * sizeof(TNearestSeedCell));
+  }
+  const size_t byBudget = std::max<size_t>(kThreadedPassBudget / std::max<size_t>(bytes, 1), 1);
+  return int32_t(std::min<size_t>({size_t(threads), kMapCacheSize, byBudget}));
+}
+
+// The whole-image pass over several threads: the calling thread sets each
+// cell up (operator set-up, read-back and source read into the cell's own
+// copies), the workers compute the cells' differences, and the calling
+// thread writes them into the buffer, ends the cells and polls the progress,
+// a batch at a time. False, having done nothing, where one thread must do it.
+template <class D>
+bool RunThreaded(TBufferImageOf<typename TMagicDepth<D>::Ops>& output, const TKeepDropOpHandleOf<D>& handle) {
+  using Sample = typename D::Sample;
+  const int32_t threads = PassWorkerCount();
+  if (threads <= 1) return false;
+  TMapPrebuild<D> maps;
+  const int32_t slotCount =
+      SlotsFor<D>(output, *handle.readBack, *handle.source, maps.On() ? maps.Tile() : VPoint{0, 0}, threads);
+  if (slotCount <= 1) return false;
+
+  const EKeepDropOpKind kind = handle.Op().Kind();
+  std::vector<TPassSlot<D>> slots(static_cast<size_t>(slotCount));
+  for (TPassSlot<D>& slot : slots) slot.op = BuildLike(kind, D());
+  TWorkerPool pool(slotCount);
+  const int32_t samples = output.channelCount;
+  TCellProgress progress(output);
+  ITileRectIterator cells(output, output.TileSize());
+  std::vector<XRect> batch;
+  bool more = true;
+  while (more) {
+    batch.clear();
+    while (int32_t(batch.size()) < slotCount && (more = cells.Next())) batch.push_back(XRect(cells));
+    if (batch.empty()) break;
+    maps.Build(batch, pool);
+    const int32_t n = int32_t(batch.size());
+    TBatchGuard<D> guard{slots};
+    for (int32_t i = 0; i < n; ++i) {
+      TPassSlot<D>& slot = slots[size_t(i)];
+      slot.cell = batch[size_t(i)];
+      slot.op->Begin(slot.cell);
+      slot.opBegun = true;
+      CopyCell<D>(*handle.readBack, slot.cell, slot.readBack);
+      CopyCell<D>(*handle.source, slot.cell, slot.source);
+    }
+    pool.Run(n, [&](int32_t i, int32_t) {
+      TPassSlot<D>& slot = slots[size_t(i)];
+      TKeepDropImpOf<D>& op = *slot.op;
+      const int32_t width = slot.cell.Width(), height = slot.cell.Height();
+      const int32_t rStep = handle.readBack->channelCount, sStep = handle.source->channelCount;
+      slot.delta.resize(size_t(width) * size_t(height) * size_t(samples));
+      Sample* o = slot.delta.data();
+      const Sample* r = slot.readBack.data();
+      const Sample* s = slot.source.data();
+      for (int32_t row = 0; row < height; ++row) {
+        op.ApplyRow(o, samples, r, rStep, s, sStep, width);
+        for (int32_t p = 0; p < width; ++p)
+          for (int32_t c = 0; c < samples; ++c) o[intptr_t(p) * samples + c] ^= r[intptr_t(p) * rStep + c];
+        o += intptr_t(width) * samples;
+        r += intptr_t(width) * rStep;
+        s += intptr_t(width) * sStep;
+        op.Advance(VPoint{1, -width});
+      }
+    });
+    for (int32_t i = 0; i < n; ++i) {
+      TPassSlot<D>& slot = slots[size_t(i)];
+      const XRect& cell = slot.cell;
+      VPixelLock start = Lock<D>(output, cell, true), cursor = start;
+      VPixelLock row = start;
+      const Sample* from = slot.delta.data();
+      for (int32_t v = 0; v < cell.Height(); ++v, from += intptr_t(cell.Width()) * samples) {
+        Sample* to = SampleAt<D>(row);
+        for (int32_t p = 0; p < cell.Width(); ++p)
+          std::copy_n(from + intptr_t(p) * samples, samples, to + intptr_t(p) * row.columnStep);
+        row = Moved<D>(row, row.rowStep);
+      }
+      EndOutput<D>(output, cursor, start, cell);
+      slot.End();
+      progress.CellDone(cell);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 template <class D>
 void TMagicAreaKernelOf<D>::Run(Buffer& output, const TKeepDropOpHandleOf<D>& op) {
   TMagicAreaKernelOf k(op, output);
+  if (RunThreaded<D>(output, k.handle)) return;
   TKeepDropImpOf<D>& imp = k.handle.Op();
   const int32_t samples = output.channelCount;
   TCellProgress progress(output);
