@@ -81,25 +81,28 @@ void StrokeStep(benchmark::State& state) {
 }
 
 // The whole-image command on one thread and on the pool, its speed-up over
-// one thread (target: at least half the threads, up to 8) and, on the pool,
-// the peak memory it adds.
+// one thread (target: at least half the threads, up to 8), and each pass's
+// peak above the resident set before the first one. The second pass reuses
+// heap the first gave back, so its figure bounds what it needs in all.
 void WholeImageOnThreads(TBenchDocument& document, const char* what) {
   const long before = PeakKilobytes();
   double seconds[2] = {0, 0};
   const int32_t threads[2] = {1, PassWorkerCount()};
+  long baseline = 0;
   for (int32_t run = 0; run < 2; ++run) {
     const int32_t previous = SetPassWorkerCount(threads[run]);
     ResetPeak();
     const long resident = PeakKilobytes();
+    if (run == 0) baseline = resident;
     const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<FAction> action(NewMagicWholeAction());
     seconds[run] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long peak = PeakKilobytes();
     SetPassWorkerCount(previous);
-    std::printf("whole image, %s, %d thread%s: %.2f s, peak %.1f MB above the %.1f MB resident before "
-                "(document %.1f MB)\n",
-                what, threads[run], threads[run] == 1 ? "" : "s", seconds[run], double(peak - resident) / 1024,
-                double(resident) / 1024, double(before) / 1024);
+    std::printf("whole image, %s, %d thread%s: %.2f s, peak %.1f MB above the %.1f MB resident before the "
+                "first pass (document %.1f MB)\n",
+                what, threads[run], threads[run] == 1 ? "" : "s", seconds[run], double(peak - baseline) / 1024,
+                double(baseline) / 1024, double(before) / 1024);
     benchmark::DoNotOptimize(action.get());
   }
   const double speedUp = seconds[0] / seconds[1];

@@ -284,6 +284,7 @@ struct TPassSlot {
   XRect cell{0, 0, 0, 0};
   bool opBegun = false;
   std::vector<Sample> readBack, source, delta;
+  bool uniform = false;  // every pixel of the delta alike
 
   void End() {
     if (!opBegun) return;
@@ -309,7 +310,7 @@ struct TBatchGuard {
 };
 
 // The tile maps of the batch's cells built by the workers and put at the
-// front of the areas' caches, so that the operators' set-up on the calling
+// front of the areas' caches in turn, so that the operators' set-up on the calling
 // thread finds them there instead of building them one after the other.
 // The maps are the very ones the set-up would build.
 template <class D>
@@ -328,29 +329,33 @@ class TMapPrebuild {
   bool On() const { return fOn; }
   const VPoint& Tile() const { return fTile; }
 
+  // The maps the cells will ask for, built on the workers; each is kept with
+  // the first cell that needs it.
   void Build(const std::vector<XRect>& cells, TWorkerPool& pool) {
+    fJobs.clear();
     if (!fOn) return;
-    struct TJob {
-      TKeepDropArea* area;
-      VRect tile;
-      std::unique_ptr<typename TKeepDropMapOf<D>::type> map;
-    };
-    std::vector<TJob> jobs;
     for (TKeepDropArea* area : fAreas)
-      for (const XRect& cell : cells) {
+      for (size_t c = 0; c < cells.size(); ++c) {
+        const XRect& cell = cells[c];
         // The tile the set-up's cache lookup asks for, by the same rule.
         const int32_t top = cell.top - cell.top % fTile.v, left = cell.left - cell.left % fTile.h;
         const VRect tile{top, left, top + fTile.v, left + fTile.h};
         if (!Contains(tile, cell) || Cached(*area, tile)) continue;
         bool twice = false;
-        for (const TJob& j : jobs) twice |= j.area == area && SameRect(j.tile, tile);
-        if (!twice) jobs.push_back(TJob{area, tile, nullptr});
+        for (const TJob& j : fJobs) twice |= j.area == area && SameRect(j.tile, tile);
+        if (!twice) fJobs.push_back(TJob{area, tile, int32_t(c), nullptr});
       }
     const int32_t channels = DocumentChannelCount;
-    pool.Run(int32_t(jobs.size()), [&](int32_t i, int32_t) {
-      jobs[size_t(i)].map = BuildTileMap(*jobs[size_t(i)].area, jobs[size_t(i)].tile, channels, D());
+    pool.Run(int32_t(fJobs.size()), [&](int32_t i, int32_t) {
+      TJob& job = fJobs[size_t(i)];
+      job.map = BuildTileMap(*job.area, job.tile, channels, D());
     });
-    for (TJob& j : jobs) {
+  }
+  // The maps of the cells from first to last (no more than a cache holds) at
+  // the front of their areas' caches.
+  void Offer(int32_t first, int32_t last) {
+    for (TJob& j : fJobs) {
+      if (!j.map || j.cell < first || j.cell >= last) continue;
       auto& cache = CacheOf(*j.area, D());
       cache.push_front(std::move(j.map));
       if (cache.size() > kMapCacheSize) cache.pop_back();
@@ -371,14 +376,23 @@ class TMapPrebuild {
     return false;
   }
 
+  struct TJob {
+    TKeepDropArea* area;
+    VRect tile;
+    int32_t cell;
+    std::unique_ptr<typename TKeepDropMapOf<D>::type> map;
+  };
   bool fOn = false;
   VPoint fTile{0, 0};
   std::vector<TKeepDropArea*> fAreas;
+  std::vector<TJob> fJobs;
 };
 
-// How many cells are in flight at once: one a thread, no more than an area's
-// cache holds (the prebuilt maps must still be there at the set-up), and no
-// more than the budget allows for their copies and map builds.
+// How many cells are in flight at once: a few a thread, so that a thread the
+// system holds back does not hold the batch, and no more than the budget
+// allows for their copies, their operators' maps and the map builds.
+constexpr int32_t kCellsPerThread = 4;
+
 template <class D>
 int32_t SlotsFor(const TBufferImageOf<typename TMagicDepth<D>::Ops>& output, const IOfflineImage& readBack,
                  const IOfflineImage& source, const VPoint& mapTile, int32_t threads) {
@@ -386,14 +400,17 @@ int32_t SlotsFor(const TBufferImageOf<typename TMagicDepth<D>::Ops>& output, con
   const size_t area = size_t(std::max(cell.v, 1)) * size_t(std::max(cell.h, 1));
   size_t bytes = area * sizeof(typename D::Sample) *
                  size_t(output.channelCount + readBack.channelCount + source.channelCount);
+  size_t building = 0;
   if (mapTile.v > 0) {
-    // Two maps a cell (one a side) and the grids their builds sweep.
-    const size_t mapArea = size_t(mapTile.v) * size_t(mapTile.h);
+    // A map a side in each cell's operator and one built ahead for it; a
+    // grid in each build under way.
+    bytes += 2 * (area + size_t(mapTile.v) * size_t(mapTile.h)) * 4 * sizeof(typename D::Sample);
     const size_t grid = size_t(mapTile.v + 2 * kLocalColourMargin) * size_t(mapTile.h + 2 * kLocalColourMargin);
-    bytes += 2 * (mapArea * 4 * sizeof(typename D::Sample) + grid * sizeof(TNearestSeedCell));
+    building = size_t(threads) * (grid * sizeof(TNearestSeedCell) + size_t(mapTile.v) * size_t(mapTile.h) * 8);
   }
-  const size_t byBudget = std::max<size_t>(kThreadedPassBudget / std::max<size_t>(bytes, 1), 1);
-  return int32_t(std::min<size_t>({size_t(threads), kMapCacheSize, byBudget}));
+  if (building >= kThreadedPassBudget) return 1;
+  const size_t byBudget = std::max<size_t>((kThreadedPassBudget - building) / std::max<size_t>(bytes, 1), 1);
+  return int32_t(std::min<size_t>(size_t(threads) * kCellsPerThread, byBudget));
 }
 
 // The whole-image pass over several threads: the calling thread sets each
@@ -414,7 +431,7 @@ bool RunThreaded(TBufferImageOf<typename TMagicDepth<D>::Ops>& output, const TKe
   const EKeepDropOpKind kind = handle.Op().Kind();
   std::vector<TPassSlot<D>> slots(static_cast<size_t>(slotCount));
   for (TPassSlot<D>& slot : slots) slot.op = BuildLike(kind, D());
-  TWorkerPool pool(slotCount);
+  TWorkerPool pool(std::min(threads, slotCount));
   const int32_t samples = output.channelCount;
   TCellProgress progress(output);
   ITileRectIterator cells(output, output.TileSize());
@@ -424,16 +441,22 @@ bool RunThreaded(TBufferImageOf<typename TMagicDepth<D>::Ops>& output, const TKe
     batch.clear();
     while (int32_t(batch.size()) < slotCount && (more = cells.Next())) batch.push_back(XRect(cells));
     if (batch.empty()) break;
-    maps.Build(batch, pool);
     const int32_t n = int32_t(batch.size());
     TBatchGuard<D> guard{slots};
-    for (int32_t i = 0; i < n; ++i) {
-      TPassSlot<D>& slot = slots[size_t(i)];
-      slot.cell = batch[size_t(i)];
-      slot.op->Begin(slot.cell);
-      slot.opBegun = true;
-      CopyCell<D>(*handle.readBack, slot.cell, slot.readBack);
-      CopyCell<D>(*handle.source, slot.cell, slot.source);
+    // The batch's maps, then the cells' set-up, which copies them out of the
+    // caches, as many cells at a time as a cache holds.
+    maps.Build(batch, pool);
+    for (int32_t first = 0; first < n; first += int32_t(kMapCacheSize)) {
+      const int32_t last = std::min(n, first + int32_t(kMapCacheSize));
+      maps.Offer(first, last);
+      for (int32_t i = first; i < last; ++i) {
+        TPassSlot<D>& slot = slots[size_t(i)];
+        slot.cell = batch[size_t(i)];
+        slot.op->Begin(slot.cell);
+        slot.opBegun = true;
+        CopyCell<D>(*handle.readBack, slot.cell, slot.readBack);
+        CopyCell<D>(*handle.source, slot.cell, slot.source);
+      }
     }
     pool.Run(n, [&](int32_t i, int32_t) {
       TPassSlot<D>& slot = slots[size_t(i)];
@@ -453,20 +476,36 @@ bool RunThreaded(TBufferImageOf<typename TMagicDepth<D>::Ops>& output, const TKe
         s += intptr_t(width) * sStep;
         op.Advance(VPoint{1, -width});
       }
+      // Most cells of a pass change nothing or change every pixel alike.
+      const Sample* first = slot.delta.data();
+      slot.uniform = true;
+      for (size_t at = size_t(samples); at < slot.delta.size() && slot.uniform; at += size_t(samples))
+        slot.uniform = std::equal(first, first + samples, first + at);
     });
     for (int32_t i = 0; i < n; ++i) {
       TPassSlot<D>& slot = slots[size_t(i)];
       const XRect& cell = slot.cell;
-      VPixelLock start = Lock<D>(output, cell, true), cursor = start;
-      VPixelLock row = start;
-      const Sample* from = slot.delta.data();
-      for (int32_t v = 0; v < cell.Height(); ++v, from += intptr_t(cell.Width()) * samples) {
-        Sample* to = SampleAt<D>(row);
-        for (int32_t p = 0; p < cell.Width(); ++p)
-          std::copy_n(from + intptr_t(p) * samples, samples, to + intptr_t(p) * row.columnStep);
-        row = Moved<D>(row, row.rowStep);
+      if (slot.uniform && !slot.delta.empty()) {
+        // The cell is its tile of the buffer's grid: what writing the value
+        // into every pixel and compacting would leave.
+        output.UnmapTile(VPoint{cell.top, cell.left}, slot.delta.data());
+      } else {
+        VPixelLock start = Lock<D>(output, cell, true), cursor = start;
+        VPixelLock row = start;
+        const Sample* from = slot.delta.data();
+        const size_t rowSamples = size_t(cell.Width()) * size_t(samples);
+        for (int32_t v = 0; v < cell.Height(); ++v, from += rowSamples) {
+          Sample* to = SampleAt<D>(row);
+          if (row.columnStep == samples) {
+            std::memcpy(to, from, rowSamples * sizeof(Sample));
+          } else {
+            for (int32_t p = 0; p < cell.Width(); ++p)
+              std::copy_n(from + intptr_t(p) * samples, samples, to + intptr_t(p) * row.columnStep);
+          }
+          row = Moved<D>(row, row.rowStep);
+        }
+        EndOutput<D>(output, cursor, start, cell);
       }
-      EndOutput<D>(output, cursor, start, cell);
       slot.End();
       progress.CellDone(cell);
     }

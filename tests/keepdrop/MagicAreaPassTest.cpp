@@ -120,7 +120,14 @@ void CheckThreadedAgainstOneThread(uint32_t seed) {
         TMagicAreaKernelOf<D>::Run(*out, op);
       }
       SetPassWorkerCount(previous);
-      return Samples<Ops, Sample>(*out, bounds);
+      // The samples, and which tiles hold storage: uniform cells compacted alike.
+      std::vector<Sample> all = Samples<Ops, Sample>(*out, bounds);
+      for (int32_t v = 0; v < height; v += cell.v)
+        for (int32_t h = 0; h < width; h += cell.h) {
+          Sample fill[4];
+          all.push_back(out->IsUniform(VRect{v, h, v + 1, h + 1}, fill) ? 1 : 0);
+        }
+      return all;
     };
     // The threaded passes first, while the areas' map caches are empty.
     std::vector<std::vector<Sample>> threaded;

@@ -274,8 +274,8 @@ void CheckTearDowns(const char* depth) {
       {"read-back lock fails", true, -1, 0, -1, false},
       {"source lock fails in the second cell", true, -1, -1, 1, false},
       {"source lock fails, whole image", false, -1, -1, 0, false},
-      // Four threads take the 3 x 3 cells four at a time.
-      {"read-back lock fails in the second batch of the whole image", false, -1, 5, -1, false},
+      // Set up on the calling thread while the earlier cells wait for the workers.
+      {"read-back lock fails in the sixth cell of the whole image", false, -1, 5, -1, false},
   };
   // One thread, and several: a threaded pass must close the same way and
   // leave no thread behind.
