@@ -254,12 +254,8 @@ void CopyCell(IOfflineImage& image, const XRect& cell, std::vector<typename D::S
   using Sample = typename D::Sample;
   const int32_t width = cell.Width(), samples = image.channelCount;
   into.resize(size_t(width) * size_t(cell.Height()) * size_t(samples));
+  // Nothing between the lock and the unlock can throw.
   const VPixelLock lock = Lock<D>(image, cell, true);
-  struct TUnlock {
-    IOfflineImage& image;
-    const XRect& cell;
-    ~TUnlock() { Unlock<D>(image, cell); }
-  } unlock{image, cell};
   Sample* to = into.data();
   VPixelLock row = lock;
   for (int32_t v = 0; v < cell.Height(); ++v, to += intptr_t(width) * samples) {
@@ -272,6 +268,7 @@ void CopyCell(IOfflineImage& image, const XRect& cell, std::vector<typename D::S
     }
     row = Moved<D>(row, row.rowStep);
   }
+  Unlock<D>(image, cell);
 }
 
 // One cell in flight: its own operator (the shared one's cursors and local
@@ -310,9 +307,9 @@ struct TBatchGuard {
 };
 
 // The tile maps of the batch's cells built by the workers and put at the
-// front of the areas' caches in turn, so that the operators' set-up on the calling
-// thread finds them there instead of building them one after the other.
-// The maps are the very ones the set-up would build.
+// front of the areas' caches in turn, so that the operators' set-up on the
+// calling thread finds them there instead of building them one after the
+// other. The maps are the very ones the set-up would build.
 template <class D>
 class TMapPrebuild {
  public:
@@ -428,6 +425,9 @@ bool RunThreaded(TBufferImageOf<typename TMagicDepth<D>::Ops>& output, const TKe
       SlotsFor<D>(output, *handle.readBack, *handle.source, maps.On() ? maps.Tile() : VPoint{0, 0}, threads);
   if (slotCount <= 1) return false;
 
+  // Each cell's operator is built like the shared one, from the lists, areas
+  // and settings it was built from: nothing changes them while the pass holds
+  // the calling thread.
   const EKeepDropOpKind kind = handle.Op().Kind();
   std::vector<TPassSlot<D>> slots(static_cast<size_t>(slotCount));
   for (TPassSlot<D>& slot : slots) slot.op = BuildLike(kind, D());
