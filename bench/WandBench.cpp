@@ -2,7 +2,8 @@
 // four keep and four drop colours, erase mode on an opaque mask: the whole
 // document is background, so the region grows over every pixel through the
 // operator. Its time is printed beside the whole-image command over the same
-// document (one operator pass without the growing) as a ratio.
+// document (one operator pass without the growing, on one thread) as a ratio.
+#include "base/WorkerPool.h"
 #include "bench/MagicBenchDocument.h"
 #include "core/framework/ToolboxState.h"
 #include "core/host/DocumentChannels.h"
@@ -49,7 +50,10 @@ void WandClick(benchmark::State& state) {
   double wand = 0, whole = 0;
   for (auto _ : state) {
     wand += Seconds([] { return NewWandAction(VPoint{kHeight / 2, kWidth / 2}); });
+    // The wand grows on one thread: the pass it is held against runs on one too.
+    const int32_t threads = SetPassWorkerCount(1);
     whole += Seconds([] { return NewMagicWholeAction(); });
+    SetPassWorkerCount(threads);
   }
   const double n = double(state.iterations());
   state.counters["wand_s"] = wand / n;

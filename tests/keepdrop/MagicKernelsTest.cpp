@@ -3,6 +3,7 @@
 // the coverage blend, the drives against each other and against the
 // operator pixel by pixel, and the tear-downs on cancel and failed set-up.
 #include "base/Exceptions.h"
+#include "base/WorkerPool.h"
 #include "core/framework/Progress.h"
 #include "keepdrop/MagicKernels.h"
 #include "tests/keepdrop/KeepDropOpFixture.h"
@@ -273,35 +274,45 @@ void CheckTearDowns(const char* depth) {
       {"read-back lock fails", true, -1, 0, -1, false},
       {"source lock fails in the second cell", true, -1, -1, 1, false},
       {"source lock fails, whole image", false, -1, -1, 0, false},
+      // Set up on the calling thread while the earlier cells wait for the workers.
+      {"read-back lock fails in the sixth cell of the whole image", false, -1, 5, -1, false},
   };
-  for (const Case& c : cases) {
-    B bench;
-    // A mapped stroke mask, so its lock is a real one.
-    for (int32_t v = 0; v < 40; ++v)
-      for (int32_t h = 0; h < 70; ++h) B::Set(bench.coverage, v, h, 0, 7);
-    bench.coverage.failAtLock = c.failCoverage;
-    bench.readBack.failAtLock = c.failReadBack;
-    bench.source.failAtLock = c.failSource;
-    TEscPressed user;
-    IProgressPlatform* previous = c.cancel ? SetProgressPlatform(&user) : nullptr;
-    bool cancelled = false, refused = false;
-    try {
-      if (c.stroke)
-        bench.Stroke();
-      else
-        bench.Whole();
-    } catch (const XCancel&) {
-      cancelled = true;
-    } catch (const std::bad_alloc&) {
-      refused = true;
-    }
-    if (c.cancel) SetProgressPlatform(previous);
-    EXPECT_EQ(cancelled, c.cancel) << depth << ": " << c.name;
-    EXPECT_EQ(refused, !c.cancel) << depth << ": " << c.name;
-    EXPECT_EQ(bench.OpenLocks(), 0) << depth << ": " << c.name;
-    EXPECT_EQ(TDepthCase<D>::Uses(), 0) << depth << ": " << c.name;
-    if (c.cancel) {
-      EXPECT_GE(user.destroyed, 1) << depth << ": " << c.name << ": the bar stays";
+  // One thread, and several: a threaded pass must close the same way and
+  // leave no thread behind.
+  for (const int32_t threads : {1, 4}) {
+    for (const Case& c : cases) {
+      const int32_t previousThreads = SetPassWorkerCount(threads);
+      B bench;
+      // A mapped stroke mask, so its lock is a real one.
+      for (int32_t v = 0; v < 40; ++v)
+        for (int32_t h = 0; h < 70; ++h) B::Set(bench.coverage, v, h, 0, 7);
+      bench.coverage.failAtLock = c.failCoverage;
+      bench.readBack.failAtLock = c.failReadBack;
+      bench.source.failAtLock = c.failSource;
+      TEscPressed user;
+      IProgressPlatform* previous = c.cancel ? SetProgressPlatform(&user) : nullptr;
+      bool cancelled = false, refused = false;
+      try {
+        if (c.stroke)
+          bench.Stroke();
+        else
+          bench.Whole();
+      } catch (const XCancel&) {
+        cancelled = true;
+      } catch (const std::bad_alloc&) {
+        refused = true;
+      }
+      if (c.cancel) SetProgressPlatform(previous);
+      SetPassWorkerCount(previousThreads);
+      const std::string name = std::string(depth) + ", " + std::to_string(threads) + " threads: " + c.name;
+      EXPECT_EQ(cancelled, c.cancel) << name;
+      EXPECT_EQ(refused, !c.cancel) << name;
+      EXPECT_EQ(bench.OpenLocks(), 0) << name;
+      EXPECT_EQ(TDepthCase<D>::Uses(), 0) << name;
+      EXPECT_EQ(LiveWorkerThreads(), 0) << name;
+      if (c.cancel) {
+        EXPECT_GE(user.destroyed, 1) << name << ": the bar stays";
+      }
     }
   }
 }

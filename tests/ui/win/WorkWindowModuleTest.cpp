@@ -6,6 +6,7 @@
 #include "core/framework/HostDoc.h"
 #include "core/framework/MagnifiedView.h"
 #include "base/RunTime.h"
+#include "base/WorkerPool.h"
 #include "core/framework/Tool.h"
 #include "core/framework/ToolboxState.h"
 #include "core/host/DocumentChannels.h"
@@ -1390,7 +1391,10 @@ std::vector<uint16_t> NativeWholeImageMask(int32_t depth, const TNativeSteps& st
     FTool::PopToTool(nullptr);
     FTool::Select(&*MagicBrushTool);
     FTool::DispatchHover(&view, hover, 0);
+    // On one thread here, against the module's pass over its pool.
+    const int32_t threads = SetPassWorkerCount(1);
     MagicBrushTool->Reselect(true);
+    SetPassWorkerCount(threads);
     mask = MaskSamples(h, *h.Channel(GetMaskChannel()->writePort));
     FTool::PopToTool(nullptr);
     view.SetDocument(nullptr);
