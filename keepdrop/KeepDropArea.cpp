@@ -104,8 +104,25 @@ VRect TKeepDropArea::WriteBits(const VRect& rect, const VBitCursor& at) {
     const host::PixelMemoryDesc memory = BitMemory(BitCursorAt(at, rect, clipped));
     RetryWhileCancelled([&] { WritePortPixels(Port(), clipped, memory); });
   }
-  UpdateSeeds(clipped);
+  UpdatePending(clipped);
   return clipped;
+}
+
+void TKeepDropArea::UpdatePending(const XRect& more) {
+  if (!more.IsEmpty()) {
+    if (fPending.IsEmpty())
+      fPending = more;
+    else
+      UnionRect(fPending, more);
+  }
+  if (fBatchDepth > 0 || fPending.IsEmpty()) return;
+  UpdateSeeds(fPending);
+  fPending = XRect();
+}
+
+void TKeepDropArea::EndSeedBatch() {
+  if (fBatchDepth > 0) --fBatchDepth;
+  UpdatePending(XRect());
 }
 
 namespace {
