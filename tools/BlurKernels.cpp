@@ -8,7 +8,9 @@
 #include "core/image/RasterBuffer.h"
 #include "core/image/SimdLanes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -336,6 +338,92 @@ void BlurPass(IOfflineImage& from, IOfflineImage& result, const XRect& area, boo
   }
 }
 
+// Both passes of one kernel in bands of rows, without the first pass's
+// image: each band's rows (and 12 more on either side, clamped into the
+// area) are blurred along into a buffer of their own, which the pass down
+// reads in place and writes into the result's tiles, each locked where it
+// lies. The 24 rows that two bands share are carried over, not done again.
+// The same sums as the two passes over the image one after the other.
+template <class Depth>
+void BlurInBands(IOfflineImage& source, IOfflineImage& result, const XRect& area, int32_t bandRows,
+                 const TBlurKernel& kernel, TBlurProgress& progress) {
+  using Sample = typename Depth::Sample;
+  using Raster = typename Depth::Raster;
+  const int32_t width = area.Width();
+  const int32_t paddedWidth = width + 2 * kBlurPadding;
+  IStripRectIterator bands(area, bandRows);
+  std::unique_ptr<Raster> along, read;
+  int32_t capacity = 0;     // rows the buffers hold
+  int32_t carried = 0;      // rows of the previous band's buffer to keep (its last ones)
+  int32_t carriedFrom = 0;  // the image row of the first of them
+  int32_t carriedAt = 0;    // and its row in the buffer
+  std::vector<uint32_t> sums(static_cast<size_t>(width));
+  bool more = bands.Next();
+  while (more) {
+    const XRect band = bands;
+    try {
+      const int32_t first = band.top - kBlurPadding, rows = band.Height() + 2 * kBlurPadding;
+      if (rows > capacity) {
+        along.reset();
+        read.reset();
+        capacity = 0;
+        carried = 0;
+        along = std::make_unique<Raster>(XRect(0, 0, rows, width), 1);
+        read = std::make_unique<Raster>(XRect(0, 0, rows, paddedWidth), 1);
+        capacity = rows;
+      }
+      Sample* const rowsAlong = along->Data();
+      auto rowAlong = [&](int32_t v) { return rowsAlong + intptr_t(v - first) * width; };
+      // The shared rows move to the front; the rest are made.
+      int32_t made = first;
+      if (carried > 0 && carriedFrom + carried > first && carriedFrom <= first) {
+        const int32_t keep = carriedFrom + carried - first;
+        std::memmove(rowsAlong, rowsAlong + intptr_t(carriedAt + (first - carriedFrom)) * width,
+                     size_t(keep) * size_t(width) * sizeof(Sample));
+        made = first + keep;
+      }
+      carried = 0;
+      const int32_t end = first + rows;
+      const int32_t inTop = std::max(made, area.top), inBottom = std::min(end, area.bottom);
+      if (inTop < inBottom) {
+        const XRect padded(inTop, area.left - kBlurPadding, inBottom, area.right + kBlurPadding);
+        Sample* const readRows = read->Data();
+        ReadPadded<Depth>(padded, source, VPixelLock{readRows, 1, paddedWidth});
+        for (int32_t v = inTop; v < inBottom; ++v)
+          BlurRun(readRows + intptr_t(v - inTop) * paddedWidth + kBlurPadding, 1, width, kernel, sums.data(),
+                  rowAlong(v), 1);
+      }
+      // Rows beyond the area repeat its first or last row, as the pass down
+      // reads its first pass clamped to the area.
+      for (int32_t v = made; v < end; ++v) {
+        if (v >= area.top && v < area.bottom) continue;
+        const int32_t from = v < area.top ? area.top : area.bottom - 1;
+        std::memcpy(rowAlong(v), rowAlong(from), size_t(width) * sizeof(Sample));
+      }
+      ITileRectIterator pieces(band, result.TileSize());
+      while (pieces.Next()) {
+        const XRect piece = pieces;
+        TScopedPixelLock<Depth> out(result, piece, true);
+        const intptr_t column = out.Lock().columnStep;
+        for (int32_t v = 0; v < piece.Height(); ++v)
+          BlurRun(rowAlong(piece.top + v) + (piece.left - area.left), width, piece.Width(), kernel, sums.data(),
+                  SampleAt<Depth>(out.Lock(), v, 0), column);
+        out.Release();
+      }
+      carried = 2 * kBlurPadding;
+      carriedFrom = end - carried;
+      carriedAt = rows - carried;
+    } catch (const std::bad_alloc&) {
+      carried = 0;
+      if (!bands.Split()) throw;
+      continue;
+    }
+    progress.Advance(band);
+    progress.Advance(band);
+    more = bands.Next();
+  }
+}
+
 template <class Depth, class Kernels>
 std::unique_ptr<TBufferImageOf<Depth>> Blur(IOfflineImage& source, const XRect& area, const VPoint& strips,
                                             Kernels& kernels) {
@@ -345,8 +433,12 @@ std::unique_ptr<TBufferImageOf<Depth>> Blur(IOfflineImage& source, const XRect& 
   TProgressWindowScope bar;
   const int32_t maximum = ClampedCount(2 * int64_t(area.Width()) * area.Height());
   TBlurProgress progress{StartProgress(kBlurringProgressKind, 0, maximum), 0, maximum};
-  BlurPass<Depth>(source, *result, area, true, strips.v / 2, kernels, progress);
-  BlurPass<Depth>(*result, *result, area, false, strips.h / 2, kernels, progress);
+  if constexpr (Kernels::kOne) {
+    BlurInBands<Depth>(source, *result, area, strips.v / 2, kernels.At(0, 0), progress);
+  } else {
+    BlurPass<Depth>(source, *result, area, true, strips.v / 2, kernels, progress);
+    BlurPass<Depth>(*result, *result, area, false, strips.h / 2, kernels, progress);
+  }
   return result;
 }
 
