@@ -1,7 +1,7 @@
 // The blur tool's kernels:
 // - BlurImage8 and BlurImage16 over a 4096 x 4096 mask at amounts 10 and 40
 //   (sigma 1 and 4) beside OpenCV's GaussianBlur on the same image (one
-//   thread, replicated border): target at most 2x OpenCV in 8 bits, the
+//   thread, replicated border): target at most 1x OpenCV in 8 bits, the
 //   16-bit ratio printed; with the largest difference of each from a float
 //   Gaussian over a patch of the image;
 // - one by-mask drag step over a 300 x 300 box at amount 40 on a mini host
@@ -195,7 +195,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     PrintTimeRatios(kRatios, fSeconds, 18);
-    std::printf("(targets: 8 bits at most 2.00; 16 bits printed)\n\nlargest difference from a float Gaussian over "
+    std::printf("(targets: 8 bits at most 1.00; 16 bits printed)\n\nlargest difference from a float Gaussian over "
                 "a %d x %d patch:\n", kPatch, kPatch);
     for (const auto& [name, worst] : gDifference) std::printf("  %-20s %10.2f\n", name.c_str(), worst);
     if (fSeconds.count("Blur/ByMaskStep/300"))

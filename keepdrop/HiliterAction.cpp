@@ -91,6 +91,8 @@ void FlipArea(FDocument& document, TKeepDropArea& area, ITiledBitmap& bits) {
   std::vector<XRect> flipped;
   XRect current;
   std::unique_ptr<TBitBuffer> original;  // of the tile in hand, once read
+  // The seeds are found once over the flipped tiles, not once a tile.
+  TSeedBatch batch(area);
   try {
     ITileRectIterator tiles(bounds, bits.TileSize());
     while (tiles.Next()) {
@@ -108,6 +110,7 @@ void FlipArea(FDocument& document, TKeepDropArea& area, ITiledBitmap& bits) {
       done += PixelCount(current);
       PollProgress(progress, ProgressValue(done));  // Apply goes on whatever the user presses
     }
+    batch.Finish();
   } catch (...) {
     try {
       if (original) area.WriteBits(current, StartOf(*original));

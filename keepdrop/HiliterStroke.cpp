@@ -33,7 +33,18 @@ bool PaintTiles(ITiledBitmap& bitmap, const XRect& rect, Inside in, Poll poll) {
       for (int32_t row = tile.top; row < tile.bottom; ++row) {
         VBitCursor at = lock.cursor.Down(row - tile.top);
         const double y = row + 0.5;
-        for (int32_t col = tile.left; col < tile.right; ++col, at.Right()) at.Set(in(col + 0.5, y));
+        int32_t col = tile.left;
+        for (; col < tile.right && at.bit != 0; ++col, at.Right()) at.Set(in(col + 0.5, y));
+        // Whole words at once: a bit set at a time reads and writes its word
+        // for every pixel. The word's bytes hold the pixels from their top
+        // bit down, so the word is built top bit first and its bytes swapped.
+        for (; tile.right - col >= 32; col += 32, ++at.word) {
+          uint32_t bits = 0;
+          for (int32_t i = 0; i < 32; ++i)
+            if (in(col + i + 0.5, y)) bits |= uint32_t(0x80000000u) >> i;
+          *at.word = __builtin_bswap32(bits);
+        }
+        for (; col < tile.right; ++col, at.Right()) at.Set(in(col + 0.5, y));
       }
     }
     if (!poll(tile)) return false;

@@ -104,8 +104,25 @@ VRect TKeepDropArea::WriteBits(const VRect& rect, const VBitCursor& at) {
     const host::PixelMemoryDesc memory = BitMemory(BitCursorAt(at, rect, clipped));
     RetryWhileCancelled([&] { WritePortPixels(Port(), clipped, memory); });
   }
-  UpdateSeeds(clipped);
+  UpdatePending(clipped);
   return clipped;
+}
+
+void TKeepDropArea::UpdatePending(const XRect& more) {
+  if (!more.IsEmpty()) {
+    if (fPending.IsEmpty())
+      fPending = more;
+    else
+      UnionRect(fPending, more);
+  }
+  if (fBatchDepth > 0 || fPending.IsEmpty()) return;
+  UpdateSeeds(fPending);
+  fPending = XRect();
+}
+
+void TKeepDropArea::EndSeedBatch() {
+  if (fBatchDepth > 0) --fBatchDepth;
+  UpdatePending(XRect());
 }
 
 namespace {
@@ -120,23 +137,37 @@ void CollectSeeds(const TBitBuffer& bits, const XRect& piece, const VPixelLock& 
                   const XRect& locked, int32_t channels, std::vector<TKeepDropSeed>& out) {
   const XRect& b = bits.Bounds();
   const int32_t wordsPerRow = int32_t(bits.WordCount() / uint32_t(b.Height()));
-  auto bit = [&](int32_t v, int32_t h) {
-    const int32_t x = h - b.left;
-    const uint32_t* w = bits.Words() + intptr_t(v - b.top) * wordsPerRow + x / 32;
-    return (*w & BitMask(x % 32)) != 0;
+  // 32 pixels at a time: a word with its bytes swapped holds the row's
+  // pixels from its top bit down, so the left and right neighbours are the
+  // word shifted by one with a bit of the word beside it. Words outside the
+  // row read 0; they only reach pixels of the one-pixel rim, never the piece.
+  auto word = [&](int32_t v, int32_t w) -> uint32_t {
+    if (w < 0 || w >= wordsPerRow) return 0;
+    return __builtin_bswap32(bits.Words()[intptr_t(v - b.top) * wordsPerRow + w]);
   };
+  const int32_t x0 = piece.left - b.left, x1 = piece.right - b.left;  // the piece's bit columns
   for (int32_t v = piece.top; v < piece.bottom; ++v)
-    for (int32_t h = piece.left; h < piece.right; ++h) {
-      if (!bit(v, h)) continue;
-      if (bit(v, h - 1) && bit(v, h + 1) && bit(v - 1, h) && bit(v + 1, h)) continue;
-      TKeepDropSeed s{{0, 0, 0, 0}, v, h};
-      if (locked.top <= v && v < locked.bottom && locked.left <= h && h < locked.right) {
-        const Sample* p = static_cast<const Sample*>(colour.data) +
-                          intptr_t(v - locked.top) * colour.rowStep +
-                          intptr_t(h - locked.left) * colour.columnStep;
-        for (int32_t c = 0; c < channels && c < 4; ++c) s.colour[c] = p[c];
+    for (int32_t w = x0 / 32; w <= (x1 - 1) / 32; ++w) {
+      const uint32_t centre = word(v, w);
+      if (centre == 0) continue;
+      const uint32_t left = (centre >> 1) | (word(v, w - 1) << 31);
+      const uint32_t right = (centre << 1) | (word(v, w + 1) >> 31);
+      uint32_t seeds = centre & ~(left & right & word(v - 1, w) & word(v + 1, w));
+      const int32_t lo = std::max(x0 - 32 * w, 0), hi = std::min(x1 - 32 * w, 32);
+      seeds &= (~uint32_t(0) >> lo) & (hi == 32 ? ~uint32_t(0) : ~(~uint32_t(0) >> hi));
+      while (seeds != 0) {
+        const int32_t i = __builtin_clz(seeds);
+        seeds &= ~(uint32_t(0x80000000u) >> i);
+        const int32_t h = b.left + 32 * w + i;
+        TKeepDropSeed s{{0, 0, 0, 0}, v, h};
+        if (locked.top <= v && v < locked.bottom && locked.left <= h && h < locked.right) {
+          const Sample* p = static_cast<const Sample*>(colour.data) +
+                            intptr_t(v - locked.top) * colour.rowStep +
+                            intptr_t(h - locked.left) * colour.columnStep;
+          for (int32_t c = 0; c < channels && c < 4; ++c) s.colour[c] = p[c];
+        }
+        out.push_back(s);
       }
-      out.push_back(s);
     }
 }
 

@@ -68,6 +68,14 @@ class TKeepDropArea {
   // A failure leaves the seeds and caches as they were.
   void UpdateSeeds(const VRect& rect);
 
+  // While a batch is open (they nest), WriteBits only gathers the bounding
+  // box of what it wrote; the last EndSeedBatch finds the seeds once over
+  // it. A write of many tiles then sorts and merges the seeds once rather
+  // than once a tile. A box whose update failed stays gathered for the next
+  // update, so the seeds catch up with the bits.
+  void BeginSeedBatch() { ++fBatchDepth; }
+  void EndSeedBatch();
+
   // Appends the listener (twice attached, twice told) and tells it alone of
   // the port's data bounds. RemoveListener detaches every attachment of it;
   // a listener that dies before its area must call it.
@@ -103,6 +111,32 @@ class TKeepDropArea {
   std::vector<TKeepDropAreaUI*> fListeners;  // not owned
   std::deque<std::unique_ptr<TRasterBuffer>> fCache8;
   std::deque<std::unique_ptr<TSRasterBuffer>> fCache16;
+  int32_t fBatchDepth = 0;
+  XRect fPending;  // written, seeds not yet found; empty when none
+  void UpdatePending(const XRect& more);
+};
+
+// A seed batch over one scope: Finish ends it with any failure passed on;
+// left without Finish (an exception), it ends it and swallows the failure.
+class TSeedBatch {
+ public:
+  explicit TSeedBatch(TKeepDropArea& area) : fArea(area) { fArea.BeginSeedBatch(); }
+  ~TSeedBatch() {
+    if (fOpen) try {
+        fArea.EndSeedBatch();
+      } catch (...) {
+      }
+  }
+  TSeedBatch(const TSeedBatch&) = delete;
+  TSeedBatch& operator=(const TSeedBatch&) = delete;
+  void Finish() {
+    fOpen = false;
+    fArea.EndSeedBatch();
+  }
+
+ private:
+  TKeepDropArea& fArea;
+  bool fOpen = true;
 };
 
 // The two areas of the current run of the run time: built over the

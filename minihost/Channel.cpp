@@ -7,6 +7,7 @@
 #include <immintrin.h>
 #endif
 #include <type_traits>
+#include <vector>
 
 namespace minihost {
 
@@ -594,9 +595,27 @@ host::SPErr TChannel::ReadScaled(host::HVRect& rect, const host::PSScaling& scal
     rect.right = rect.left;
     return host::kSPNoError;
   }
-  for (int32_t v = rect.top; v < rect.bottom; ++v)
+  // ScaledSample's arithmetic with the level and each column's source
+  // taken once: per sample they cost a display read most of its time.
+  const int32_t level = SourceLevel(scaling);
+  const int64_t srcH = scaling.sourceRect.bottom - scaling.sourceRect.top;
+  const int64_t srcW = scaling.sourceRect.right - scaling.sourceRect.left;
+  const int64_t dstH = scaling.destinationRect.bottom - scaling.destinationRect.top;
+  const int64_t dstW = scaling.destinationRect.right - scaling.destinationRect.left;
+  std::vector<int32_t> columns;
+  columns.reserve(size_t(rect.right - rect.left));
+  for (int32_t h = rect.left; h < rect.right; ++h)
+    columns.push_back(FloorDiv(scaling.sourceRect.left +
+                                   int32_t(((2 * int64_t(h - scaling.destinationRect.left) + 1) * srcW) / (2 * dstW)),
+                               1 << level));
+  for (int32_t v = rect.top; v < rect.bottom; ++v) {
+    const int32_t sv = scaling.sourceRect.top +
+                       int32_t(((2 * int64_t(v - scaling.destinationRect.top) + 1) * srcH) / (2 * dstH));
+    const int32_t row = FloorDiv(sv, 1 << level);
     for (int32_t h = rect.left; h < rect.right; ++h)
-      StoreSample(to, v - rect.top, h - rect.left, ToMemory(ScaledSample(scaling, v, h), to.depth));
+      StoreSample(to, v - rect.top, h - rect.left,
+                  ToMemory(LevelSample(level, row, columns[size_t(h - rect.left)]), to.depth));
+  }
   return host::kSPNoError;
 }
 

@@ -6,8 +6,11 @@
 #include "core/image/AreaIterator.h"
 #include "core/image/AreaTransfer.h"
 #include "core/image/RasterBuffer.h"
+#include "core/image/SimdLanes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -129,11 +132,67 @@ typename Depth::Sample Sum(const typename Depth::Sample* p, intptr_t step, const
     return BlurSum8(p, step, kernel);
 }
 
+#ifdef TESSARY_SIMD_LANES
+// Blocks of 16 neighbouring 8-bit sums in 16-bit lanes: the taps add up to
+// 256, so no partial sum passes 256 x 255 and the lanes hold it exactly.
+// Each block keeps its sum in registers over every tap. Gives the samples
+// done; the rest go through the scalar sums.
+#define TESSARY_BLUR_BLOCKS8(L)                                                                   \
+  using V = typename L::V;                                                                        \
+  constexpr int32_t kBlock = L::kBytes;                                                           \
+  const V zero = L::Zero(), round = L::Set16(127);                                                \
+  V taps[kBlurKernelTaps];                                                                        \
+  int32_t n = 1;                                                                                  \
+  while (n < kBlurKernelTaps && kernel[size_t(n)] != 0) ++n;                                      \
+  for (int32_t k = 0; k < n; ++k) taps[k] = L::Set16(kernel[size_t(k)]);                          \
+  int32_t x = 0;                                                                                  \
+  for (; x + kBlock <= count; x += kBlock) {                                                      \
+    const V centre = L::Load(in + x);                                                             \
+    V lo = L::MulLo16(L::Lo8(centre, zero), taps[0]), hi = L::MulLo16(L::Hi8(centre, zero), taps[0]); \
+    for (int32_t k = 1; k < n; ++k) {                                                             \
+      const V a = L::Load(in + x - k * step), b = L::Load(in + x + k * step);                     \
+      lo = L::Add16(lo, L::MulLo16(L::Add16(L::Lo8(a, zero), L::Lo8(b, zero)), taps[k]));         \
+      hi = L::Add16(hi, L::MulLo16(L::Add16(L::Hi8(a, zero), L::Hi8(b, zero)), taps[k]));         \
+    }                                                                                             \
+    lo = L::Shift8(L::Add16(lo, round));                                                          \
+    hi = L::Shift8(L::Add16(hi, round));                                                          \
+    L::Store(out + x, L::Pack16(lo, hi));                                                         \
+  }                                                                                               \
+  return x;
+
+struct TBlurLanes128 : simd::TLanes128Base {
+  TESSARY_LANES("sse2") V Shift8(V a) { return _mm_srli_epi16(a, 8); }
+};
+struct TBlurLanes256 : simd::TLanes256Base {
+  TESSARY_LANES("avx2") V Shift8(V a) { return _mm256_srli_epi16(a, 8); }
+};
+
+int32_t BlurBlocksNarrow(const uint8_t* in, intptr_t step, int32_t count, const TBlurKernel& kernel, uint8_t* out) {
+  TESSARY_BLUR_BLOCKS8(TBlurLanes128)
+}
+__attribute__((target("avx2"))) int32_t BlurBlocksWide(const uint8_t* in, intptr_t step, int32_t count,
+                                                       const TBlurKernel& kernel, uint8_t* out) {
+  TESSARY_BLUR_BLOCKS8(TBlurLanes256)
+}
+
+int32_t BlurBlocks(const uint8_t* in, intptr_t step, int32_t count, const TBlurKernel& kernel, uint8_t* out) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide ? BlurBlocksWide(in, step, count, kernel, out) : BlurBlocksNarrow(in, step, count, kernel, out);
+}
+#else
+int32_t BlurBlocks(const uint8_t*, intptr_t, int32_t, const TBlurKernel&, uint8_t*) { return 0; }
+#endif
+
 // The sums of BlurSum8 / BlurSum16 for `count` neighbouring samples under
-// one kernel, tap by tap over the whole run so that the loops go in lanes;
-// `sums` holds count values.
+// one kernel; `sums` holds count values. 8 bits: whole blocks in lanes where
+// the output is contiguous, the rest tap by tap over the run.
 void BlurRun(const uint8_t* in, intptr_t step, int32_t count, const TBlurKernel& kernel, uint32_t* sums,
              uint8_t* out, intptr_t outStep) {
+  const int32_t done = outStep == 1 ? BlurBlocks(in, step, count, kernel, out) : 0;
+  in += done;
+  out += done * outStep;
+  count -= done;
+  if (count <= 0) return;
   const uint32_t c0 = kernel[0];
   for (int32_t x = 0; x < count; ++x) sums[x] = c0 * in[x];
   for (intptr_t k = 1; k < kBlurKernelTaps && kernel[size_t(k)] != 0; ++k) {
@@ -220,6 +279,11 @@ void BlurPass(IOfflineImage& from, IOfflineImage& result, const XRect& area, boo
   else
     strips = std::make_unique<IVerticalStripRectIterator>(area, stripSize);
   std::vector<uint32_t> sumStore;
+  // One padded buffer for every strip: a fresh one each time cost its pages
+  // again. The result is written a tile at a time, each tile locked in
+  // place: a lock across tiles copies them in and out.
+  std::unique_ptr<typename Depth::Raster> store;
+  size_t capacity = 0;
   bool more = strips->Next();
   while (more) {
     const XRect strip = *strips;
@@ -227,23 +291,35 @@ void BlurPass(IOfflineImage& from, IOfflineImage& result, const XRect& area, boo
       const XRect padded = horizontal
                                ? XRect(strip.top, strip.left - kBlurPadding, strip.bottom, strip.right + kBlurPadding)
                                : XRect(strip.top - kBlurPadding, strip.left, strip.bottom + kBlurPadding, strip.right);
-      typename Depth::Raster buffer(padded, 1);
+      const intptr_t width = padded.Width();
+      const size_t samples = size_t(width) * size_t(padded.Height());
+      if (samples > capacity) {
+        store.reset();
+        capacity = 0;
+        store = std::make_unique<typename Depth::Raster>(XRect(0, 0, padded.Height(), int32_t(width)), 1);
+        capacity = samples;
+      }
+      Sample* const data = store->Data();
       if constexpr (Kernels::kOne) sumStore.resize(size_t(strip.Width()));
       uint32_t* sums = Kernels::kOne ? sumStore.data() : nullptr;
-      ReadPadded<Depth>(padded, from, buffer.Lock());
+      ReadPadded<Depth>(padded, from, VPixelLock{data, 1, int32_t(width)});
       kernels.Begin(strip);
-      {
-        TScopedPixelLock<Depth> out(result, strip, true);
-        const intptr_t step = horizontal ? 1 : padded.Width();
-        const int32_t dv = horizontal ? 0 : kBlurPadding, dh = horizontal ? kBlurPadding : 0;
+      const intptr_t step = horizontal ? 1 : width;
+      const int32_t dv = horizontal ? 0 : kBlurPadding, dh = horizontal ? kBlurPadding : 0;
+      ITileRectIterator pieces(strip, result.TileSize());
+      while (pieces.Next()) {
+        const XRect piece = pieces;
+        const int32_t top = piece.top - strip.top, left = piece.left - strip.left;
+        TScopedPixelLock<Depth> out(result, piece, true);
         const intptr_t column = out.Lock().columnStep;
-        for (int32_t v = 0; v < strip.Height(); ++v) {
-          const Sample* in = buffer.Data() + intptr_t(v + dv) * padded.Width() + dh;
+        for (int32_t v = 0; v < piece.Height(); ++v) {
+          const Sample* in = data + intptr_t(top + v + dv) * width + left + dh;
           Sample* to = SampleAt<Depth>(out.Lock(), v, 0);
           if constexpr (Kernels::kOne) {
-            BlurRun(in, step, strip.Width(), kernels.At(v, 0), sums, to, column);
+            BlurRun(in, step, piece.Width(), kernels.At(top + v, left), sums, to, column);
           } else {
-            for (int32_t h = 0; h < strip.Width(); ++h) to[h * column] = Sum<Depth>(in + h, step, kernels.At(v, h));
+            for (int32_t h = 0; h < piece.Width(); ++h)
+              to[h * column] = Sum<Depth>(in + h, step, kernels.At(top + v, left + h));
           }
         }
         out.Release();
@@ -262,6 +338,92 @@ void BlurPass(IOfflineImage& from, IOfflineImage& result, const XRect& area, boo
   }
 }
 
+// Both passes of one kernel in bands of rows, without the first pass's
+// image: each band's rows (and 12 more on either side, clamped into the
+// area) are blurred along into a buffer of their own, which the pass down
+// reads in place and writes into the result's tiles, each locked where it
+// lies. The 24 rows that two bands share are carried over, not done again.
+// The same sums as the two passes over the image one after the other.
+template <class Depth>
+void BlurInBands(IOfflineImage& source, IOfflineImage& result, const XRect& area, int32_t bandRows,
+                 const TBlurKernel& kernel, TBlurProgress& progress) {
+  using Sample = typename Depth::Sample;
+  using Raster = typename Depth::Raster;
+  const int32_t width = area.Width();
+  const int32_t paddedWidth = width + 2 * kBlurPadding;
+  IStripRectIterator bands(area, bandRows);
+  std::unique_ptr<Raster> along, read;
+  int32_t capacity = 0;     // rows the buffers hold
+  int32_t carried = 0;      // rows of the previous band's buffer to keep (its last ones)
+  int32_t carriedFrom = 0;  // the image row of the first of them
+  int32_t carriedAt = 0;    // and its row in the buffer
+  std::vector<uint32_t> sums(static_cast<size_t>(width));
+  bool more = bands.Next();
+  while (more) {
+    const XRect band = bands;
+    try {
+      const int32_t first = band.top - kBlurPadding, rows = band.Height() + 2 * kBlurPadding;
+      if (rows > capacity) {
+        along.reset();
+        read.reset();
+        capacity = 0;
+        carried = 0;
+        along = std::make_unique<Raster>(XRect(0, 0, rows, width), 1);
+        read = std::make_unique<Raster>(XRect(0, 0, rows, paddedWidth), 1);
+        capacity = rows;
+      }
+      Sample* const rowsAlong = along->Data();
+      auto rowAlong = [&](int32_t v) { return rowsAlong + intptr_t(v - first) * width; };
+      // The shared rows move to the front; the rest are made.
+      int32_t made = first;
+      if (carried > 0 && carriedFrom + carried > first && carriedFrom <= first) {
+        const int32_t keep = carriedFrom + carried - first;
+        std::memmove(rowsAlong, rowsAlong + intptr_t(carriedAt + (first - carriedFrom)) * width,
+                     size_t(keep) * size_t(width) * sizeof(Sample));
+        made = first + keep;
+      }
+      carried = 0;
+      const int32_t end = first + rows;
+      const int32_t inTop = std::max(made, area.top), inBottom = std::min(end, area.bottom);
+      if (inTop < inBottom) {
+        const XRect padded(inTop, area.left - kBlurPadding, inBottom, area.right + kBlurPadding);
+        Sample* const readRows = read->Data();
+        ReadPadded<Depth>(padded, source, VPixelLock{readRows, 1, paddedWidth});
+        for (int32_t v = inTop; v < inBottom; ++v)
+          BlurRun(readRows + intptr_t(v - inTop) * paddedWidth + kBlurPadding, 1, width, kernel, sums.data(),
+                  rowAlong(v), 1);
+      }
+      // Rows beyond the area repeat its first or last row, as the pass down
+      // reads its first pass clamped to the area.
+      for (int32_t v = made; v < end; ++v) {
+        if (v >= area.top && v < area.bottom) continue;
+        const int32_t from = v < area.top ? area.top : area.bottom - 1;
+        std::memcpy(rowAlong(v), rowAlong(from), size_t(width) * sizeof(Sample));
+      }
+      ITileRectIterator pieces(band, result.TileSize());
+      while (pieces.Next()) {
+        const XRect piece = pieces;
+        TScopedPixelLock<Depth> out(result, piece, true);
+        const intptr_t column = out.Lock().columnStep;
+        for (int32_t v = 0; v < piece.Height(); ++v)
+          BlurRun(rowAlong(piece.top + v) + (piece.left - area.left), width, piece.Width(), kernel, sums.data(),
+                  SampleAt<Depth>(out.Lock(), v, 0), column);
+        out.Release();
+      }
+      carried = 2 * kBlurPadding;
+      carriedFrom = end - carried;
+      carriedAt = rows - carried;
+    } catch (const std::bad_alloc&) {
+      carried = 0;
+      if (!bands.Split()) throw;
+      continue;
+    }
+    progress.Advance(band);
+    progress.Advance(band);
+    more = bands.Next();
+  }
+}
+
 template <class Depth, class Kernels>
 std::unique_ptr<TBufferImageOf<Depth>> Blur(IOfflineImage& source, const XRect& area, const VPoint& strips,
                                             Kernels& kernels) {
@@ -271,8 +433,12 @@ std::unique_ptr<TBufferImageOf<Depth>> Blur(IOfflineImage& source, const XRect& 
   TProgressWindowScope bar;
   const int32_t maximum = ClampedCount(2 * int64_t(area.Width()) * area.Height());
   TBlurProgress progress{StartProgress(kBlurringProgressKind, 0, maximum), 0, maximum};
-  BlurPass<Depth>(source, *result, area, true, strips.v / 2, kernels, progress);
-  BlurPass<Depth>(*result, *result, area, false, strips.h / 2, kernels, progress);
+  if constexpr (Kernels::kOne) {
+    BlurInBands<Depth>(source, *result, area, strips.v / 2, kernels.At(0, 0), progress);
+  } else {
+    BlurPass<Depth>(source, *result, area, true, strips.v / 2, kernels, progress);
+    BlurPass<Depth>(*result, *result, area, false, strips.h / 2, kernels, progress);
+  }
   return result;
 }
 

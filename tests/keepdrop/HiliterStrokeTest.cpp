@@ -68,7 +68,7 @@ TEST(HiliterStroke, FootprintMatchesTheGeometricReference) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Name(c.q, c.p, c.r));
-    for (VPoint tile : {VPoint{16, 32}, VPoint{5, 7}}) {
+    for (VPoint tile : {VPoint{16, 32}, VPoint{5, 7}, VPoint{24, 72}, VPoint{60, 80}}) {
       auto stroke = MakeHighlightStroke(c.q, c.p, c.r, clip, tile);
       ASSERT_TRUE(stroke);
       EXPECT_EQ(stroke->TileSize(), tile);

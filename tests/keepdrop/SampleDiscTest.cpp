@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -40,6 +42,7 @@ void ExpectSame(const TKeepDropColour& got, const TKeepDropColour& want, const c
   for (int c = 0; c < TKeepDropColour::kChannels; ++c) {
     EXPECT_EQ(got.sums[c], want.sums[c]) << name << " channel " << c;
     EXPECT_EQ(got.ranges[c], want.ranges[c]) << name << " channel " << c;
+    EXPECT_EQ(got.mean[c], want.mean[c]) << name << " channel " << c;
   }
 }
 
@@ -81,6 +84,34 @@ TEST(SampleDisc, HoldsTheIntegerDiscClippedToTheDocumentAndTheClippedCentre) {
         for (int ch = DocumentChannelCount; ch < TKeepDropColour::kChannels; ++ch)
           EXPECT_EQ(got.sums[ch], 0u) << "unused slot " << ch;
       }
+    }
+  }
+}
+
+TEST(SampleDisc, WideDiscsEqualAddingEachPixelInTurn) {
+  const struct {
+    int32_t v, h;
+    double radius;
+  } cases[] = {{20, 35, 14.5}, {3, 60, 30.2}, {39, 0, 9}, {20, 35, 200}};
+  for (int32_t depth : {8, 16}) {
+    TAreaHost b(40, 70, depth, depth == 16 ? host::plugInModeRGB48 : host::plugInModeRGBColor);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "radius " << c.radius << ", depth " << depth);
+      const int64_t limit = int64_t(std::ceil(c.radius * c.radius));
+      std::vector<TSpan> spans;
+      for (int32_t v = 0; v < 40; ++v)
+        for (int32_t h = 0; h < 70; ++h)
+          if (int64_t(c.v - v) * (c.v - v) + int64_t(c.h - h) * (c.h - h) < limit &&
+              v >= std::floor(c.v - c.radius) && v < std::ceil(c.v + c.radius) &&
+              h >= std::floor(c.h - c.radius) && h < std::ceil(c.h + c.radius))
+            spans.push_back({v, h, h});
+      const int32_t top = std::max(0, int32_t(std::floor(c.v - c.radius))),
+                    bottom = std::min(40, int32_t(std::ceil(c.v + c.radius)));
+      const int32_t left = std::max(0, int32_t(std::floor(c.h - c.radius))),
+                    right = std::min(70, int32_t(std::ceil(c.h + c.radius)));
+      TKeepDropColour got;
+      SampleDisc(got, c.v, c.h, c.radius);
+      ExpectSame(got, Expected(spans, b, {(top + bottom) / 2, (left + right) / 2}), "wide disc");
     }
   }
 }

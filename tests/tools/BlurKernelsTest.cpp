@@ -285,6 +285,36 @@ TEST(BlurImage, BothDepthsAgainstTheSumsAsWritten) {
   CheckWholeAgainstBrute<TDepthOps16>();
 }
 
+// Every row over tiles and areas wide enough for whole vector blocks (and a
+// part block after them), in both passes.
+template <class Depth>
+void CheckEveryRowInBlocks() {
+  TMagicHost b(Depth::k16Bit ? 16 : 8);
+  const uint32_t maximum = Depth::k16Bit ? 32768 : 255;
+  std::mt19937 random(41);
+  const struct {
+    XRect bounds, area;
+    VPoint tile;
+  } cases[] = {
+      {XRect(0, 0, 30, 107), XRect(0, 0, 30, 107), {64, 64}},
+      {XRect(0, 0, 34, 120), XRect(3, 5, 31, 110), {32, 96}},
+  };
+  for (int32_t row = 0; row < kBlurKernelRowCount; ++row) {
+    const auto& c = cases[row % 2];
+    TPlane plane = RandomPlane(c.bounds, maximum, random);
+    auto source = ImageOf<Depth>(plane, c.tile);
+    const TBlurKernel& kernel = BlurKernelRows[row];
+    TPlane expected = BruteBlur(Depth::k16Bit, plane, c.area, [&](int32_t, int32_t) { return kernel; });
+    auto result = WholeBlur<Depth>(*source, c.area, row / 10.0 + 0.01);
+    ExpectImage<Depth>(*result, expected, "row " + std::to_string(row));
+  }
+}
+
+TEST(BlurImage, EveryRowInVectorBlocksAgainstTheSumsAsWritten) {
+  CheckEveryRowInBlocks<TDepthOps8>();
+  CheckEveryRowInBlocks<TDepthOps16>();
+}
+
 template <class Depth>
 void CheckByMaskAgainstBrute() {
   TMagicHost b(Depth::k16Bit ? 16 : 8);
