@@ -40,6 +40,9 @@ constexpr int32_t kBitTransferAttempts = 16;
 
 constexpr size_t kMapCacheSize = 8;
 
+// The local colour spread's working grids, kept from map to map.
+struct TLocalColourScratch;
+
 class TKeepDropArea {
  public:
   // A new port of depth 1 over the rectangle, every bit 0.
@@ -93,6 +96,8 @@ class TKeepDropArea {
   std::deque<std::unique_ptr<TRasterBuffer>>& MapCache8() { return fCache8; }
   std::deque<std::unique_ptr<TSRasterBuffer>>& MapCache16() { return fCache16; }
   void EmptyMapCaches();
+  // The grids the maps of this area are built in, made on first use.
+  TLocalColourScratch& MapScratch();
 
  private:
   friend class TResetKeepDropAreaAction;
@@ -103,6 +108,7 @@ class TKeepDropArea {
   std::vector<TKeepDropAreaUI*> fListeners;  // not owned
   std::deque<std::unique_ptr<TRasterBuffer>> fCache8;
   std::deque<std::unique_ptr<TSRasterBuffer>> fCache16;
+  std::unique_ptr<TLocalColourScratch> fScratch;
 };
 
 // The two areas of the current run of the run time: built over the

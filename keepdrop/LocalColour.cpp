@@ -354,21 +354,238 @@ template void BoxAverageColumns<uint16_t>(const TNearestSeedCell*, int32_t, intp
 
 namespace {
 
+// The planar form of the grid: the same steps as ComputeNearestSeeds, its
+// cells split into planes so the sweeps stream and the other row's pick
+// runs apart from the serial left-to-right chain.
+class TPlanarGrid {
+ public:
+  TPlanarGrid(TLocalColourScratch& s, const XRect& g) : fS(s), fG(g), fWidth(g.Width()) {
+    const size_t n = size_t(g.Width()) * size_t(g.Height());
+    // Cells without a seed are taken over by the first sweep before their
+    // vector or colour is read; only their distance must say none.
+    s.d2.assign(n, kNoSeed);
+    s.dv.resize(n);
+    s.dh.resize(n);
+    s.colour.resize(n);
+    s.bound.resize(size_t(fWidth));
+  }
+
+  intptr_t Index(int32_t v, int32_t h) const { return intptr_t(v - fG.top) * fWidth + intptr_t(h - fG.left); }
+
+  void Take(const TKeepDropSeed& seed, int32_t v, int32_t h) {
+    const intptr_t i = Index(v, h);
+    fS.dv[size_t(i)] = seed.v - v;
+    fS.dh[size_t(i)] = seed.h - h;
+    fS.d2[size_t(i)] = Squared(seed.v - v) + Squared(seed.h - h);
+    std::memcpy(&fS.colour[size_t(i)], seed.colour, sizeof(uint64_t));
+  }
+
+  void FillBorders(const TKeepDropSeeds& seeds) {
+    const XRect& g = fG;
+    for (int32_t x : {g.left, g.right - 1}) {
+      NearestPerLine(seeds.byRow, true, x, fS.candidates);
+      BuildEnvelope(fS.candidates, true, x, fS.envelope);
+      LookUpEnvelope(fS.envelope, g.top, g.bottom, fS.nearest);
+      for (int32_t v = g.top; v < g.bottom; ++v)
+        if (const TKeepDropSeed* s = fS.nearest[size_t(v - g.top)]) Take(*s, v, x);
+    }
+    for (int32_t y : {g.top, g.bottom - 1}) {
+      NearestPerLine(seeds.byColumn, false, y, fS.candidates);
+      BuildEnvelope(fS.candidates, false, y, fS.envelope);
+      LookUpEnvelope(fS.envelope, g.left, g.right, fS.nearest);
+      for (int32_t h = g.left; h < g.right; ++h)
+        if (const TKeepDropSeed* s = fS.nearest[size_t(h - g.left)]) Take(*s, y, h);
+    }
+  }
+
+  void PlaceSeedsInside(const TKeepDropSeeds& seeds) {
+    const XRect& g = fG;
+    const std::vector<TKeepDropSeed>& byColumn = seeds.byColumn;
+    auto first = std::lower_bound(byColumn.begin(), byColumn.end(), g.left,
+                                  [](const TKeepDropSeed& s, int32_t h) { return s.h < h; });
+    for (auto s = first; s != byColumn.end() && s->h < g.right; ++s)
+      if (g.top <= s->v && s->v < g.bottom) Take(*s, s->v, s->h);
+  }
+
+  void Sweep() {
+    const XRect& g = fG;
+    if (g.Width() < 3 || g.Height() < 3) return;
+    if (fS.d2.front() == kNoSeed) return;
+    const int32_t inner = g.Width() - 2;
+    for (int32_t v = g.top + 1; v <= g.bottom - 2; ++v) SweepRow(Index(v, g.left), -fWidth, -1, inner);
+    for (int32_t v = g.bottom - 2; v >= g.top + 1; --v) SweepRow(Index(v, g.left), fWidth, 1, inner);
+  }
+
+ private:
+  // One row of a sweep: the other row (`other` cells away, its vector moved
+  // by ddv) against each cell's own seed, then the left neighbour (when
+  // strictly nearer than the own seed and not farther than the other row's),
+  // then the right neighbour.
+  void SweepRow(intptr_t row, intptr_t other, int32_t ddv, int32_t inner) {
+    int64_t* d2 = fS.d2.data() + row;
+    int32_t* dv = fS.dv.data() + row;
+    int32_t* dh = fS.dh.data() + row;
+    uint64_t* colour = fS.colour.data() + row;
+    int64_t* bound = fS.bound.data();
+    const int64_t twice = 2 * int64_t(ddv);
+    for (int32_t i = 1; i <= inner; ++i) {
+      const int64_t own = d2[i];
+      const int64_t d2O = d2[i + other] + twice * dv[i + other] + 1;
+      const bool fromOther = d2O < own;
+      bound[i] = fromOther ? d2O : own - 1;
+      d2[i] = fromOther ? d2O : own;
+      dv[i] = fromOther ? dv[i + other] + ddv : dv[i];
+      dh[i] = fromOther ? dh[i + other] : dh[i];
+      colour[i] = fromOther ? colour[i + other] : colour[i];
+    }
+    int64_t pd2 = d2[0];
+    int32_t pdv = dv[0], pdh = dh[0];
+    uint64_t pc = colour[0];
+    for (int32_t i = 1; i <= inner; ++i) {
+      const int64_t d2L = pd2 - 2 * int64_t(pdh) + 1;
+      const bool fromLeft = d2L <= bound[i];
+      pd2 = fromLeft ? d2L : d2[i];
+      pdh = fromLeft ? pdh - 1 : dh[i];
+      pdv = fromLeft ? pdv : dv[i];
+      pc = fromLeft ? pc : colour[i];
+      d2[i] = pd2;
+      dh[i] = pdh;
+      dv[i] = pdv;
+      colour[i] = pc;
+    }
+    pd2 = d2[inner + 1];
+    pdv = dv[inner + 1];
+    pdh = dh[inner + 1];
+    pc = colour[inner + 1];
+    for (int32_t i = inner; i >= 1; --i) {
+      const int64_t d2R = pd2 + 2 * int64_t(pdh) + 1;
+      const bool fromRight = d2R < d2[i];
+      pd2 = fromRight ? d2R : d2[i];
+      pdh = fromRight ? pdh + 1 : dh[i];
+      pdv = fromRight ? pdv : dv[i];
+      pc = fromRight ? pc : colour[i];
+      d2[i] = pd2;
+      dh[i] = pdh;
+      dv[i] = pdv;
+      colour[i] = pc;
+    }
+  }
+
+  TLocalColourScratch& fS;
+  XRect fG;
+  intptr_t fWidth;
+};
+
+// A packed colour's samples into or out of a window's sums.
+template <int32_t kC, class Sum>
+inline void AddPacked(Sum* sums, uint64_t c, int32_t channels) {
+  for (int32_t k = 0; k < (kC ? kC : channels); ++k) sums[k] += Sum((c >> (16 * k)) & 0xFFFF);
+}
+template <int32_t kC, class Sum>
+inline void RemovePacked(Sum* sums, uint64_t c, int32_t channels) {
+  for (int32_t k = 0; k < (kC ? kC : channels); ++k) sums[k] -= Sum((c >> (16 * k)) & 0xFFFF);
+}
+
+// RunWindow's steps over the planes: the window opened at a first position,
+// then moved to the next, its radius one step toward the position's target.
+template <int32_t kC, class Sum>
+inline void OpenWindow(Sum* sums, int32_t& r, int64_t d2, const uint64_t* at, intptr_t step, int32_t channels) {
+  for (int32_t k = 0; k < 4; ++k) sums[k] = 0;
+  r = TargetRadius(d2);
+  for (intptr_t k = -r; k <= r; ++k) AddPacked<kC>(sums, at[k * step], channels);
+}
+template <int32_t kC, class Sum>
+inline void MoveWindow(Sum* sums, int32_t& r, int64_t d2, const uint64_t* at, intptr_t step, int32_t channels) {
+  if (4 * Squared(r) > d2) {
+    RemovePacked<kC>(sums, at[(-1 - intptr_t(r)) * step], channels);
+    RemovePacked<kC>(sums, at[-intptr_t(r) * step], channels);
+    --r;
+  } else if (r != kMaxBoxRadius && 4 * Squared(r + 1) <= d2) {
+    AddPacked<kC>(sums, at[intptr_t(r) * step], channels);
+    AddPacked<kC>(sums, at[(intptr_t(r) + 1) * step], channels);
+    ++r;
+  } else {
+    AddPacked<kC>(sums, at[intptr_t(r) * step], channels);
+    RemovePacked<kC>(sums, at[(-1 - intptr_t(r)) * step], channels);
+  }
+}
+
+// Every grid row averaged over the tile's columns, its means packed back in
+// place of the colours (the unused channels kept); then every tile column
+// at once, a row at a time, into the map.
+template <class Sample, int32_t kC>
+void AverageGrid(TLocalColourScratch& s, const XRect& g, const XRect& t, Sample* out, intptr_t rowStep,
+                 intptr_t columnStep, int32_t channels) {
+  using Sum = TSum<Sample>;
+  const intptr_t width = g.Width();
+  const int32_t n = t.Width();
+  const int32_t used = kC ? kC : channels;
+  const uint64_t keptBits = used >= 4 ? 0 : ~uint64_t(0) << (16 * used);
+  s.rowMeans.resize(size_t(n));
+  uint64_t* means = s.rowMeans.data();
+  for (int32_t v = g.top; v < g.bottom; ++v) {
+    const intptr_t row = intptr_t(v - g.top) * width + intptr_t(t.left - g.left);
+    const int64_t* d2 = s.d2.data() + row;
+    uint64_t* colour = s.colour.data() + row;
+    Sum sums[4];
+    int32_t r = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      if (i == 0) OpenWindow<kC>(sums, r, d2[0], colour, 1, channels);
+      else MoveWindow<kC>(sums, r, d2[i], colour + i, 1, channels);
+      uint64_t packed = colour[i] & keptBits;
+      for (int32_t k = 0; k < used; ++k) packed |= (uint64_t(uint16_t(WindowMean(sums[k], r))) << (16 * k));
+      means[i] = packed;
+    }
+    std::memcpy(colour, means, size_t(n) * sizeof(uint64_t));
+  }
+  const int32_t m = t.Height();
+  // The columns' sums as 64 bits at both depths: the same values, as no
+  // window sum comes near 32 bits.
+  std::vector<int64_t>& columnSums = s.columnSums;
+  std::vector<int32_t>& radii = s.radii;
+  columnSums.resize(size_t(n) * 4);
+  radii.resize(size_t(n));
+  const intptr_t first = intptr_t(t.top - g.top) * width + intptr_t(t.left - g.left);
+  for (int32_t i = 0; i < m; ++i) {
+    const intptr_t row = first + intptr_t(i) * width;
+    Sample* o = out + intptr_t(i) * rowStep;
+    for (int32_t j = 0; j < n; ++j) {
+      int64_t* sums = &columnSums[size_t(j) * 4];
+      const uint64_t* at = s.colour.data() + row + j;
+      if (i == 0) OpenWindow<kC>(sums, radii[size_t(j)], s.d2[size_t(row + j)], at, width, channels);
+      else MoveWindow<kC>(sums, radii[size_t(j)], s.d2[size_t(row + j)], at, width, channels);
+      for (int32_t k = 0; k < used; ++k) o[intptr_t(j) * columnStep + k] = Sample(WindowMean(sums[k], radii[size_t(j)]));
+    }
+  }
+}
+
 template <class Buffer>
-std::unique_ptr<Buffer> TileMap(const TKeepDropSeeds& seeds, const VRect& tile, int32_t channels) {
+std::unique_ptr<Buffer> TileMap(const TKeepDropSeeds& seeds, const VRect& tile, int32_t channels,
+                                TLocalColourScratch& scratch) {
   using Sample = typename Buffer::Sample;
   const XRect t = tile;
   const int32_t m = kLocalColourMargin;
   const XRect g{t.top - m, t.left - m, t.bottom + m, t.right + m};
-  std::unique_ptr<TNearestSeedGrid> grid = ComputeNearestSeeds(seeds, g);
-  for (int32_t v = g.top; v < g.bottom; ++v)
-    BoxAverageRows<Sample>(&grid->At(v, t.left), t.Width(), channels);
   auto map = std::make_unique<Buffer>(t, channels);
+  if (t.IsEmpty()) return map;
+  const int32_t used = std::clamp(channels, 0, 4);
   const VPixelLock& lock = map->Lock();
   Sample* data = map->Data();
-  for (int32_t h = t.left; h < t.right; ++h)
-    BoxAverageColumns<Sample>(&grid->At(t.top, h), t.Height(), g.Width(),
-                              data + intptr_t(h - t.left) * lock.columnStep, lock.rowStep, channels);
+  if (seeds.byColumn.empty() || used == 0) {
+    // No seed: every window averages zeros. No channel: nothing to write.
+    if (used != 0)
+      for (int32_t v = 0; v < t.Height(); ++v)
+        for (int32_t h = 0; h < t.Width(); ++h)
+          for (int32_t c = 0; c < used; ++c) data[intptr_t(v) * lock.rowStep + intptr_t(h) * lock.columnStep + c] = 0;
+    return map;
+  }
+  TPlanarGrid grid(scratch, g);
+  grid.FillBorders(seeds);
+  grid.PlaceSeedsInside(seeds);
+  grid.Sweep();
+  WithWindowChannels(used, [&](auto c) {
+    AverageGrid<Sample, decltype(c)::value>(scratch, g, t, data, lock.rowStep, lock.columnStep, used);
+  });
   return map;
 }
 
@@ -396,7 +613,7 @@ std::unique_ptr<Buffer> LocalMap(const VRect& rect, TKeepDropArea& area, TileSiz
     const VRect tile{top, left, top + tileSize.v, left + tileSize.h};
     // A rectangle across tiles would be copied from past the map's rows.
     if (!Contains(tile, rect)) throw std::invalid_argument("a local colour map is asked across tiles");
-    cache.push_front(TileMap<Buffer>(area.Seeds(), tile, channels));
+    cache.push_front(TileMap<Buffer>(area.Seeds(), tile, channels, area.MapScratch()));
     if (cache.size() > kMapCacheSize) cache.pop_back();
     found = cache.front().get();
   }
@@ -417,13 +634,25 @@ VPoint MaskTileSize() { return TReadOutOpacityHostImage().TileSize(); }
 }  // namespace
 
 std::unique_ptr<TRasterBuffer> MakeTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
+                                                 int32_t channels, TLocalColourScratch& scratch) {
+  return TileMap<TRasterBuffer>(seeds, tile, channels, scratch);
+}
+
+std::unique_ptr<TSRasterBuffer> MakeSTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
+                                                   int32_t channels, TLocalColourScratch& scratch) {
+  return TileMap<TSRasterBuffer>(seeds, tile, channels, scratch);
+}
+
+std::unique_ptr<TRasterBuffer> MakeTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
                                                  int32_t channels) {
-  return TileMap<TRasterBuffer>(seeds, tile, channels);
+  TLocalColourScratch scratch;
+  return TileMap<TRasterBuffer>(seeds, tile, channels, scratch);
 }
 
 std::unique_ptr<TSRasterBuffer> MakeSTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
                                                    int32_t channels) {
-  return TileMap<TSRasterBuffer>(seeds, tile, channels);
+  TLocalColourScratch scratch;
+  return TileMap<TSRasterBuffer>(seeds, tile, channels, scratch);
 }
 
 std::unique_ptr<TRasterBuffer> MakeLocalColourMap(const VRect& rect, TKeepDropArea& area,

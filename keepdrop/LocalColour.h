@@ -89,8 +89,32 @@ std::unique_ptr<TRasterBuffer> MakeLocalColourMap(const VRect& rect, TKeepDropAr
 std::unique_ptr<TSRasterBuffer> MakeSLocalColourMap(const VRect& rect, TKeepDropArea& area,
                                                     const VPoint& tileSize, int32_t channels);
 
-// The tile map itself, for the seeds over tile T: no cache.
+// The working grids of tile maps, reused from map to map: the nearest seed of
+// each grid cell as separate planes (squared distance, vector, colour packed
+// as four 16-bit samples) for the sweeps and the averages, and the envelope
+// lookups of the border lines.
+struct TLocalColourScratch {
+  std::vector<int64_t> d2;
+  std::vector<int32_t> dv, dh;
+  std::vector<uint64_t> colour;
+  std::vector<int64_t> bound;  // a run's limit for the left neighbour
+  std::vector<uint64_t> rowMeans;
+  std::vector<int64_t> columnSums;
+  std::vector<int32_t> radii;
+  std::vector<TKeepDropSeed> candidates;
+  std::vector<TEnvelopeEntry> envelope;
+  std::vector<const TKeepDropSeed*> nearest;
+};
+
+// The tile map itself, for the seeds over tile T: no cache. The same values
+// as the grid of ComputeNearestSeeds over the tile grown by the margin, each
+// of its rows box-averaged over the tile's columns, then each tile column.
+
 std::unique_ptr<TRasterBuffer> MakeTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
                                                  int32_t channels);
 std::unique_ptr<TSRasterBuffer> MakeSTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
                                                    int32_t channels);
+std::unique_ptr<TRasterBuffer> MakeTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
+                                                 int32_t channels, TLocalColourScratch& scratch);
+std::unique_ptr<TSRasterBuffer> MakeSTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
+                                                   int32_t channels, TLocalColourScratch& scratch);

@@ -396,3 +396,66 @@ TEST(LocalColour, CachesComputeATileOnceKeepEightAndEmptyOnEveryWrite) {
   EXPECT_TRUE(cache.empty());
   EXPECT_TRUE(area.MapCache16().empty());
 }
+
+namespace {
+
+// The tile map as the grid of cells gives it: every row of the grown grid
+// averaged over the tile's columns, then every tile column into the map.
+template <class Buffer>
+std::unique_ptr<Buffer> CellGridMap(const TKeepDropSeeds& seeds, const XRect& t, int32_t channels) {
+  using Sample = typename Buffer::Sample;
+  const int32_t m = kLocalColourMargin;
+  const XRect g{t.top - m, t.left - m, t.bottom + m, t.right + m};
+  std::unique_ptr<TNearestSeedGrid> grid = ComputeNearestSeeds(seeds, g);
+  for (int32_t v = g.top; v < g.bottom; ++v) BoxAverageRows<Sample>(&grid->At(v, t.left), t.Width(), channels);
+  auto map = std::make_unique<Buffer>(t, channels);
+  const VPixelLock& lock = map->Lock();
+  for (int32_t h = t.left; h < t.right; ++h)
+    BoxAverageColumns<Sample>(&grid->At(t.top, h), t.Height(), g.Width(),
+                              map->Data() + intptr_t(h - t.left) * lock.columnStep, lock.rowStep, channels);
+  return map;
+}
+
+template <class Buffer>
+void ExpectSameMap(const Buffer& fast, const Buffer& cells, int32_t channels, const std::string& what) {
+  ASSERT_EQ(fast.Bounds(), cells.Bounds()) << what;
+  const XRect b = fast.Bounds();
+  const VPixelLock& f = fast.Lock();
+  const VPixelLock& c = cells.Lock();
+  for (int32_t v = 0; v < b.Height(); ++v)
+    for (int32_t h = 0; h < b.Width(); ++h)
+      for (int32_t k = 0; k < channels; ++k)
+        ASSERT_EQ(fast.Data()[v * f.rowStep + h * f.columnStep + k], cells.Data()[v * c.rowStep + h * c.columnStep + k])
+            << what << " at (" << v << ", " << h << ") channel " << k;
+}
+
+}  // namespace
+
+// The planar grids, reused from tile to tile and size to size, give every
+// map exactly as the grid of cells does: seeds inside, around and far from
+// the tile, none at all, every channel count and both depths.
+TEST(LocalColour, TileMapsFromReusedPlanarGridsEqualTheCellGridForm) {
+  std::mt19937 random(23);
+  TLocalColourScratch scratch;
+  for (int32_t trial = 0; trial < 90; ++trial) {
+    const int32_t height = 1 + int32_t(random() % 70), width = 1 + int32_t(random() % 90);
+    const XRect t{int32_t(random() % 300) - 100, int32_t(random() % 300) - 100, 0, 0};
+    const XRect tile{t.top, t.left, t.top + height, t.left + width};
+    const int32_t spread = trial % 4 == 0 ? 400 : 90;
+    const VRect range{tile.top - spread, tile.left - spread, tile.bottom + spread, tile.right + spread};
+    const int32_t count = trial % 11 == 0 ? 0 : 1 + int32_t(random() % 160);
+    std::vector<TKeepDropSeed> raw = RandomSeeds(random, count, range);
+    for (TKeepDropSeed& s : raw)
+      for (uint16_t& c : s.colour) c = uint16_t(random() % (trial % 2 ? 256 : 32768));
+    const TKeepDropSeeds seeds = SortedSeeds(raw);
+    const int32_t channels = 1 + trial % 4;
+    const std::string what = "trial " + std::to_string(trial);
+    if (trial % 2) {
+      ExpectSameMap(*MakeTileColourMap(seeds, tile, channels, scratch),
+                    *CellGridMap<TRasterBuffer>(seeds, tile, channels), channels, what);
+    } else {
+      ExpectSameMap(*MakeSTileColourMap(seeds, tile, channels, scratch),
+                    *CellGridMap<TSRasterBuffer>(seeds, tile, channels), channels, what);
+    }
+  }
+}
