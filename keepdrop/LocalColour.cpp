@@ -422,11 +422,11 @@ class TPlanarGrid {
   // strictly nearer than the own seed and not farther than the other row's),
   // then the right neighbour.
   void SweepRow(intptr_t row, intptr_t other, int32_t ddv, int32_t inner) {
-    int64_t* d2 = fS.d2.data() + row;
-    int32_t* dv = fS.dv.data() + row;
-    int32_t* dh = fS.dh.data() + row;
-    uint64_t* colour = fS.colour.data() + row;
-    int64_t* bound = fS.bound.data();
+    int64_t* __restrict d2 = fS.d2.data() + row;
+    int32_t* __restrict dv = fS.dv.data() + row;
+    int32_t* __restrict dh = fS.dh.data() + row;
+    uint64_t* __restrict colour = fS.colour.data() + row;
+    int64_t* __restrict bound = fS.bound.data();
     const int64_t twice = 2 * int64_t(ddv);
     for (int32_t i = 1; i <= inner; ++i) {
       const int64_t own = d2[i];
