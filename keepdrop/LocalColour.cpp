@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -355,29 +356,157 @@ template void BoxAverageColumns<uint16_t>(const TNearestSeedCell*, int32_t, intp
 namespace {
 
 // The planar form of the grid: the same steps as ComputeNearestSeeds, its
-// cells split into planes so the sweeps stream and the other row's pick
-// runs apart from the serial left-to-right chain.
+// cells split into planes, D holding the squared distances (32 bits when
+// every distance between the grid and the area's seeds fits, as on any
+// document of usual size; 64 bits otherwise). A sweep row goes through three
+// stages: each cell's pick between its own seed and the other row's (no
+// chain between cells, so it vectorises), the run from the left into a row
+// aside, and the run from the right back into the grid.
+template <class D>
+struct TPlaneRow {
+  D* d2;
+  int32_t* dv;
+  int32_t* dh;
+  uint64_t* colour;
+  TSeedPick<D> Get(intptr_t i) const { return {d2[i], dv[i], dh[i], colour[i]}; }
+  void Put(intptr_t i, const TSeedPick<D>& c) const {
+    d2[i] = c.d2;
+    dv[i] = c.dv;
+    dh[i] = c.dh;
+    colour[i] = c.colour;
+  }
+};
+
+// x when `take` is all ones, y when it is zero: selects written as masks so
+// that the chains stay free of branches.
+template <class T>
+inline T Pick(T take, T x, T y) {
+  return (x & take) | (y & ~take);
+}
+
+template <class D>
+inline void Choose(TSeedPick<D>& p, bool fromP, D d2, int32_t dh, const TSeedPick<D>& o) {
+  using U = std::make_unsigned_t<D>;
+  const U m = U(0) - U(fromP);
+  const uint32_t m32 = 0u - uint32_t(fromP);
+  const uint64_t m64 = 0 - uint64_t(fromP);
+  p.d2 = D(Pick(m, U(d2), U(o.d2)));
+  p.dh = int32_t(Pick(m32, uint32_t(dh), uint32_t(o.dh)));
+  p.dv = int32_t(Pick(m32, uint32_t(p.dv), uint32_t(o.dv)));
+  p.colour = Pick(m64, p.colour, o.colour);
+}
+
+// The left neighbour wins when strictly nearer than the cell's own seed and
+// not farther than the other row's.
+template <class D>
+inline void LeftStep(TSeedPick<D>& p, const TOwnPick<D>* own, intptr_t i) {
+  const D d2L = p.d2 - 2 * D(p.dh) + 1;
+  Choose(p, d2L <= own[i].bound, d2L, p.dh - 1, own[i].pick);
+}
+
+template <class D>
+inline void RightStep(TSeedPick<D>& p, const TSeedPick<D>* own, intptr_t i) {
+  const D d2R = p.d2 + 2 * D(p.dh) + 1;
+  Choose(p, d2R < own[i].d2, d2R, p.dh + 1, own[i]);
+}
+
+// Runs shorter than this go as one chain.
+constexpr int32_t kSplitRun = 32;
+
+// A run is a chain from cell to cell, bound by the latency of each step. It
+// goes as two chains at once: the second half starts from a guess (the own
+// pick of the cell before it) while the first half runs from the border.
+// Where the first chain, arriving, disagrees with the guess, it goes on over
+// the second half until its state meets what the second chain wrote there:
+// from that cell on both are the same chain. The outcome is the single run's.
+template <class D>
+void LeftRun(const TSeedPick<D>& border, const TOwnPick<D>* own, TSeedPick<D>* run, int32_t inner) {
+  TSeedPick<D> a = border;
+  if (inner < kSplitRun) {
+    for (int32_t i = 1; i <= inner; ++i) {
+      LeftStep(a, own, i);
+      run[i] = a;
+    }
+    return;
+  }
+  const int32_t mid = 1 + inner / 2;  // the second chain's first cell
+  const TSeedPick<D> guess = own[mid - 1].pick;
+  TSeedPick<D> b = guess;
+  const int32_t n1 = mid - 1, n2 = inner - mid + 1;  // n2 >= n1
+  for (int32_t k = 0; k < n1; ++k) {
+    LeftStep(a, own, 1 + k);
+    LeftStep(b, own, mid + k);
+    run[1 + k] = a;
+    run[mid + k] = b;
+  }
+  for (int32_t k = n1; k < n2; ++k) {
+    LeftStep(b, own, mid + k);
+    run[mid + k] = b;
+  }
+  if (a == guess) return;
+  for (int32_t i = mid; i <= inner; ++i) {
+    LeftStep(a, own, i);
+    if (a == run[i]) return;
+    run[i] = a;
+  }
+}
+
+template <class D>
+void RightRun(const TPlaneRow<D>& row, const TSeedPick<D>* own, int32_t inner) {
+  TSeedPick<D> a = row.Get(inner + 1);
+  if (inner < kSplitRun) {
+    for (int32_t i = inner; i >= 1; --i) {
+      RightStep(a, own, i);
+      row.Put(i, a);
+    }
+    return;
+  }
+  const int32_t mid = inner / 2 + 1;  // the first chain's last cell
+  const TSeedPick<D> guess = own[mid];
+  TSeedPick<D> b = guess;
+  const int32_t n1 = inner - mid + 1, n2 = mid - 1;  // n1 >= n2
+  for (int32_t k = 0; k < n2; ++k) {
+    RightStep(a, own, inner - k);
+    RightStep(b, own, mid - 1 - k);
+    row.Put(inner - k, a);
+    row.Put(mid - 1 - k, b);
+  }
+  for (int32_t k = n2; k < n1; ++k) {
+    RightStep(a, own, inner - k);
+    row.Put(inner - k, a);
+  }
+  if (a == guess) return;
+  for (int32_t i = mid - 1; i >= 1; --i) {
+    RightStep(a, own, i);
+    if (a == row.Get(i)) return;
+    row.Put(i, a);
+  }
+}
+
+template <class D>
 class TPlanarGrid {
  public:
-  TPlanarGrid(TLocalColourScratch& s, const XRect& g) : fS(s), fG(g), fWidth(g.Width()) {
+  TPlanarGrid(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const XRect& g)
+      : fS(s), fP(p), fG(g), fWidth(g.Width()) {
     const size_t n = size_t(g.Width()) * size_t(g.Height());
     // Cells without a seed are taken over by the first sweep before their
     // vector or colour is read; only their distance must say none.
-    s.d2.assign(n, kNoSeed);
-    s.dv.resize(n);
-    s.dh.resize(n);
-    s.colour.resize(n);
-    s.bound.resize(size_t(fWidth));
+    p.d2.assign(n, std::numeric_limits<D>::max());
+    p.dv.resize(n);
+    p.dh.resize(n);
+    p.colour.resize(n);
+    p.own.resize(size_t(fWidth));
+    p.run.resize(size_t(fWidth));
   }
 
   intptr_t Index(int32_t v, int32_t h) const { return intptr_t(v - fG.top) * fWidth + intptr_t(h - fG.left); }
 
   void Take(const TKeepDropSeed& seed, int32_t v, int32_t h) {
-    const intptr_t i = Index(v, h);
-    fS.dv[size_t(i)] = seed.v - v;
-    fS.dh[size_t(i)] = seed.h - h;
-    fS.d2[size_t(i)] = Squared(seed.v - v) + Squared(seed.h - h);
-    std::memcpy(&fS.colour[size_t(i)], seed.colour, sizeof(uint64_t));
+    const size_t i = size_t(Index(v, h));
+    fP.dv[i] = seed.v - v;
+    fP.dh[i] = seed.h - h;
+    fP.d2[i] = D(Squared(int64_t(seed.v) - v) + Squared(int64_t(seed.h) - h));
+    std::memcpy(&fP.colour[i], seed.colour, sizeof(uint64_t));
   }
 
   void FillBorders(const TKeepDropSeeds& seeds) {
@@ -410,7 +539,7 @@ class TPlanarGrid {
   void Sweep() {
     const XRect& g = fG;
     if (g.Width() < 3 || g.Height() < 3) return;
-    if (fS.d2.front() == kNoSeed) return;
+    if (fP.d2.front() == std::numeric_limits<D>::max()) return;
     const int32_t inner = g.Width() - 2;
     for (int32_t v = g.top + 1; v <= g.bottom - 2; ++v) SweepRow(Index(v, g.left), -fWidth, -1, inner);
     for (int32_t v = g.bottom - 2; v >= g.top + 1; --v) SweepRow(Index(v, g.left), fWidth, 1, inner);
@@ -418,63 +547,55 @@ class TPlanarGrid {
 
  private:
   // One row of a sweep: the other row (`other` cells away, its vector moved
-  // by ddv) against each cell's own seed, then the left neighbour (when
-  // strictly nearer than the own seed and not farther than the other row's),
-  // then the right neighbour.
-  void SweepRow(intptr_t row, intptr_t other, int32_t ddv, int32_t inner) {
-    int64_t* __restrict d2 = fS.d2.data() + row;
-    int32_t* __restrict dv = fS.dv.data() + row;
-    int32_t* __restrict dh = fS.dh.data() + row;
-    uint64_t* __restrict colour = fS.colour.data() + row;
-    int64_t* __restrict bound = fS.bound.data();
-    const int64_t twice = 2 * int64_t(ddv);
+  // by ddv) against each cell's own seed into the own row, then the run from
+  // the left into the run row, then the run from the right into the grid.
+  void SweepRow(intptr_t at, intptr_t other, int32_t ddv, int32_t inner) {
+    const TPlaneRow<D> row{fP.d2.data() + at, fP.dv.data() + at, fP.dh.data() + at, fP.colour.data() + at};
+    PickOther(row, fP.own.data(), other, ddv, inner);
+    LeftRun(row.Get(0), fP.own.data(), fP.run.data(), inner);
+    RightRun(row, fP.run.data(), inner);
+  }
+
+  static void PickOther(const TPlaneRow<D>& row, TOwnPick<D>* __restrict own, intptr_t other, int32_t ddv,
+                        int32_t inner) {
+    const D* __restrict d2 = row.d2;
+    const int32_t* __restrict dv = row.dv;
+    const int32_t* __restrict dh = row.dh;
+    const uint64_t* __restrict colour = row.colour;
+    const D twice = 2 * D(ddv);
     for (int32_t i = 1; i <= inner; ++i) {
-      const int64_t own = d2[i];
-      const int64_t d2O = d2[i + other] + twice * dv[i + other] + 1;
-      const bool fromOther = d2O < own;
-      bound[i] = fromOther ? d2O : own - 1;
-      d2[i] = fromOther ? d2O : own;
-      dv[i] = fromOther ? dv[i + other] + ddv : dv[i];
-      dh[i] = fromOther ? dh[i + other] : dh[i];
-      colour[i] = fromOther ? colour[i + other] : colour[i];
-    }
-    int64_t pd2 = d2[0];
-    int32_t pdv = dv[0], pdh = dh[0];
-    uint64_t pc = colour[0];
-    for (int32_t i = 1; i <= inner; ++i) {
-      const int64_t d2L = pd2 - 2 * int64_t(pdh) + 1;
-      const bool fromLeft = d2L <= bound[i];
-      pd2 = fromLeft ? d2L : d2[i];
-      pdh = fromLeft ? pdh - 1 : dh[i];
-      pdv = fromLeft ? pdv : dv[i];
-      pc = fromLeft ? pc : colour[i];
-      d2[i] = pd2;
-      dh[i] = pdh;
-      dv[i] = pdv;
-      colour[i] = pc;
-    }
-    pd2 = d2[inner + 1];
-    pdv = dv[inner + 1];
-    pdh = dh[inner + 1];
-    pc = colour[inner + 1];
-    for (int32_t i = inner; i >= 1; --i) {
-      const int64_t d2R = pd2 + 2 * int64_t(pdh) + 1;
-      const bool fromRight = d2R < d2[i];
-      pd2 = fromRight ? d2R : d2[i];
-      pdh = fromRight ? pdh + 1 : dh[i];
-      pdv = fromRight ? pdv : dv[i];
-      pc = fromRight ? pc : colour[i];
-      d2[i] = pd2;
-      dh[i] = pdh;
-      dv[i] = pdv;
-      colour[i] = pc;
+      const D mine = d2[i];
+      // The other row is complete, so every one of its cells has a seed.
+      const D d2O = d2[i + other] + twice * D(dv[i + other]) + 1;
+      const bool fromOther = d2O < mine;
+      using U = std::make_unsigned_t<D>;
+      const U m = U(0) - U(fromOther);
+      const uint32_t m32 = 0u - uint32_t(fromOther);
+      TOwnPick<D>& o = own[i];
+      o.bound = D(Pick(m, U(d2O), U(mine - 1)));
+      o.pick.d2 = D(Pick(m, U(d2O), U(mine)));
+      o.pick.dv = int32_t(Pick(m32, uint32_t(dv[i + other] + ddv), uint32_t(dv[i])));
+      o.pick.dh = int32_t(Pick(m32, uint32_t(dh[i + other]), uint32_t(dh[i])));
+      o.pick.colour = Pick(0 - uint64_t(fromOther), colour[i + other], colour[i]);
     }
   }
 
   TLocalColourScratch& fS;
+  TLocalColourPlanes<D>& fP;
   XRect fG;
   intptr_t fWidth;
 };
+
+// Whether every squared distance the grid's sweeps meet, between a cell of
+// the grid (or one beside it) and a seed, fits 32 bits with room to spare.
+bool DistancesFitNarrow(const TKeepDropSeeds& seeds, const XRect& g) {
+  const int64_t top = std::min<int64_t>(g.top, seeds.byRow.front().v);
+  const int64_t bottom = std::max<int64_t>(g.bottom, int64_t(seeds.byRow.back().v) + 1);
+  const int64_t left = std::min<int64_t>(g.left, seeds.byColumn.front().h);
+  const int64_t right = std::max<int64_t>(g.right, int64_t(seeds.byColumn.back().h) + 1);
+  const int64_t spanV = bottom - top + 2, spanH = right - left + 2;
+  return Squared(spanV) + Squared(spanH) < int64_t(INT32_MAX) / 2;
+}
 
 // A packed colour's samples into or out of a window's sums.
 template <int32_t kC, class Sum>
@@ -488,19 +609,19 @@ inline void RemovePacked(Sum* sums, uint64_t c, int32_t channels) {
 
 // RunWindow's steps over the planes: the window opened at a first position,
 // then moved to the next, its radius one step toward the position's target.
-template <int32_t kC, class Sum>
-inline void OpenWindow(Sum* sums, int32_t& r, int64_t d2, const uint64_t* at, intptr_t step, int32_t channels) {
+template <int32_t kC, class Sum, class D>
+inline void OpenWindow(Sum* sums, int32_t& r, D d2, const uint64_t* at, intptr_t step, int32_t channels) {
   for (int32_t k = 0; k < 4; ++k) sums[k] = 0;
   r = TargetRadius(d2);
   for (intptr_t k = -r; k <= r; ++k) AddPacked<kC>(sums, at[k * step], channels);
 }
-template <int32_t kC, class Sum>
-inline void MoveWindow(Sum* sums, int32_t& r, int64_t d2, const uint64_t* at, intptr_t step, int32_t channels) {
-  if (4 * Squared(r) > d2) {
+template <int32_t kC, class Sum, class D>
+inline void MoveWindow(Sum* sums, int32_t& r, D d2, const uint64_t* at, intptr_t step, int32_t channels) {
+  if (4 * D(r) * D(r) > d2) {
     RemovePacked<kC>(sums, at[(-1 - intptr_t(r)) * step], channels);
     RemovePacked<kC>(sums, at[-intptr_t(r) * step], channels);
     --r;
-  } else if (r != kMaxBoxRadius && 4 * Squared(r + 1) <= d2) {
+  } else if (r != kMaxBoxRadius && 4 * D(r + 1) * D(r + 1) <= d2) {
     AddPacked<kC>(sums, at[intptr_t(r) * step], channels);
     AddPacked<kC>(sums, at[(intptr_t(r) + 1) * step], channels);
     ++r;
@@ -513,9 +634,9 @@ inline void MoveWindow(Sum* sums, int32_t& r, int64_t d2, const uint64_t* at, in
 // Every grid row averaged over the tile's columns, its means packed back in
 // place of the colours (the unused channels kept); then every tile column
 // at once, a row at a time, into the map.
-template <class Sample, int32_t kC>
-void AverageGrid(TLocalColourScratch& s, const XRect& g, const XRect& t, Sample* out, intptr_t rowStep,
-                 intptr_t columnStep, int32_t channels) {
+template <class Sample, int32_t kC, class D>
+void AverageGrid(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const XRect& g, const XRect& t, Sample* out,
+                 intptr_t rowStep, intptr_t columnStep, int32_t channels) {
   using Sum = TSum<Sample>;
   const intptr_t width = g.Width();
   const int32_t n = t.Width();
@@ -525,8 +646,8 @@ void AverageGrid(TLocalColourScratch& s, const XRect& g, const XRect& t, Sample*
   uint64_t* means = s.rowMeans.data();
   for (int32_t v = g.top; v < g.bottom; ++v) {
     const intptr_t row = intptr_t(v - g.top) * width + intptr_t(t.left - g.left);
-    const int64_t* d2 = s.d2.data() + row;
-    uint64_t* colour = s.colour.data() + row;
+    const D* d2 = p.d2.data() + row;
+    uint64_t* colour = p.colour.data() + row;
     Sum sums[4];
     int32_t r = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -551,12 +672,24 @@ void AverageGrid(TLocalColourScratch& s, const XRect& g, const XRect& t, Sample*
     Sample* o = out + intptr_t(i) * rowStep;
     for (int32_t j = 0; j < n; ++j) {
       int64_t* sums = &columnSums[size_t(j) * 4];
-      const uint64_t* at = s.colour.data() + row + j;
-      if (i == 0) OpenWindow<kC>(sums, radii[size_t(j)], s.d2[size_t(row + j)], at, width, channels);
-      else MoveWindow<kC>(sums, radii[size_t(j)], s.d2[size_t(row + j)], at, width, channels);
+      const uint64_t* at = p.colour.data() + row + j;
+      if (i == 0) OpenWindow<kC>(sums, radii[size_t(j)], p.d2[size_t(row + j)], at, width, channels);
+      else MoveWindow<kC>(sums, radii[size_t(j)], p.d2[size_t(row + j)], at, width, channels);
       for (int32_t k = 0; k < used; ++k) o[intptr_t(j) * columnStep + k] = Sample(WindowMean(sums[k], radii[size_t(j)]));
     }
   }
+}
+
+template <class D, class Sample>
+void SpreadTile(const TKeepDropSeeds& seeds, const XRect& g, const XRect& t, TLocalColourScratch& scratch,
+                TLocalColourPlanes<D>& planes, Sample* data, const VPixelLock& lock, int32_t used) {
+  TPlanarGrid<D> grid(scratch, planes, g);
+  grid.FillBorders(seeds);
+  grid.PlaceSeedsInside(seeds);
+  grid.Sweep();
+  WithWindowChannels(used, [&](auto c) {
+    AverageGrid<Sample, decltype(c)::value>(scratch, planes, g, t, data, lock.rowStep, lock.columnStep, used);
+  });
 }
 
 template <class Buffer>
@@ -579,13 +712,8 @@ std::unique_ptr<Buffer> TileMap(const TKeepDropSeeds& seeds, const VRect& tile, 
           for (int32_t c = 0; c < used; ++c) data[intptr_t(v) * lock.rowStep + intptr_t(h) * lock.columnStep + c] = 0;
     return map;
   }
-  TPlanarGrid grid(scratch, g);
-  grid.FillBorders(seeds);
-  grid.PlaceSeedsInside(seeds);
-  grid.Sweep();
-  WithWindowChannels(used, [&](auto c) {
-    AverageGrid<Sample, decltype(c)::value>(scratch, g, t, data, lock.rowStep, lock.columnStep, used);
-  });
+  if (DistancesFitNarrow(seeds, g)) SpreadTile(seeds, g, t, scratch, scratch.narrow, data, lock, used);
+  else SpreadTile(seeds, g, t, scratch, scratch.wide, data, lock, used);
   return map;
 }
 

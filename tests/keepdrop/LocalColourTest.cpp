@@ -433,17 +433,24 @@ void ExpectSameMap(const Buffer& fast, const Buffer& cells, int32_t channels, co
 
 // The planar grids, reused from tile to tile and size to size, give every
 // map exactly as the grid of cells does: seeds inside, around and far from
-// the tile, none at all, every channel count and both depths.
+// the tile, crowded so that equal distances are common, none at all, every
+// channel count and both depths. Far seeds take the distances past 32 bits.
 TEST(LocalColour, TileMapsFromReusedPlanarGridsEqualTheCellGridForm) {
+  struct Spread {
+    int32_t reach;  // seeds within this of the tile
+    int32_t most;   // at most this many seeds
+  };
+  const Spread spreads[] = {{90, 160}, {400, 160}, {8, 400}, {30000, 40}, {60000, 12}};
   std::mt19937 random(23);
   TLocalColourScratch scratch;
-  for (int32_t trial = 0; trial < 90; ++trial) {
+  for (int32_t trial = 0; trial < 150; ++trial) {
+    const Spread& spread = spreads[size_t(trial) % std::size(spreads)];
     const int32_t height = 1 + int32_t(random() % 70), width = 1 + int32_t(random() % 90);
     const XRect t{int32_t(random() % 300) - 100, int32_t(random() % 300) - 100, 0, 0};
     const XRect tile{t.top, t.left, t.top + height, t.left + width};
-    const int32_t spread = trial % 4 == 0 ? 400 : 90;
-    const VRect range{tile.top - spread, tile.left - spread, tile.bottom + spread, tile.right + spread};
-    const int32_t count = trial % 11 == 0 ? 0 : 1 + int32_t(random() % 160);
+    const int32_t r = spread.reach;
+    const VRect range{tile.top - r, tile.left - r, tile.bottom + r, tile.right + r};
+    const int32_t count = trial % 11 == 0 ? 0 : 1 + int32_t(random() % uint32_t(spread.most));
     std::vector<TKeepDropSeed> raw = RandomSeeds(random, count, range);
     for (TKeepDropSeed& s : raw)
       for (uint16_t& c : s.colour) c = uint16_t(random() % (trial % 2 ? 256 : 32768));
