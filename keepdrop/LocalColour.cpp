@@ -680,6 +680,87 @@ void AverageGrid(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const XRect& 
   }
 }
 
+// The window's radius moved one step toward the position's target, its sums
+// changed by the cells that join and leave (`at` the position's cell).
+template <class Sum, class D>
+inline void MovePacked(Sum& sums, int32_t& r, D d2, const uint64_t* at, intptr_t step) {
+  if (4 * D(r) * D(r) > d2) {
+    sums -= at[(-1 - intptr_t(r)) * step] + at[-intptr_t(r) * step];
+    --r;
+  } else if (r != kMaxBoxRadius && 4 * D(r + 1) * D(r + 1) <= d2) {
+    sums += at[intptr_t(r) * step] + at[(intptr_t(r) + 1) * step];
+    ++r;
+  } else {
+    sums += at[intptr_t(r) * step];
+    sums -= at[(-1 - intptr_t(r)) * step];
+  }
+}
+
+// Whether the used channels of every colour of the grid lie below 256: then
+// a window's sums (at most 129 cells) fit 16 bits, and the four channels are
+// summed at once in one 64-bit word. A carry or borrow only moves up, into
+// channels no output reads.
+bool ColoursFitPackedSums(const std::vector<uint64_t>& colour, int32_t used) {
+  uint64_t any = 0;
+  for (uint64_t c : colour) any |= c;
+  const uint64_t high = used >= 4 ? 0xFF00FF00FF00FF00u : ((uint64_t(1) << (16 * used)) - 1) & 0xFF00FF00FF00FF00u;
+  return (any & high) == 0;
+}
+
+// AverageGrid with the packed sums.
+template <class Sample, int32_t kC, class D>
+void AverageGridPacked(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const XRect& g, const XRect& t,
+                       Sample* out, intptr_t rowStep, intptr_t columnStep, int32_t channels) {
+  const intptr_t width = g.Width();
+  const int32_t n = t.Width();
+  const int32_t used = kC ? kC : channels;
+  s.rowMeans.resize(size_t(n));
+  uint64_t* means = s.rowMeans.data();
+  auto mean = [](uint64_t sums, int32_t k, int32_t r) {
+    return uint64_t(WindowMean(int64_t((sums >> (16 * k)) & 0xFFFF), r));
+  };
+  for (int32_t v = g.top; v < g.bottom; ++v) {
+    const intptr_t row = intptr_t(v - g.top) * width + intptr_t(t.left - g.left);
+    const D* d2 = p.d2.data() + row;
+    uint64_t* colour = p.colour.data() + row;
+    uint64_t sums = 0;
+    int32_t r = TargetRadius(d2[0]);
+    for (intptr_t k = -r; k <= r; ++k) sums += colour[k];
+    for (int32_t i = 0; i < n; ++i) {
+      if (i != 0) MovePacked(sums, r, d2[i], colour + i, 1);
+      uint64_t packed = 0;
+      for (int32_t k = 0; k < used; ++k) packed |= mean(sums, k, r) << (16 * k);
+      means[i] = packed;
+    }
+    std::memcpy(colour, means, size_t(n) * sizeof(uint64_t));
+  }
+  const int32_t m = t.Height();
+  std::vector<int64_t>& columnSums = s.columnSums;
+  std::vector<int32_t>& radii = s.radii;
+  columnSums.resize(size_t(n));
+  radii.resize(size_t(n));
+  uint64_t* sums = reinterpret_cast<uint64_t*>(columnSums.data());
+  const intptr_t first = intptr_t(t.top - g.top) * width + intptr_t(t.left - g.left);
+  for (int32_t j = 0; j < n; ++j) {
+    const uint64_t* at = p.colour.data() + first + j;
+    int32_t& r = radii[size_t(j)];
+    r = TargetRadius(p.d2[size_t(first + j)]);
+    sums[j] = 0;
+    for (intptr_t k = -r; k <= r; ++k) sums[j] += at[k * width];
+  }
+  for (int32_t i = 0; i < m; ++i) {
+    const intptr_t row = first + intptr_t(i) * width;
+    const D* d2 = p.d2.data() + row;
+    const uint64_t* colour = p.colour.data() + row;
+    Sample* o = out + intptr_t(i) * rowStep;
+    for (int32_t j = 0; j < n; ++j) {
+      int32_t& r = radii[size_t(j)];
+      if (i != 0) MovePacked(sums[j], r, d2[j], colour + j, width);
+      for (int32_t k = 0; k < used; ++k) o[intptr_t(j) * columnStep + k] = Sample(mean(sums[j], k, r));
+    }
+  }
+}
+
 template <class D, class Sample>
 void SpreadTile(const TKeepDropSeeds& seeds, const XRect& g, const XRect& t, TLocalColourScratch& scratch,
                 TLocalColourPlanes<D>& planes, Sample* data, const VPixelLock& lock, int32_t used) {
@@ -687,8 +768,11 @@ void SpreadTile(const TKeepDropSeeds& seeds, const XRect& g, const XRect& t, TLo
   grid.FillBorders(seeds);
   grid.PlaceSeedsInside(seeds);
   grid.Sweep();
+  const bool packed = ColoursFitPackedSums(planes.colour, used);
   WithWindowChannels(used, [&](auto c) {
-    AverageGrid<Sample, decltype(c)::value>(scratch, planes, g, t, data, lock.rowStep, lock.columnStep, used);
+    constexpr int32_t kC = decltype(c)::value;
+    if (packed) AverageGridPacked<Sample, kC>(scratch, planes, g, t, data, lock.rowStep, lock.columnStep, used);
+    else AverageGrid<Sample, kC>(scratch, planes, g, t, data, lock.rowStep, lock.columnStep, used);
   });
 }
 

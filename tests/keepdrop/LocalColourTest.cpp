@@ -434,13 +434,16 @@ void ExpectSameMap(const Buffer& fast, const Buffer& cells, int32_t channels, co
 // The planar grids, reused from tile to tile and size to size, give every
 // map exactly as the grid of cells does: seeds inside, around and far from
 // the tile, crowded so that equal distances are common, none at all, every
-// channel count and both depths. Far seeds take the distances past 32 bits.
+// channel count and both depths, colours of any size. Far seeds take the
+// distances past 32 bits.
 TEST(LocalColour, TileMapsFromReusedPlanarGridsEqualTheCellGridForm) {
   struct Spread {
     int32_t reach;  // seeds within this of the tile
     int32_t most;   // at most this many seeds
   };
   const Spread spreads[] = {{90, 160}, {400, 160}, {8, 400}, {30000, 40}, {60000, 12}};
+  // Colours of 8-bit documents, of 16-bit ones, and of either below 256.
+  const uint32_t colourRanges[] = {256, 32769, 40};
   std::mt19937 random(23);
   TLocalColourScratch scratch;
   for (int32_t trial = 0; trial < 150; ++trial) {
@@ -453,7 +456,7 @@ TEST(LocalColour, TileMapsFromReusedPlanarGridsEqualTheCellGridForm) {
     const int32_t count = trial % 11 == 0 ? 0 : 1 + int32_t(random() % uint32_t(spread.most));
     std::vector<TKeepDropSeed> raw = RandomSeeds(random, count, range);
     for (TKeepDropSeed& s : raw)
-      for (uint16_t& c : s.colour) c = uint16_t(random() % (trial % 2 ? 256 : 32768));
+      for (uint16_t& c : s.colour) c = uint16_t(random() % colourRanges[size_t(trial / 2) % 3]);
     const TKeepDropSeeds seeds = SortedSeeds(raw);
     const int32_t channels = 1 + trial % 4;
     const std::string what = "trial " + std::to_string(trial);
