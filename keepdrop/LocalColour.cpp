@@ -361,7 +361,8 @@ namespace {
 // document of usual size; 64 bits otherwise). A sweep row goes through three
 // stages: each cell's pick between its own seed and the other row's (no
 // chain between cells, so it vectorises), the run from the left into a row
-// aside, and the run from the right back into the grid.
+// aside, and the run from the right back into the grid. Rows, once the
+// sweeps are done with them, are averaged at once, while in the cache.
 template <class D>
 struct TPlaneRow {
   D* d2;
@@ -377,23 +378,12 @@ struct TPlaneRow {
   }
 };
 
-// x when `take` is all ones, y when it is zero: selects written as masks so
-// that the chains stay free of branches.
-template <class T>
-inline T Pick(T take, T x, T y) {
-  return (x & take) | (y & ~take);
-}
-
 template <class D>
 inline void Choose(TSeedPick<D>& p, bool fromP, D d2, int32_t dh, const TSeedPick<D>& o) {
-  using U = std::make_unsigned_t<D>;
-  const U m = U(0) - U(fromP);
-  const uint32_t m32 = 0u - uint32_t(fromP);
-  const uint64_t m64 = 0 - uint64_t(fromP);
-  p.d2 = D(Pick(m, U(d2), U(o.d2)));
-  p.dh = int32_t(Pick(m32, uint32_t(dh), uint32_t(o.dh)));
-  p.dv = int32_t(Pick(m32, uint32_t(p.dv), uint32_t(o.dv)));
-  p.colour = Pick(m64, p.colour, o.colour);
+  p.d2 = fromP ? d2 : o.d2;
+  p.dh = fromP ? dh : o.dh;
+  p.dv = fromP ? p.dv : o.dv;
+  p.colour = fromP ? p.colour : o.colour;
 }
 
 // The left neighbour wins when strictly nearer than the cell's own seed and
@@ -507,6 +497,7 @@ class TPlanarGrid {
     fP.dh[i] = seed.h - h;
     fP.d2[i] = D(Squared(int64_t(seed.v) - v) + Squared(int64_t(seed.h) - h));
     std::memcpy(&fP.colour[i], seed.colour, sizeof(uint64_t));
+    fPlaced |= fP.colour[i];
   }
 
   void FillBorders(const TKeepDropSeeds& seeds) {
@@ -536,13 +527,26 @@ class TPlanarGrid {
       if (g.top <= s->v && s->v < g.bottom) Take(*s, s->v, s->h);
   }
 
-  void Sweep() {
+  // The bits of every colour placed so far, or'ed.
+  uint64_t ColoursPlaced() const { return fPlaced; }
+
+  // `done` gets each row once the sweeps no longer read it: the backward
+  // pass reads the row below the one it sweeps, and nothing after it.
+  template <class Done>
+  void Sweep(Done done) {
     const XRect& g = fG;
-    if (g.Width() < 3 || g.Height() < 3) return;
-    if (fP.d2.front() == std::numeric_limits<D>::max()) return;
+    if (g.Width() < 3 || g.Height() < 3 || fP.d2.front() == std::numeric_limits<D>::max()) {
+      for (int32_t v = g.bottom - 1; v >= g.top; --v) done(v);
+      return;
+    }
     const int32_t inner = g.Width() - 2;
     for (int32_t v = g.top + 1; v <= g.bottom - 2; ++v) SweepRow(Index(v, g.left), -fWidth, -1, inner);
-    for (int32_t v = g.bottom - 2; v >= g.top + 1; --v) SweepRow(Index(v, g.left), fWidth, 1, inner);
+    for (int32_t v = g.bottom - 2; v >= g.top + 1; --v) {
+      SweepRow(Index(v, g.left), fWidth, 1, inner);
+      done(v + 1);
+    }
+    done(g.top + 1);
+    done(g.top);
   }
 
  private:
@@ -568,15 +572,15 @@ class TPlanarGrid {
       // The other row is complete, so every one of its cells has a seed.
       const D d2O = d2[i + other] + twice * D(dv[i + other]) + 1;
       const bool fromOther = d2O < mine;
-      using U = std::make_unsigned_t<D>;
-      const U m = U(0) - U(fromOther);
-      const uint32_t m32 = 0u - uint32_t(fromOther);
+      const int32_t dvO = dv[i + other] + ddv, dvMine = dv[i];
+      const int32_t dhO = dh[i + other], dhMine = dh[i];
+      const uint64_t colourO = colour[i + other], colourMine = colour[i];
       TOwnPick<D>& o = own[i];
-      o.bound = D(Pick(m, U(d2O), U(mine - 1)));
-      o.pick.d2 = D(Pick(m, U(d2O), U(mine)));
-      o.pick.dv = int32_t(Pick(m32, uint32_t(dv[i + other] + ddv), uint32_t(dv[i])));
-      o.pick.dh = int32_t(Pick(m32, uint32_t(dh[i + other]), uint32_t(dh[i])));
-      o.pick.colour = Pick(0 - uint64_t(fromOther), colour[i + other], colour[i]);
+      o.bound = fromOther ? d2O : mine - 1;
+      o.pick.d2 = fromOther ? d2O : mine;
+      o.pick.dv = fromOther ? dvO : dvMine;
+      o.pick.dh = fromOther ? dhO : dhMine;
+      o.pick.colour = fromOther ? colourO : colourMine;
     }
   }
 
@@ -584,6 +588,7 @@ class TPlanarGrid {
   TLocalColourPlanes<D>& fP;
   XRect fG;
   intptr_t fWidth;
+  uint64_t fPlaced = 0;
 };
 
 // Whether every squared distance the grid's sweeps meet, between a cell of
@@ -631,34 +636,38 @@ inline void MoveWindow(Sum* sums, int32_t& r, D d2, const uint64_t* at, intptr_t
   }
 }
 
-// Every grid row averaged over the tile's columns, its means packed back in
-// place of the colours (the unused channels kept); then every tile column
-// at once, a row at a time, into the map.
+// One grid row averaged over the tile's columns, its means packed back in
+// place of the colours (the unused channels kept).
 template <class Sample, int32_t kC, class D>
-void AverageGrid(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const XRect& g, const XRect& t, Sample* out,
-                 intptr_t rowStep, intptr_t columnStep, int32_t channels) {
+void AverageRow(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const XRect& g, const XRect& t, int32_t v,
+                int32_t channels) {
   using Sum = TSum<Sample>;
-  const intptr_t width = g.Width();
   const int32_t n = t.Width();
   const int32_t used = kC ? kC : channels;
   const uint64_t keptBits = used >= 4 ? 0 : ~uint64_t(0) << (16 * used);
-  s.rowMeans.resize(size_t(n));
   uint64_t* means = s.rowMeans.data();
-  for (int32_t v = g.top; v < g.bottom; ++v) {
-    const intptr_t row = intptr_t(v - g.top) * width + intptr_t(t.left - g.left);
-    const D* d2 = p.d2.data() + row;
-    uint64_t* colour = p.colour.data() + row;
-    Sum sums[4];
-    int32_t r = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      if (i == 0) OpenWindow<kC>(sums, r, d2[0], colour, 1, channels);
-      else MoveWindow<kC>(sums, r, d2[i], colour + i, 1, channels);
-      uint64_t packed = colour[i] & keptBits;
-      for (int32_t k = 0; k < used; ++k) packed |= (uint64_t(uint16_t(WindowMean(sums[k], r))) << (16 * k));
-      means[i] = packed;
-    }
-    std::memcpy(colour, means, size_t(n) * sizeof(uint64_t));
+  const intptr_t row = intptr_t(v - g.top) * g.Width() + intptr_t(t.left - g.left);
+  const D* d2 = p.d2.data() + row;
+  uint64_t* colour = p.colour.data() + row;
+  Sum sums[4];
+  int32_t r = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i == 0) OpenWindow<kC>(sums, r, d2[0], colour, 1, channels);
+    else MoveWindow<kC>(sums, r, d2[i], colour + i, 1, channels);
+    uint64_t packed = colour[i] & keptBits;
+    for (int32_t k = 0; k < used; ++k) packed |= (uint64_t(uint16_t(WindowMean(sums[k], r))) << (16 * k));
+    means[i] = packed;
   }
+  std::memcpy(colour, means, size_t(n) * sizeof(uint64_t));
+}
+
+// Every tile column at once, a row at a time, into the map.
+template <class Sample, int32_t kC, class D>
+void AverageColumns(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const XRect& g, const XRect& t, Sample* out,
+                    intptr_t rowStep, intptr_t columnStep, int32_t channels) {
+  const intptr_t width = g.Width();
+  const int32_t n = t.Width();
+  const int32_t used = kC ? kC : channels;
   const int32_t m = t.Height();
   // The columns' sums as 64 bits at both depths: the same values, as no
   // window sum comes near 32 bits.
@@ -696,44 +705,48 @@ inline void MovePacked(Sum& sums, int32_t& r, D d2, const uint64_t* at, intptr_t
   }
 }
 
-// Whether the used channels of every colour of the grid lie below 256: then
-// a window's sums (at most 129 cells) fit 16 bits, and the four channels are
-// summed at once in one 64-bit word. A carry or borrow only moves up, into
-// channels no output reads.
-bool ColoursFitPackedSums(const std::vector<uint64_t>& colour, int32_t used) {
-  uint64_t any = 0;
-  for (uint64_t c : colour) any |= c;
+// Whether the used channels of all colours (`any`: their bits or'ed) lie
+// below 256: then a window's sums (at most 129 cells) fit 16 bits, and the
+// four channels are summed at once in one 64-bit word. A carry or borrow
+// only moves up, into channels no output reads.
+bool ColoursFitPackedSums(uint64_t any, int32_t used) {
   const uint64_t high = used >= 4 ? 0xFF00FF00FF00FF00u : ((uint64_t(1) << (16 * used)) - 1) & 0xFF00FF00FF00FF00u;
   return (any & high) == 0;
 }
 
-// AverageGrid with the packed sums.
+inline uint64_t PackedMean(uint64_t sums, int32_t k, int32_t r) {
+  return uint64_t(WindowMean(int64_t((sums >> (16 * k)) & 0xFFFF), r));
+}
+
+// AverageRow with the packed sums.
+template <int32_t kC, class D>
+void AverageRowPacked(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const XRect& g, const XRect& t, int32_t v,
+                      int32_t channels) {
+  const int32_t n = t.Width();
+  const int32_t used = kC ? kC : channels;
+  uint64_t* means = s.rowMeans.data();
+  const intptr_t row = intptr_t(v - g.top) * g.Width() + intptr_t(t.left - g.left);
+  const D* d2 = p.d2.data() + row;
+  uint64_t* colour = p.colour.data() + row;
+  uint64_t sums = 0;
+  int32_t r = TargetRadius(d2[0]);
+  for (intptr_t k = -r; k <= r; ++k) sums += colour[k];
+  for (int32_t i = 0; i < n; ++i) {
+    if (i != 0) MovePacked(sums, r, d2[i], colour + i, 1);
+    uint64_t packed = 0;
+    for (int32_t k = 0; k < used; ++k) packed |= PackedMean(sums, k, r) << (16 * k);
+    means[i] = packed;
+  }
+  std::memcpy(colour, means, size_t(n) * sizeof(uint64_t));
+}
+
+// AverageColumns with the packed sums.
 template <class Sample, int32_t kC, class D>
-void AverageGridPacked(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const XRect& g, const XRect& t,
-                       Sample* out, intptr_t rowStep, intptr_t columnStep, int32_t channels) {
+void AverageColumnsPacked(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const XRect& g, const XRect& t,
+                          Sample* out, intptr_t rowStep, intptr_t columnStep, int32_t channels) {
   const intptr_t width = g.Width();
   const int32_t n = t.Width();
   const int32_t used = kC ? kC : channels;
-  s.rowMeans.resize(size_t(n));
-  uint64_t* means = s.rowMeans.data();
-  auto mean = [](uint64_t sums, int32_t k, int32_t r) {
-    return uint64_t(WindowMean(int64_t((sums >> (16 * k)) & 0xFFFF), r));
-  };
-  for (int32_t v = g.top; v < g.bottom; ++v) {
-    const intptr_t row = intptr_t(v - g.top) * width + intptr_t(t.left - g.left);
-    const D* d2 = p.d2.data() + row;
-    uint64_t* colour = p.colour.data() + row;
-    uint64_t sums = 0;
-    int32_t r = TargetRadius(d2[0]);
-    for (intptr_t k = -r; k <= r; ++k) sums += colour[k];
-    for (int32_t i = 0; i < n; ++i) {
-      if (i != 0) MovePacked(sums, r, d2[i], colour + i, 1);
-      uint64_t packed = 0;
-      for (int32_t k = 0; k < used; ++k) packed |= mean(sums, k, r) << (16 * k);
-      means[i] = packed;
-    }
-    std::memcpy(colour, means, size_t(n) * sizeof(uint64_t));
-  }
   const int32_t m = t.Height();
   std::vector<int64_t>& columnSums = s.columnSums;
   std::vector<int32_t>& radii = s.radii;
@@ -756,23 +769,31 @@ void AverageGridPacked(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const X
     for (int32_t j = 0; j < n; ++j) {
       int32_t& r = radii[size_t(j)];
       if (i != 0) MovePacked(sums[j], r, d2[j], colour + j, width);
-      for (int32_t k = 0; k < used; ++k) o[intptr_t(j) * columnStep + k] = Sample(mean(sums[j], k, r));
+      for (int32_t k = 0; k < used; ++k) o[intptr_t(j) * columnStep + k] = Sample(PackedMean(sums[j], k, r));
     }
   }
 }
 
+// The grid swept, each row averaged as soon as the sweeps are done with it
+// (while it is still in the cache), then the columns.
 template <class D, class Sample>
 void SpreadTile(const TKeepDropSeeds& seeds, const XRect& g, const XRect& t, TLocalColourScratch& scratch,
                 TLocalColourPlanes<D>& planes, Sample* data, const VPixelLock& lock, int32_t used) {
   TPlanarGrid<D> grid(scratch, planes, g);
   grid.FillBorders(seeds);
   grid.PlaceSeedsInside(seeds);
-  grid.Sweep();
-  const bool packed = ColoursFitPackedSums(planes.colour, used);
+  scratch.rowMeans.resize(size_t(t.Width()));
+  // The sweeps only copy colours, so those placed are all the grid will hold.
+  const bool packed = ColoursFitPackedSums(grid.ColoursPlaced(), used);
   WithWindowChannels(used, [&](auto c) {
     constexpr int32_t kC = decltype(c)::value;
-    if (packed) AverageGridPacked<Sample, kC>(scratch, planes, g, t, data, lock.rowStep, lock.columnStep, used);
-    else AverageGrid<Sample, kC>(scratch, planes, g, t, data, lock.rowStep, lock.columnStep, used);
+    if (packed) {
+      grid.Sweep([&](int32_t v) { AverageRowPacked<kC>(scratch, planes, g, t, v, used); });
+      AverageColumnsPacked<Sample, kC>(scratch, planes, g, t, data, lock.rowStep, lock.columnStep, used);
+    } else {
+      grid.Sweep([&](int32_t v) { AverageRow<Sample, kC>(scratch, planes, g, t, v, used); });
+      AverageColumns<Sample, kC>(scratch, planes, g, t, data, lock.rowStep, lock.columnStep, used);
+    }
   });
 }
 
