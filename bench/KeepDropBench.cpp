@@ -2,7 +2,9 @@
 // tile grown by 64 on each side (384 x 384 cells), with 2,000 and 50,000
 // seeds in the area, beside OpenCV's labelled L2 distance transform over the
 // same grid in the same run; and the seed update after a one-tile write in an
-// area of 100,000 seeds, the merge beside a full re-sort of both orders.
+// area of 100,000 seeds, the merge beside a full re-sort of both orders; and
+// the tile's local colour map (3 channels, 8 bits) from planes reused from map
+// to map, beside the same map from a grid of cells averaged cell by cell.
 #include "bench/TimeRatios.h"
 #include "keepdrop/KeepDropSeeds.h"
 #include "keepdrop/LocalColour.h"
@@ -75,6 +77,33 @@ void NearestSeeds(benchmark::State& state) {
   for (auto _ : state) {
     std::unique_ptr<TNearestSeedGrid> grid = ComputeNearestSeeds(seeds, kGrid);
     benchmark::DoNotOptimize(grid->cells.data());
+  }
+}
+
+// The tile map as made in passes: its working memory kept from map to map.
+void TileMap(benchmark::State& state) {
+  const TKeepDropSeeds& seeds = AreaSeeds(size_t(state.range(0)));
+  TLocalColourScratch scratch;
+  for (auto _ : state) {
+    std::unique_ptr<TRasterBuffer> map = MakeTileColourMap(seeds, kTileRect, 3, scratch);
+    benchmark::DoNotOptimize(map->Data());
+  }
+}
+
+// The same map from a grid of cells, each row then each column averaged.
+void CellGridMap(benchmark::State& state) {
+  const TKeepDropSeeds& seeds = AreaSeeds(size_t(state.range(0)));
+  const XRect t = kTileRect;
+  const XRect g = kGrid;
+  for (auto _ : state) {
+    std::unique_ptr<TNearestSeedGrid> grid = ComputeNearestSeeds(seeds, g);
+    for (int32_t v = g.top; v < g.bottom; ++v) BoxAverageRows<uint8_t>(&grid->At(v, t.left), t.Width(), 3);
+    auto map = std::make_unique<TRasterBuffer>(t, 3);
+    const VPixelLock& lock = map->Lock();
+    for (int32_t h = t.left; h < t.right; ++h)
+      BoxAverageColumns<uint8_t>(&grid->At(t.top, h), t.Height(), g.Width(),
+                                 map->Data() + intptr_t(h - t.left) * lock.columnStep, lock.rowStep, 3);
+    benchmark::DoNotOptimize(map->Data());
   }
 }
 
@@ -153,6 +182,8 @@ const TTimeRatios kRatios = {
     {"Seeds/Nearest/2000", "Seeds/OpenCV/2000"},
     {"Seeds/Nearest/50000", "Seeds/OpenCV/50000"},
     {"Seeds/Merge", "Seeds/Resort"},
+    {"Seeds/TileMap/2000", "Seeds/CellGridMap/2000"},
+    {"Seeds/TileMap/50000", "Seeds/CellGridMap/50000"},
 };
 
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -166,8 +197,9 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    PrintTimeRatios(kRatios, fSeconds, 20);
-    std::printf("targets: nearest seeds at most 1.5 x OpenCV; the merge clearly below 1\n");
+    PrintTimeRatios(kRatios, fSeconds, 24);
+    std::printf("targets: nearest seeds at most 1.5 x OpenCV; the merge clearly below 1; the tile map\n"
+                "from reused planes below its cell-grid form\n");
   }
 
  private:
@@ -184,6 +216,8 @@ int main(int argc, char** argv) {
     ms(benchmark::RegisterBenchmark("Seeds/OpenCV", OpenCVNearestSeeds)->Arg(seeds));
 #endif
     ms(benchmark::RegisterBenchmark("Seeds/Nearest", NearestSeeds)->Arg(seeds));
+    ms(benchmark::RegisterBenchmark("Seeds/CellGridMap", CellGridMap)->Arg(seeds));
+    ms(benchmark::RegisterBenchmark("Seeds/TileMap", TileMap)->Arg(seeds));
   }
   ms(benchmark::RegisterBenchmark("Seeds/Merge", SeedMerge));
   ms(benchmark::RegisterBenchmark("Seeds/Resort", SeedResort));

@@ -6,7 +6,7 @@
 // pixel and as a ratio; 4 x 4 colours over the same image at 16 bits; and
 // 4 x 4 colours with painted keep and drop areas (at 8 and 16 bits)
 // over an RGB document of the same pixels, where every cell takes local
-// colours from both areas' seeds. Before timing, each form's row drive is
+// colours from both areas' seeds, and its decontaminating form. Before timing, each form's row drive is
 // checked against its pixel-by-pixel form.
 #include "base/RunTime.h"
 #include "core/framework/SettingsParameters.h"
@@ -209,6 +209,9 @@ void BM_Painted4x4Deep(benchmark::State& s) {
 void BM_PaintedCellsOnly4x4(benchmark::State& s) {
   RunOp(s, "BM_PaintedCellsOnly4x4", EKeepDropOpKind::kKeepAndDropPresent, 4, 4, false, true);
 }
+void BM_PaintedDecontaminate4x4(benchmark::State& s) {
+  RunOp(s, "BM_PaintedDecontaminate4x4", EKeepDropOpKind::kKeepAndDropPresentDecontaminate, 4, 4, true, true);
+}
 void BM_Decontaminate4x4(benchmark::State& s) {
   RunOp(s, "BM_Decontaminate4x4", EKeepDropOpKind::kKeepAndDropPresentDecontaminate, 4, 4);
 }
@@ -236,6 +239,7 @@ BENCHMARK(BM_CellsOnly4x4)->Name("KeepDropOp/CellsOnly4x4")->Unit(benchmark::kMi
 BENCHMARK(BM_Painted4x4)->Name("KeepDropOp/Painted4x4")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintedCellsOnly4x4)->Name("KeepDropOp/PaintedCellsOnly4x4")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Painted4x4Deep)->Name("KeepDropOp/Painted4x4Deep")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintedDecontaminate4x4)->Name("KeepDropOp/PaintedDecontaminate4x4")->Unit(benchmark::kMillisecond);
 
 // Prints every pass in ns per pixel beside inRange, with its target.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -252,15 +256,16 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const std::map<std::string, double> targets = {{"BM_NoList", 3}, {"BM_Keep4Drop4", 15}};
+    const std::map<std::string, double> targets = {{"BM_NoList", 3}, {"BM_Keep4Drop4", 15}, {"BM_Painted4x4", 15}};
     const double base = fNs.count("BM_InRange") ? fNs["BM_InRange"] : 0;
-    std::printf("\n%-28s %12s %14s %8s  %s\n", "pass", "ns/pixel", "x inRange", "target", "rows vs pixels");
+    std::printf("\n%-34s %12s %14s %8s  %s\n", "pass", "ns/pixel", "x inRange", "target", "rows vs pixels");
     for (const char* name : {"BM_InRange", "BM_NoList", "BM_Keep4", "BM_Keep4Drop4", "BM_Keep4Drop4Deep", "BM_Decontaminate4x4", "BM_CellsOnly4x4",
-                             "BM_Painted4x4", "BM_PaintedCellsOnly4x4", "BM_Painted4x4Deep"}) {
+                             "BM_Painted4x4", "BM_PaintedCellsOnly4x4", "BM_Painted4x4Deep",
+                             "BM_PaintedDecontaminate4x4"}) {
       if (!fNs.count(name)) continue;
       const auto target = targets.find(name);
       const std::string shown = std::string("KeepDropOp/") + (name + 3);  // its run's name
-      std::printf("%-28s %12.3f %14.2f %8s  %s\n", shown.c_str(), fNs[name], base > 0 ? fNs[name] / base : 0.0,
+      std::printf("%-34s %12.3f %14.2f %8s  %s\n", shown.c_str(), fNs[name], base > 0 ? fNs[name] / base : 0.0,
                   target != targets.end() ? ("<= " + std::to_string(int(target->second))).c_str() : "",
                   gChecks.count(name) ? gChecks[name].c_str() : "");
     }

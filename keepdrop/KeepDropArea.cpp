@@ -8,6 +8,7 @@
 #include "core/host/HostSuites.h"
 #include "core/host/PlugIn.h"
 #include "core/image/AreaIterator.h"
+#include "keepdrop/LocalColour.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -64,6 +65,11 @@ TKeepDropArea::TKeepDropArea(const VRect& rect)
 }
 
 TKeepDropArea::~TKeepDropArea() = default;
+
+TLocalColourScratch& TKeepDropArea::MapScratch() {
+  if (!fScratch) fScratch = std::make_unique<TLocalColourScratch>();
+  return *fScratch;
+}
 
 VRect TKeepDropArea::ReadBits(const VRect& rect, const VBitCursor& at) const {
   const XRect clipped = IntersectRects(rect, GetPortDataBounds(Port()));

@@ -40,6 +40,9 @@ constexpr int32_t kBitTransferAttempts = 16;
 
 constexpr size_t kMapCacheSize = 8;
 
+// The local colour spread's working grids, kept from map to map.
+struct TLocalColourScratch;
+
 class TKeepDropArea {
  public:
   // A new port of depth 1 over the rectangle, every bit 0.
@@ -101,6 +104,8 @@ class TKeepDropArea {
   std::deque<std::unique_ptr<TRasterBuffer>>& MapCache8() { return fCache8; }
   std::deque<std::unique_ptr<TSRasterBuffer>>& MapCache16() { return fCache16; }
   void EmptyMapCaches();
+  // The grids the maps of this area are built in, made on first use.
+  TLocalColourScratch& MapScratch();
 
  private:
   friend class TResetKeepDropAreaAction;
@@ -114,6 +119,7 @@ class TKeepDropArea {
   int32_t fBatchDepth = 0;
   XRect fPending;  // written, seeds not yet found; empty when none
   void UpdatePending(const XRect& more);
+  std::unique_ptr<TLocalColourScratch> fScratch;
 };
 
 // A seed batch over one scope: Finish ends it with any failure passed on;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -354,21 +355,470 @@ template void BoxAverageColumns<uint16_t>(const TNearestSeedCell*, int32_t, intp
 
 namespace {
 
+// The planar form of the grid: the same steps as ComputeNearestSeeds, its
+// cells split into planes, D holding the squared distances (32 bits when
+// every distance between the grid and the area's seeds fits, as on any
+// document of usual size; 64 bits otherwise). A sweep row goes through three
+// stages: each cell's pick between its own seed and the other row's (no
+// chain between cells, so it vectorises), the run from the left into a row
+// aside, and the run from the right back into the grid. Rows, once the
+// sweeps are done with them, are averaged at once, while in the cache.
+template <class D>
+struct TPlaneRow {
+  D* d2;
+  int32_t* dv;
+  int32_t* dh;
+  uint64_t* colour;
+  TSeedPick<D> Get(intptr_t i) const { return {d2[i], dv[i], dh[i], colour[i]}; }
+  void Put(intptr_t i, const TSeedPick<D>& c) const {
+    d2[i] = c.d2;
+    dv[i] = c.dv;
+    dh[i] = c.dh;
+    colour[i] = c.colour;
+  }
+};
+
+template <class D>
+inline void Choose(TSeedPick<D>& p, bool fromP, D d2, int32_t dh, const TSeedPick<D>& o) {
+  p.d2 = fromP ? d2 : o.d2;
+  p.dh = fromP ? dh : o.dh;
+  p.dv = fromP ? p.dv : o.dv;
+  p.colour = fromP ? p.colour : o.colour;
+}
+
+// The left neighbour wins when strictly nearer than the cell's own seed and
+// not farther than the other row's.
+template <class D>
+inline void LeftStep(TSeedPick<D>& p, const TOwnPick<D>* own, intptr_t i) {
+  const D d2L = p.d2 - 2 * D(p.dh) + 1;
+  Choose(p, d2L <= own[i].bound, d2L, p.dh - 1, own[i].pick);
+}
+
+template <class D>
+inline void RightStep(TSeedPick<D>& p, const TSeedPick<D>* own, intptr_t i) {
+  const D d2R = p.d2 + 2 * D(p.dh) + 1;
+  Choose(p, d2R < own[i].d2, d2R, p.dh + 1, own[i]);
+}
+
+// Runs shorter than this go as one chain.
+constexpr int32_t kSplitRun = 32;
+
+// A run is a chain from cell to cell, bound by the latency of each step. It
+// goes as two chains at once: the second half starts from a guess (the own
+// pick of the cell before it) while the first half runs from the border.
+// Where the first chain, arriving, disagrees with the guess, it goes on over
+// the second half until its state meets what the second chain wrote there:
+// from that cell on both are the same chain. The outcome is the single run's.
+template <class D>
+void LeftRun(const TSeedPick<D>& border, const TOwnPick<D>* own, TSeedPick<D>* run, int32_t inner) {
+  TSeedPick<D> a = border;
+  if (inner < kSplitRun) {
+    for (int32_t i = 1; i <= inner; ++i) {
+      LeftStep(a, own, i);
+      run[i] = a;
+    }
+    return;
+  }
+  const int32_t mid = 1 + inner / 2;  // the second chain's first cell
+  const TSeedPick<D> guess = own[mid - 1].pick;
+  TSeedPick<D> b = guess;
+  const int32_t n1 = mid - 1, n2 = inner - mid + 1;  // n2 >= n1
+  for (int32_t k = 0; k < n1; ++k) {
+    LeftStep(a, own, 1 + k);
+    LeftStep(b, own, mid + k);
+    run[1 + k] = a;
+    run[mid + k] = b;
+  }
+  for (int32_t k = n1; k < n2; ++k) {
+    LeftStep(b, own, mid + k);
+    run[mid + k] = b;
+  }
+  if (a == guess) return;
+  for (int32_t i = mid; i <= inner; ++i) {
+    LeftStep(a, own, i);
+    if (a == run[i]) return;
+    run[i] = a;
+  }
+}
+
+template <class D>
+void RightRun(const TPlaneRow<D>& row, const TSeedPick<D>* own, int32_t inner) {
+  TSeedPick<D> a = row.Get(inner + 1);
+  if (inner < kSplitRun) {
+    for (int32_t i = inner; i >= 1; --i) {
+      RightStep(a, own, i);
+      row.Put(i, a);
+    }
+    return;
+  }
+  const int32_t mid = inner / 2 + 1;  // the first chain's last cell
+  const TSeedPick<D> guess = own[mid];
+  TSeedPick<D> b = guess;
+  const int32_t n1 = inner - mid + 1, n2 = mid - 1;  // n1 >= n2
+  for (int32_t k = 0; k < n2; ++k) {
+    RightStep(a, own, inner - k);
+    RightStep(b, own, mid - 1 - k);
+    row.Put(inner - k, a);
+    row.Put(mid - 1 - k, b);
+  }
+  for (int32_t k = n2; k < n1; ++k) {
+    RightStep(a, own, inner - k);
+    row.Put(inner - k, a);
+  }
+  if (a == guess) return;
+  for (int32_t i = mid - 1; i >= 1; --i) {
+    RightStep(a, own, i);
+    if (a == row.Get(i)) return;
+    row.Put(i, a);
+  }
+}
+
+template <class D>
+class TPlanarGrid {
+ public:
+  TPlanarGrid(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const XRect& g)
+      : fS(s), fP(p), fG(g), fWidth(g.Width()) {
+    const size_t n = size_t(g.Width()) * size_t(g.Height());
+    // Cells without a seed are taken over by the first sweep before their
+    // vector or colour is read; only their distance must say none.
+    p.d2.assign(n, std::numeric_limits<D>::max());
+    p.dv.resize(n);
+    p.dh.resize(n);
+    p.colour.resize(n);
+    p.own.resize(size_t(fWidth));
+    p.run.resize(size_t(fWidth));
+  }
+
+  intptr_t Index(int32_t v, int32_t h) const { return intptr_t(v - fG.top) * fWidth + intptr_t(h - fG.left); }
+
+  void Take(const TKeepDropSeed& seed, int32_t v, int32_t h) {
+    const size_t i = size_t(Index(v, h));
+    fP.dv[i] = seed.v - v;
+    fP.dh[i] = seed.h - h;
+    fP.d2[i] = D(Squared(int64_t(seed.v) - v) + Squared(int64_t(seed.h) - h));
+    std::memcpy(&fP.colour[i], seed.colour, sizeof(uint64_t));
+    fPlaced |= fP.colour[i];
+  }
+
+  void FillBorders(const TKeepDropSeeds& seeds) {
+    const XRect& g = fG;
+    for (int32_t x : {g.left, g.right - 1}) {
+      NearestPerLine(seeds.byRow, true, x, fS.candidates);
+      BuildEnvelope(fS.candidates, true, x, fS.envelope);
+      LookUpEnvelope(fS.envelope, g.top, g.bottom, fS.nearest);
+      for (int32_t v = g.top; v < g.bottom; ++v)
+        if (const TKeepDropSeed* s = fS.nearest[size_t(v - g.top)]) Take(*s, v, x);
+    }
+    for (int32_t y : {g.top, g.bottom - 1}) {
+      NearestPerLine(seeds.byColumn, false, y, fS.candidates);
+      BuildEnvelope(fS.candidates, false, y, fS.envelope);
+      LookUpEnvelope(fS.envelope, g.left, g.right, fS.nearest);
+      for (int32_t h = g.left; h < g.right; ++h)
+        if (const TKeepDropSeed* s = fS.nearest[size_t(h - g.left)]) Take(*s, y, h);
+    }
+  }
+
+  void PlaceSeedsInside(const TKeepDropSeeds& seeds) {
+    const XRect& g = fG;
+    const std::vector<TKeepDropSeed>& byColumn = seeds.byColumn;
+    auto first = std::lower_bound(byColumn.begin(), byColumn.end(), g.left,
+                                  [](const TKeepDropSeed& s, int32_t h) { return s.h < h; });
+    for (auto s = first; s != byColumn.end() && s->h < g.right; ++s)
+      if (g.top <= s->v && s->v < g.bottom) Take(*s, s->v, s->h);
+  }
+
+  // The bits of every colour placed so far, or'ed.
+  uint64_t ColoursPlaced() const { return fPlaced; }
+
+  // `done` gets each row once the sweeps no longer read it: the backward
+  // pass reads the row below the one it sweeps, and nothing after it.
+  template <class Done>
+  void Sweep(Done done) {
+    const XRect& g = fG;
+    if (g.Width() < 3 || g.Height() < 3 || fP.d2.front() == std::numeric_limits<D>::max()) {
+      for (int32_t v = g.bottom - 1; v >= g.top; --v) done(v);
+      return;
+    }
+    const int32_t inner = g.Width() - 2;
+    for (int32_t v = g.top + 1; v <= g.bottom - 2; ++v) SweepRow(Index(v, g.left), -fWidth, -1, inner);
+    for (int32_t v = g.bottom - 2; v >= g.top + 1; --v) {
+      SweepRow(Index(v, g.left), fWidth, 1, inner);
+      done(v + 1);
+    }
+    done(g.top + 1);
+    done(g.top);
+  }
+
+ private:
+  // One row of a sweep: the other row (`other` cells away, its vector moved
+  // by ddv) against each cell's own seed into the own row, then the run from
+  // the left into the run row, then the run from the right into the grid.
+  void SweepRow(intptr_t at, intptr_t other, int32_t ddv, int32_t inner) {
+    const TPlaneRow<D> row{fP.d2.data() + at, fP.dv.data() + at, fP.dh.data() + at, fP.colour.data() + at};
+    PickOther(row, fP.own.data(), other, ddv, inner);
+    LeftRun(row.Get(0), fP.own.data(), fP.run.data(), inner);
+    RightRun(row, fP.run.data(), inner);
+  }
+
+  static void PickOther(const TPlaneRow<D>& row, TOwnPick<D>* __restrict own, intptr_t other, int32_t ddv,
+                        int32_t inner) {
+    const D* __restrict d2 = row.d2;
+    const int32_t* __restrict dv = row.dv;
+    const int32_t* __restrict dh = row.dh;
+    const uint64_t* __restrict colour = row.colour;
+    const D twice = 2 * D(ddv);
+    for (int32_t i = 1; i <= inner; ++i) {
+      const D mine = d2[i];
+      // The other row is complete, so every one of its cells has a seed.
+      const D d2O = d2[i + other] + twice * D(dv[i + other]) + 1;
+      const bool fromOther = d2O < mine;
+      const int32_t dvO = dv[i + other] + ddv, dvMine = dv[i];
+      const int32_t dhO = dh[i + other], dhMine = dh[i];
+      const uint64_t colourO = colour[i + other], colourMine = colour[i];
+      TOwnPick<D>& o = own[i];
+      o.bound = fromOther ? d2O : mine - 1;
+      o.pick.d2 = fromOther ? d2O : mine;
+      o.pick.dv = fromOther ? dvO : dvMine;
+      o.pick.dh = fromOther ? dhO : dhMine;
+      o.pick.colour = fromOther ? colourO : colourMine;
+    }
+  }
+
+  TLocalColourScratch& fS;
+  TLocalColourPlanes<D>& fP;
+  XRect fG;
+  intptr_t fWidth;
+  uint64_t fPlaced = 0;
+};
+
+// Whether every squared distance the grid's sweeps meet, between a cell of
+// the grid (or one beside it) and a seed, fits 32 bits with room to spare.
+bool DistancesFitNarrow(const TKeepDropSeeds& seeds, const XRect& g) {
+  const int64_t top = std::min<int64_t>(g.top, seeds.byRow.front().v);
+  const int64_t bottom = std::max<int64_t>(g.bottom, int64_t(seeds.byRow.back().v) + 1);
+  const int64_t left = std::min<int64_t>(g.left, seeds.byColumn.front().h);
+  const int64_t right = std::max<int64_t>(g.right, int64_t(seeds.byColumn.back().h) + 1);
+  const int64_t spanV = bottom - top + 2, spanH = right - left + 2;
+  return Squared(spanV) + Squared(spanH) < int64_t(INT32_MAX) / 2;
+}
+
+// A packed colour's samples into or out of a window's sums.
+template <int32_t kC, class Sum>
+inline void AddPacked(Sum* sums, uint64_t c, int32_t channels) {
+  for (int32_t k = 0; k < (kC ? kC : channels); ++k) sums[k] += Sum((c >> (16 * k)) & 0xFFFF);
+}
+template <int32_t kC, class Sum>
+inline void RemovePacked(Sum* sums, uint64_t c, int32_t channels) {
+  for (int32_t k = 0; k < (kC ? kC : channels); ++k) sums[k] -= Sum((c >> (16 * k)) & 0xFFFF);
+}
+
+// RunWindow's steps over the planes: the window opened at a first position,
+// then moved to the next, its radius one step toward the position's target.
+template <int32_t kC, class Sum, class D>
+inline void OpenWindow(Sum* sums, int32_t& r, D d2, const uint64_t* at, intptr_t step, int32_t channels) {
+  for (int32_t k = 0; k < 4; ++k) sums[k] = 0;
+  r = TargetRadius(d2);
+  for (intptr_t k = -r; k <= r; ++k) AddPacked<kC>(sums, at[k * step], channels);
+}
+template <int32_t kC, class Sum, class D>
+inline void MoveWindow(Sum* sums, int32_t& r, D d2, const uint64_t* at, intptr_t step, int32_t channels) {
+  if (4 * D(r) * D(r) > d2) {
+    RemovePacked<kC>(sums, at[(-1 - intptr_t(r)) * step], channels);
+    RemovePacked<kC>(sums, at[-intptr_t(r) * step], channels);
+    --r;
+  } else if (r != kMaxBoxRadius && 4 * D(r + 1) * D(r + 1) <= d2) {
+    AddPacked<kC>(sums, at[intptr_t(r) * step], channels);
+    AddPacked<kC>(sums, at[(intptr_t(r) + 1) * step], channels);
+    ++r;
+  } else {
+    AddPacked<kC>(sums, at[intptr_t(r) * step], channels);
+    RemovePacked<kC>(sums, at[(-1 - intptr_t(r)) * step], channels);
+  }
+}
+
+// One grid row averaged over the tile's columns, its means packed back in
+// place of the colours (the unused channels kept).
+template <class Sample, int32_t kC, class D>
+void AverageRow(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const XRect& g, const XRect& t, int32_t v,
+                int32_t channels) {
+  using Sum = TSum<Sample>;
+  const int32_t n = t.Width();
+  const int32_t used = kC ? kC : channels;
+  const uint64_t keptBits = used >= 4 ? 0 : ~uint64_t(0) << (16 * used);
+  uint64_t* means = s.rowMeans.data();
+  const intptr_t row = intptr_t(v - g.top) * g.Width() + intptr_t(t.left - g.left);
+  const D* d2 = p.d2.data() + row;
+  uint64_t* colour = p.colour.data() + row;
+  Sum sums[4];
+  int32_t r = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i == 0) OpenWindow<kC>(sums, r, d2[0], colour, 1, channels);
+    else MoveWindow<kC>(sums, r, d2[i], colour + i, 1, channels);
+    uint64_t packed = colour[i] & keptBits;
+    for (int32_t k = 0; k < used; ++k) packed |= (uint64_t(uint16_t(WindowMean(sums[k], r))) << (16 * k));
+    means[i] = packed;
+  }
+  std::memcpy(colour, means, size_t(n) * sizeof(uint64_t));
+}
+
+// Every tile column at once, a row at a time, into the map.
+template <class Sample, int32_t kC, class D>
+void AverageColumns(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const XRect& g, const XRect& t, Sample* out,
+                    intptr_t rowStep, intptr_t columnStep, int32_t channels) {
+  const intptr_t width = g.Width();
+  const int32_t n = t.Width();
+  const int32_t used = kC ? kC : channels;
+  const int32_t m = t.Height();
+  // The columns' sums as 64 bits at both depths: the same values, as no
+  // window sum comes near 32 bits.
+  std::vector<int64_t>& columnSums = s.columnSums;
+  std::vector<int32_t>& radii = s.radii;
+  columnSums.resize(size_t(n) * 4);
+  radii.resize(size_t(n));
+  const intptr_t first = intptr_t(t.top - g.top) * width + intptr_t(t.left - g.left);
+  for (int32_t i = 0; i < m; ++i) {
+    const intptr_t row = first + intptr_t(i) * width;
+    Sample* o = out + intptr_t(i) * rowStep;
+    for (int32_t j = 0; j < n; ++j) {
+      int64_t* sums = &columnSums[size_t(j) * 4];
+      const uint64_t* at = p.colour.data() + row + j;
+      if (i == 0) OpenWindow<kC>(sums, radii[size_t(j)], p.d2[size_t(row + j)], at, width, channels);
+      else MoveWindow<kC>(sums, radii[size_t(j)], p.d2[size_t(row + j)], at, width, channels);
+      for (int32_t k = 0; k < used; ++k) o[intptr_t(j) * columnStep + k] = Sample(WindowMean(sums[k], radii[size_t(j)]));
+    }
+  }
+}
+
+// The window's radius moved one step toward the position's target, its sums
+// changed by the cells that join and leave (`at` the position's cell).
+template <class Sum, class D>
+inline void MovePacked(Sum& sums, int32_t& r, D d2, const uint64_t* at, intptr_t step) {
+  if (4 * D(r) * D(r) > d2) {
+    sums -= at[(-1 - intptr_t(r)) * step] + at[-intptr_t(r) * step];
+    --r;
+  } else if (r != kMaxBoxRadius && 4 * D(r + 1) * D(r + 1) <= d2) {
+    sums += at[intptr_t(r) * step] + at[(intptr_t(r) + 1) * step];
+    ++r;
+  } else {
+    sums += at[intptr_t(r) * step];
+    sums -= at[(-1 - intptr_t(r)) * step];
+  }
+}
+
+// Whether the used channels of all colours (`any`: their bits or'ed) lie
+// below 256: then a window's sums (at most 129 cells) fit 16 bits, and the
+// four channels are summed at once in one 64-bit word. A carry or borrow
+// only moves up, into channels no output reads.
+bool ColoursFitPackedSums(uint64_t any, int32_t used) {
+  const uint64_t high = used >= 4 ? 0xFF00FF00FF00FF00u : ((uint64_t(1) << (16 * used)) - 1) & 0xFF00FF00FF00FF00u;
+  return (any & high) == 0;
+}
+
+inline uint64_t PackedMean(uint64_t sums, int32_t k, int32_t r) {
+  return uint64_t(WindowMean(int64_t((sums >> (16 * k)) & 0xFFFF), r));
+}
+
+// AverageRow with the packed sums.
+template <int32_t kC, class D>
+void AverageRowPacked(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const XRect& g, const XRect& t, int32_t v,
+                      int32_t channels) {
+  const int32_t n = t.Width();
+  const int32_t used = kC ? kC : channels;
+  uint64_t* means = s.rowMeans.data();
+  const intptr_t row = intptr_t(v - g.top) * g.Width() + intptr_t(t.left - g.left);
+  const D* d2 = p.d2.data() + row;
+  uint64_t* colour = p.colour.data() + row;
+  uint64_t sums = 0;
+  int32_t r = TargetRadius(d2[0]);
+  for (intptr_t k = -r; k <= r; ++k) sums += colour[k];
+  for (int32_t i = 0; i < n; ++i) {
+    if (i != 0) MovePacked(sums, r, d2[i], colour + i, 1);
+    uint64_t packed = 0;
+    for (int32_t k = 0; k < used; ++k) packed |= PackedMean(sums, k, r) << (16 * k);
+    means[i] = packed;
+  }
+  std::memcpy(colour, means, size_t(n) * sizeof(uint64_t));
+}
+
+// AverageColumns with the packed sums.
+template <class Sample, int32_t kC, class D>
+void AverageColumnsPacked(TLocalColourScratch& s, TLocalColourPlanes<D>& p, const XRect& g, const XRect& t,
+                          Sample* out, intptr_t rowStep, intptr_t columnStep, int32_t channels) {
+  const intptr_t width = g.Width();
+  const int32_t n = t.Width();
+  const int32_t used = kC ? kC : channels;
+  const int32_t m = t.Height();
+  std::vector<int64_t>& columnSums = s.columnSums;
+  std::vector<int32_t>& radii = s.radii;
+  columnSums.resize(size_t(n));
+  radii.resize(size_t(n));
+  uint64_t* sums = reinterpret_cast<uint64_t*>(columnSums.data());
+  const intptr_t first = intptr_t(t.top - g.top) * width + intptr_t(t.left - g.left);
+  for (int32_t j = 0; j < n; ++j) {
+    const uint64_t* at = p.colour.data() + first + j;
+    int32_t& r = radii[size_t(j)];
+    r = TargetRadius(p.d2[size_t(first + j)]);
+    sums[j] = 0;
+    for (intptr_t k = -r; k <= r; ++k) sums[j] += at[k * width];
+  }
+  for (int32_t i = 0; i < m; ++i) {
+    const intptr_t row = first + intptr_t(i) * width;
+    const D* d2 = p.d2.data() + row;
+    const uint64_t* colour = p.colour.data() + row;
+    Sample* o = out + intptr_t(i) * rowStep;
+    for (int32_t j = 0; j < n; ++j) {
+      int32_t& r = radii[size_t(j)];
+      if (i != 0) MovePacked(sums[j], r, d2[j], colour + j, width);
+      for (int32_t k = 0; k < used; ++k) o[intptr_t(j) * columnStep + k] = Sample(PackedMean(sums[j], k, r));
+    }
+  }
+}
+
+// The grid swept, each row averaged as soon as the sweeps are done with it
+// (while it is still in the cache), then the columns.
+template <class D, class Sample>
+void SpreadTile(const TKeepDropSeeds& seeds, const XRect& g, const XRect& t, TLocalColourScratch& scratch,
+                TLocalColourPlanes<D>& planes, Sample* data, const VPixelLock& lock, int32_t used) {
+  TPlanarGrid<D> grid(scratch, planes, g);
+  grid.FillBorders(seeds);
+  grid.PlaceSeedsInside(seeds);
+  scratch.rowMeans.resize(size_t(t.Width()));
+  // The sweeps only copy colours, so those placed are all the grid will hold.
+  const bool packed = ColoursFitPackedSums(grid.ColoursPlaced(), used);
+  WithWindowChannels(used, [&](auto c) {
+    constexpr int32_t kC = decltype(c)::value;
+    if (packed) {
+      grid.Sweep([&](int32_t v) { AverageRowPacked<kC>(scratch, planes, g, t, v, used); });
+      AverageColumnsPacked<Sample, kC>(scratch, planes, g, t, data, lock.rowStep, lock.columnStep, used);
+    } else {
+      grid.Sweep([&](int32_t v) { AverageRow<Sample, kC>(scratch, planes, g, t, v, used); });
+      AverageColumns<Sample, kC>(scratch, planes, g, t, data, lock.rowStep, lock.columnStep, used);
+    }
+  });
+}
+
 template <class Buffer>
-std::unique_ptr<Buffer> TileMap(const TKeepDropSeeds& seeds, const VRect& tile, int32_t channels) {
+std::unique_ptr<Buffer> TileMap(const TKeepDropSeeds& seeds, const VRect& tile, int32_t channels,
+                                TLocalColourScratch& scratch) {
   using Sample = typename Buffer::Sample;
   const XRect t = tile;
   const int32_t m = kLocalColourMargin;
   const XRect g{t.top - m, t.left - m, t.bottom + m, t.right + m};
-  std::unique_ptr<TNearestSeedGrid> grid = ComputeNearestSeeds(seeds, g);
-  for (int32_t v = g.top; v < g.bottom; ++v)
-    BoxAverageRows<Sample>(&grid->At(v, t.left), t.Width(), channels);
   auto map = std::make_unique<Buffer>(t, channels);
+  if (t.IsEmpty()) return map;
+  const int32_t used = std::clamp(channels, 0, 4);
   const VPixelLock& lock = map->Lock();
   Sample* data = map->Data();
-  for (int32_t h = t.left; h < t.right; ++h)
-    BoxAverageColumns<Sample>(&grid->At(t.top, h), t.Height(), g.Width(),
-                              data + intptr_t(h - t.left) * lock.columnStep, lock.rowStep, channels);
+  if (seeds.byColumn.empty() || used == 0) {
+    // No seed: every window averages zeros. No channel: nothing to write.
+    if (used != 0)
+      for (int32_t v = 0; v < t.Height(); ++v)
+        for (int32_t h = 0; h < t.Width(); ++h)
+          for (int32_t c = 0; c < used; ++c) data[intptr_t(v) * lock.rowStep + intptr_t(h) * lock.columnStep + c] = 0;
+    return map;
+  }
+  if (DistancesFitNarrow(seeds, g)) SpreadTile(seeds, g, t, scratch, scratch.narrow, data, lock, used);
+  else SpreadTile(seeds, g, t, scratch, scratch.wide, data, lock, used);
   return map;
 }
 
@@ -396,7 +846,7 @@ std::unique_ptr<Buffer> LocalMap(const VRect& rect, TKeepDropArea& area, TileSiz
     const VRect tile{top, left, top + tileSize.v, left + tileSize.h};
     // A rectangle across tiles would be copied from past the map's rows.
     if (!Contains(tile, rect)) throw std::invalid_argument("a local colour map is asked across tiles");
-    cache.push_front(TileMap<Buffer>(area.Seeds(), tile, channels));
+    cache.push_front(TileMap<Buffer>(area.Seeds(), tile, channels, area.MapScratch()));
     if (cache.size() > kMapCacheSize) cache.pop_back();
     found = cache.front().get();
   }
@@ -417,13 +867,25 @@ VPoint MaskTileSize() { return TReadOutOpacityHostImage().TileSize(); }
 }  // namespace
 
 std::unique_ptr<TRasterBuffer> MakeTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
+                                                 int32_t channels, TLocalColourScratch& scratch) {
+  return TileMap<TRasterBuffer>(seeds, tile, channels, scratch);
+}
+
+std::unique_ptr<TSRasterBuffer> MakeSTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
+                                                   int32_t channels, TLocalColourScratch& scratch) {
+  return TileMap<TSRasterBuffer>(seeds, tile, channels, scratch);
+}
+
+std::unique_ptr<TRasterBuffer> MakeTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
                                                  int32_t channels) {
-  return TileMap<TRasterBuffer>(seeds, tile, channels);
+  TLocalColourScratch scratch;
+  return TileMap<TRasterBuffer>(seeds, tile, channels, scratch);
 }
 
 std::unique_ptr<TSRasterBuffer> MakeSTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
                                                    int32_t channels) {
-  return TileMap<TSRasterBuffer>(seeds, tile, channels);
+  TLocalColourScratch scratch;
+  return TileMap<TSRasterBuffer>(seeds, tile, channels, scratch);
 }
 
 std::unique_ptr<TRasterBuffer> MakeLocalColourMap(const VRect& rect, TKeepDropArea& area,

@@ -89,8 +89,54 @@ std::unique_ptr<TRasterBuffer> MakeLocalColourMap(const VRect& rect, TKeepDropAr
 std::unique_ptr<TSRasterBuffer> MakeSLocalColourMap(const VRect& rect, TKeepDropArea& area,
                                                     const VPoint& tileSize, int32_t channels);
 
-// The tile map itself, for the seeds over tile T: no cache.
+// The planes of a nearest-seed grid (squared distance, vector, colour packed
+// as four 16-bit samples) with D for the distances, and the two rows a sweep
+// works through aside: each cell's pick against the other row (with the
+// limit the left neighbour must meet) and the run from the left.
+template <class D>
+struct TSeedPick {
+  D d2;
+  int32_t dv, dh;
+  uint64_t colour;
+  bool operator==(const TSeedPick&) const = default;
+};
+template <class D>
+struct TOwnPick {
+  TSeedPick<D> pick;
+  D bound;
+};
+template <class D>
+struct TLocalColourPlanes {
+  std::vector<D> d2;
+  std::vector<int32_t> dv, dh;
+  std::vector<uint64_t> colour;
+  std::vector<TOwnPick<D>> own;
+  std::vector<TSeedPick<D>> run;
+};
+
+// The working memory of tile maps, reused from map to map so that a pass over
+// many tiles allocates once. It holds no result: any map may be made with any
+// scratch, and what a map leaves in it is overwritten by the next. Not shared
+// between threads: each thread that makes maps needs a scratch of its own.
+struct TLocalColourScratch {
+  TLocalColourPlanes<int32_t> narrow;  // distances within 32 bits
+  TLocalColourPlanes<int64_t> wide;    // the rest
+  std::vector<uint64_t> rowMeans;
+  std::vector<int64_t> columnSums;
+  std::vector<int32_t> radii;
+  std::vector<TKeepDropSeed> candidates;
+  std::vector<TEnvelopeEntry> envelope;
+  std::vector<const TKeepDropSeed*> nearest;
+};
+
+// The tile map itself, for the seeds over tile T: no cache. The same values
+// as the grid of ComputeNearestSeeds over the tile grown by the margin, each
+// of its rows box-averaged over the tile's columns, then each tile column.
 std::unique_ptr<TRasterBuffer> MakeTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
                                                  int32_t channels);
 std::unique_ptr<TSRasterBuffer> MakeSTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
                                                    int32_t channels);
+std::unique_ptr<TRasterBuffer> MakeTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
+                                                 int32_t channels, TLocalColourScratch& scratch);
+std::unique_ptr<TSRasterBuffer> MakeSTileColourMap(const TKeepDropSeeds& seeds, const VRect& tile,
+                                                   int32_t channels, TLocalColourScratch& scratch);

@@ -396,3 +396,76 @@ TEST(LocalColour, CachesComputeATileOnceKeepEightAndEmptyOnEveryWrite) {
   EXPECT_TRUE(cache.empty());
   EXPECT_TRUE(area.MapCache16().empty());
 }
+
+namespace {
+
+// The tile map as the grid of cells gives it: every row of the grown grid
+// averaged over the tile's columns, then every tile column into the map.
+template <class Buffer>
+std::unique_ptr<Buffer> CellGridMap(const TKeepDropSeeds& seeds, const XRect& t, int32_t channels) {
+  using Sample = typename Buffer::Sample;
+  const int32_t m = kLocalColourMargin;
+  const XRect g{t.top - m, t.left - m, t.bottom + m, t.right + m};
+  std::unique_ptr<TNearestSeedGrid> grid = ComputeNearestSeeds(seeds, g);
+  for (int32_t v = g.top; v < g.bottom; ++v) BoxAverageRows<Sample>(&grid->At(v, t.left), t.Width(), channels);
+  auto map = std::make_unique<Buffer>(t, channels);
+  const VPixelLock& lock = map->Lock();
+  for (int32_t h = t.left; h < t.right; ++h)
+    BoxAverageColumns<Sample>(&grid->At(t.top, h), t.Height(), g.Width(),
+                              map->Data() + intptr_t(h - t.left) * lock.columnStep, lock.rowStep, channels);
+  return map;
+}
+
+template <class Buffer>
+void ExpectSameMap(const Buffer& fast, const Buffer& cells, int32_t channels, const std::string& what) {
+  ASSERT_EQ(fast.Bounds(), cells.Bounds()) << what;
+  const XRect b = fast.Bounds();
+  const VPixelLock& f = fast.Lock();
+  const VPixelLock& c = cells.Lock();
+  for (int32_t v = 0; v < b.Height(); ++v)
+    for (int32_t h = 0; h < b.Width(); ++h)
+      for (int32_t k = 0; k < channels; ++k)
+        ASSERT_EQ(fast.Data()[v * f.rowStep + h * f.columnStep + k], cells.Data()[v * c.rowStep + h * c.columnStep + k])
+            << what << " at (" << v << ", " << h << ") channel " << k;
+}
+
+}  // namespace
+
+// The planar grids, reused from tile to tile and size to size, give every
+// map exactly as the grid of cells does: seeds inside, around and far from
+// the tile, crowded so that equal distances are common, none at all, every
+// channel count and both depths, colours of any size. Far seeds take the
+// distances past 32 bits.
+TEST(LocalColour, TileMapsFromReusedPlanarGridsEqualTheCellGridForm) {
+  struct Spread {
+    int32_t reach;  // seeds within this of the tile
+    int32_t most;   // at most this many seeds
+  };
+  const Spread spreads[] = {{90, 160}, {400, 160}, {8, 400}, {30000, 40}, {60000, 12}};
+  // Colours of 8-bit documents, of 16-bit ones, and of either below 256.
+  const uint32_t colourRanges[] = {256, 32769, 40};
+  std::mt19937 random(23);
+  TLocalColourScratch scratch;
+  for (int32_t trial = 0; trial < 150; ++trial) {
+    const Spread& spread = spreads[size_t(trial) % std::size(spreads)];
+    const int32_t height = 1 + int32_t(random() % 70), width = 1 + int32_t(random() % 90);
+    const XRect t{int32_t(random() % 300) - 100, int32_t(random() % 300) - 100, 0, 0};
+    const XRect tile{t.top, t.left, t.top + height, t.left + width};
+    const int32_t r = spread.reach;
+    const VRect range{tile.top - r, tile.left - r, tile.bottom + r, tile.right + r};
+    const int32_t count = trial % 11 == 0 ? 0 : 1 + int32_t(random() % uint32_t(spread.most));
+    std::vector<TKeepDropSeed> raw = RandomSeeds(random, count, range);
+    for (TKeepDropSeed& s : raw)
+      for (uint16_t& c : s.colour) c = uint16_t(random() % colourRanges[size_t(trial / 2) % 3]);
+    const TKeepDropSeeds seeds = SortedSeeds(raw);
+    const int32_t channels = 1 + trial % 4;
+    const std::string what = "trial " + std::to_string(trial);
+    if (trial % 2) {
+      ExpectSameMap(*MakeTileColourMap(seeds, tile, channels, scratch),
+                    *CellGridMap<TRasterBuffer>(seeds, tile, channels), channels, what);
+    } else {
+      ExpectSameMap(*MakeSTileColourMap(seeds, tile, channels, scratch),
+                    *CellGridMap<TSRasterBuffer>(seeds, tile, channels), channels, what);
+    }
+  }
+}
