@@ -235,12 +235,12 @@ std::unique_ptr<TKeepDropImp> BuildLike(EKeepDropOpKind kind, TKeepDropDepth8) {
 std::unique_ptr<TSKeepDropImp> BuildLike(EKeepDropOpKind kind, TKeepDropDepth16) { return BuildSKeepDropOp(kind); }
 
 std::unique_ptr<TRasterBuffer> BuildTileMap(const TKeepDropArea& area, const VRect& tile, int32_t channels,
-                                            TKeepDropDepth8) {
-  return MakeTileColourMap(area.Seeds(), tile, channels);
+                                            TLocalColourScratch& scratch, TKeepDropDepth8) {
+  return MakeTileColourMap(area.Seeds(), tile, channels, scratch);
 }
 std::unique_ptr<TSRasterBuffer> BuildTileMap(const TKeepDropArea& area, const VRect& tile, int32_t channels,
-                                             TKeepDropDepth16) {
-  return MakeSTileColourMap(area.Seeds(), tile, channels);
+                                             TLocalColourScratch& scratch, TKeepDropDepth16) {
+  return MakeSTileColourMap(area.Seeds(), tile, channels, scratch);
 }
 std::deque<std::unique_ptr<TRasterBuffer>>& CacheOf(TKeepDropArea& area, TKeepDropDepth8) { return area.MapCache8(); }
 std::deque<std::unique_ptr<TSRasterBuffer>>& CacheOf(TKeepDropArea& area, TKeepDropDepth16) {
@@ -343,9 +343,11 @@ class TMapPrebuild {
         if (!twice) fJobs.push_back(TJob{area, tile, int32_t(c), nullptr});
       }
     const int32_t channels = DocumentChannelCount;
-    pool.Run(int32_t(fJobs.size()), [&](int32_t i, int32_t) {
+    // Each thread its own grids, kept from batch to batch.
+    while (fScratch.size() < size_t(pool.Threads())) fScratch.push_back(std::make_unique<TLocalColourScratch>());
+    pool.Run(int32_t(fJobs.size()), [&](int32_t i, int32_t thread) {
       TJob& job = fJobs[size_t(i)];
-      job.map = BuildTileMap(*job.area, job.tile, channels, D());
+      job.map = BuildTileMap(*job.area, job.tile, channels, *fScratch[size_t(thread)], D());
     });
   }
   // The maps of the cells from first to last (no more than a cache holds) at
@@ -383,6 +385,7 @@ class TMapPrebuild {
   VPoint fTile{0, 0};
   std::vector<TKeepDropArea*> fAreas;
   std::vector<TJob> fJobs;
+  std::vector<std::unique_ptr<TLocalColourScratch>> fScratch;
 };
 
 // How many cells are in flight at once: a few a thread, so that a thread the
