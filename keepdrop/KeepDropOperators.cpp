@@ -999,25 +999,31 @@ void LocalPairsRow(const TPairLanesInput& in, int32_t count) {
   LocalPairsNarrow<kDeep>(in, count);
 }
 
-// The decontaminating form's values for as many pixels as there are lanes,
-// from the lists' colours: the opacity as PairLanes gives it, and each colour
-// sample moved along the drop-to-keep directions as Project gathers them.
-// With at most kDecontaminateLanesMost colours a side every sum fits 32 bits,
-// and each quotient, a weighted mean of values within +-255, is taken
-// through doubles: the rounding error stays far below 1 / divisor, so the
-// truncation is the integer division's.
-constexpr size_t kDecontaminateLanesMost = 128;
+// The decontaminating form's values for as many pixels as there are lanes:
+// the opacity as PairLanes (16 bits: PairLanesDeep) gives it, and each colour
+// sample moved along the drop-to-keep directions as Project gathers them,
+// the local slots' pairs (d included) from their lanes. With at most
+// DecontaminateLanesMost colours a side, the local slot included, every sum
+// fits 32 bits, and each quotient, a weighted mean of values within +-256,
+// is taken through doubles: the rounding error stays far below 1 / divisor,
+// so the truncation is the integer division's.
+template <bool kDeep>
+constexpr size_t DecontaminateLanesMost() {
+  return kDeep ? 127 : 128;
+}
 
 template <class I, class F>
 __attribute__((always_inline)) inline I TruncatedQuotient(I a, I b) {
   return __builtin_convertvector(__builtin_convertvector(a, F) / __builtin_convertvector(b, F), I);
 }
 
-template <class I, class U, class F, int32_t kC>
-__attribute__((always_inline)) inline void DecontaminateLanes(const TPairLanesInput& in, const uint8_t* source,
-                                                              int32_t sourceStep, int32_t* value,
+template <class I, class U, class F, int32_t kC, bool kLocal, class S>
+__attribute__((always_inline)) inline void DecontaminateLanes(const TPairLanesInput& in, const S* source,
+                                                              int32_t sourceStep, int32_t at, int32_t* value,
                                                               int32_t* colour) {
+  constexpr bool kDeep = sizeof(S) == 2;
   constexpr size_t kW = sizeof(I) / sizeof(int32_t);
+  constexpr size_t kRows = kLocalPairRows<kDeep>;
   const I zero = I{};
   I s[kC];
   for (int32_t c = 0; c < kC; ++c) {
@@ -1025,28 +1031,75 @@ __attribute__((always_inline)) inline void DecontaminateLanes(const TPairLanesIn
     for (size_t j = 0; j < kW; ++j) lane[j] = source[intptr_t(j) * sourceStep + c];
     s[c] = LoadLanes<I>(lane);
   }
+#define TESSARY_LOCAL_LANES(lanes, r) LoadLanes<I>((lanes) + (r) * kLaneRun + size_t(at))
+  const bool keepLocal = kLocal && in.keepLocal;
+  const bool dropLocal = kLocal && in.dropLocal;
   int32_t* keepDots = in.scratch;
   int32_t* keepLeast = in.scratch + in.keepCount * kW;
   for (size_t k = 0; k < in.keepCount; ++k) {
-    I dot = zero;
-    for (int32_t c = 0; c < kC; ++c) dot += s[c] * in.keeps[k * 4 + size_t(c)];
-    StoreLanes(keepDots + k * kW, dot);
+    if constexpr (!kDeep) {
+      I dot = zero;
+      if (keepLocal && k == 0)
+        for (int32_t c = 0; c < kC; ++c) dot += s[c] * TESSARY_LOCAL_LANES(in.keepLocal, size_t(c));
+      else
+        for (int32_t c = 0; c < kC; ++c) dot += s[c] * in.keeps[k * 4 + size_t(c)];
+      StoreLanes(keepDots + k * kW, dot);
+    }
     StoreLanes(keepLeast + k * kW, zero + 65536);
   }
   I least = zero + 65536, weight = zero, total[kC];
   for (int32_t c = 0; c < kC; ++c) total[c] = zero;
-  for (size_t d = 0, i0 = 0; d < in.dropCount; ++d, i0 += in.keepCount) {
+  for (size_t d = 0, i = 0; d < in.dropCount; ++d) {
     I dot = zero;
-    for (int32_t c = 0; c < kC; ++c) dot += s[c] * in.drops[d * 4 + size_t(c)];
+    if constexpr (!kDeep) {
+      if (dropLocal && d == 0)
+        for (int32_t c = 0; c < kC; ++c) dot += s[c] * TESSARY_LOCAL_LANES(in.dropLocal, size_t(c));
+      else
+        for (int32_t c = 0; c < kC; ++c) dot += s[c] * in.drops[d * 4 + size_t(c)];
+    }
     I most = zero, w = zero, acc[kC];
     for (int32_t c = 0; c < kC; ++c) acc[c] = zero;
-    for (size_t k = 0, i = i0; k < in.keepCount; ++k, ++i) {
-      const I t = PairPositionOf<I, U>(LoadLanes<I>(keepDots + k * kW) - dot, zero + in.a[i], zero + in.n[i],
-                                       (U)zero + in.inverse[i]);
+    for (size_t k = 0; k < in.keepCount; ++k, ++i) {
+      // A local slot's pair from its lanes rows (the keep slot's row holds
+      // the pair of both slots).
+      const int32_t* local = nullptr;
+      if (keepLocal && k == 0)
+        local = in.keepLocal + (4 + kRows * d) * kLaneRun + size_t(at);
+      else if (dropLocal && d == 0)
+        local = in.dropLocal + (4 + kRows * k) * kLaneRun + size_t(at);
+      I dc[kC];
+      for (int32_t c = 0; c < kC; ++c) {
+        if (kLocal && local) {
+          if constexpr (kDeep) {
+            dc[c] = LoadLanes<I>(local + (3 + size_t(c)) * kLaneRun);
+          } else {
+            // 8 bits: d = K - D of the slots' colours, as MakePair takes it.
+            const I kc = keepLocal && k == 0 ? TESSARY_LOCAL_LANES(in.keepLocal, size_t(c))
+                                             : zero + in.keeps[k * 4 + size_t(c)];
+            const I dcol = dropLocal && d == 0 ? TESSARY_LOCAL_LANES(in.dropLocal, size_t(c))
+                                               : zero + in.drops[d * 4 + size_t(c)];
+            dc[c] = kc - dcol;
+          }
+        } else {
+          dc[c] = zero + in.pairD[i * 4 + size_t(c)];
+        }
+      }
+      I p = zero;
+      if constexpr (kDeep) {
+        for (int32_t c = 0; c < kC; ++c) {
+          const I term = s[c] * dc[c];
+          p += (term + ((term >> 31) & 127)) >> 7;
+        }
+      } else {
+        p = LoadLanes<I>(keepDots + k * kW) - dot;
+      }
+      const I t = kLocal && local ? PairPositionOf<I, U>(p, LoadLanes<I>(local), LoadLanes<I>(local + kLaneRun),
+                                                         (U)LoadLanes<I>(local + 2 * kLaneRun))
+                                  : PairPositionOf<I, U>(p, zero + in.a[i], zero + in.n[i], (U)zero + in.inverse[i]);
       most = t > most ? t : most;
       const I kept = LoadLanes<I>(keepLeast + k * kW);
       StoreLanes(keepLeast + k * kW, t < kept ? t : kept);
-      for (int32_t c = 0; c < kC; ++c) acc[c] += (t + 1) * in.pairD[i * 4 + size_t(c)];
+      for (int32_t c = 0; c < kC; ++c) acc[c] += (t + 1) * dc[c];
       w += t + 1;
     }
     least = most < least ? most : least;
@@ -1054,52 +1107,61 @@ __attribute__((always_inline)) inline void DecontaminateLanes(const TPairLanesIn
     for (int32_t c = 0; c < kC; ++c) total[c] += TruncatedQuotient<I, F>(acc[c], w) * weightD;
     weight += weightD;
   }
+#undef TESSARY_LOCAL_LANES
   I best = zero;
   for (size_t k = 0; k < in.keepCount; ++k) {
     const I kept = LoadLanes<I>(keepLeast + k * kW);
     best = kept > best ? kept : best;
   }
   const I v = least < zero + 32768 ? best : least;
-  const I a = Ramp8Of<I, U>(v, in.lo, in.hi, in.scale);
-  StoreLanes(value, a);
+  const I ramp = Ramp8Of<I, U>(v, in.lo, in.hi, in.scale);
+  const I a = kDeep ? (v >= zero + in.hi ? zero + 32768 : ramp * 128) : ramp;
+  StoreLanes(value + at, a);
+  constexpr int32_t kFull = kDeep ? 32768 : 255;
   for (int32_t c = 0; c < kC; ++c) {
     // The shift rounds toward minus infinity.
-    const I moved = s[c] + ((TruncatedQuotient<I, F>(total[c], weight) * (65536 - v)) >> 16);
-    const I clamped = moved < zero ? zero : moved > zero + 255 ? zero + 255 : moved;
-    StoreLanes(colour + size_t(c) * kLaneRun, a == zero ? s[c] : clamped);
+    const I correction = (TruncatedQuotient<I, F>(total[c], weight) * (65536 - v)) >> 16;
+    const I moved = kDeep ? correction * 128 + s[c] : s[c] + correction;
+    const I clamped = moved < zero ? zero : moved > zero + kFull ? zero + kFull : moved;
+    StoreLanes(colour + size_t(c) * kLaneRun + size_t(at), a == zero ? s[c] : clamped);
   }
 }
 
 // The values of whole lanes records of `count` pixels (colours a row of
 // kLaneRun per channel); gives the pixels done.
-template <int32_t kC>
-int32_t DecontaminateNarrow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
+template <int32_t kC, bool kLocal, class S>
+int32_t DecontaminateNarrow(const TPairLanesInput& in, const S* source, int32_t sourceStep, int32_t count,
                             int32_t* value, int32_t* colour) {
   int32_t i = 0;
   for (; i + 4 <= count; i += 4)
-    DecontaminateLanes<TLanes4, TULanes4, TDoubles4, kC>(in, source + intptr_t(i) * sourceStep, sourceStep,
-                                                          value + i, colour + i);
+    DecontaminateLanes<TLanes4, TULanes4, TDoubles4, kC, kLocal>(in, source + intptr_t(i) * sourceStep, sourceStep,
+                                                                  i, value, colour);
   return i;
 }
 #ifdef TESSARY_PAIR_LANES_WIDE
-template <int32_t kC>
-__attribute__((target("avx2"))) int32_t DecontaminateWide(const TPairLanesInput& in, const uint8_t* source,
+template <int32_t kC, bool kLocal, class S>
+__attribute__((target("avx2"))) int32_t DecontaminateWide(const TPairLanesInput& in, const S* source,
                                                           int32_t sourceStep, int32_t count, int32_t* value,
                                                           int32_t* colour) {
   int32_t i = 0;
   for (; i + 8 <= count; i += 8)
-    DecontaminateLanes<TLanes8, TULanes8, TDoubles8, kC>(in, source + intptr_t(i) * sourceStep, sourceStep,
-                                                          value + i, colour + i);
+    DecontaminateLanes<TLanes8, TULanes8, TDoubles8, kC, kLocal>(in, source + intptr_t(i) * sourceStep, sourceStep,
+                                                                  i, value, colour);
   return i;
 }
 #endif
-template <int32_t kC>
-int32_t DecontaminateRow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
+// Lists alone make the common kernel, without the local slots' tests.
+template <int32_t kC, class S>
+int32_t DecontaminateRow(const TPairLanesInput& in, const S* source, int32_t sourceStep, int32_t count,
                          int32_t* value, int32_t* colour) {
+  const bool local = in.keepLocal || in.dropLocal;
 #ifdef TESSARY_PAIR_LANES_WIDE
-  if (WidePairLanes()) return DecontaminateWide<kC>(in, source, sourceStep, count, value, colour);
+  if (WidePairLanes())
+    return local ? DecontaminateWide<kC, true>(in, source, sourceStep, count, value, colour)
+                 : DecontaminateWide<kC, false>(in, source, sourceStep, count, value, colour);
 #endif
-  return DecontaminateNarrow<kC>(in, source, sourceStep, count, value, colour);
+  return local ? DecontaminateNarrow<kC, true>(in, source, sourceStep, count, value, colour)
+               : DecontaminateNarrow<kC, false>(in, source, sourceStep, count, value, colour);
 }
 
 // Some pixel of the `count` from the cursor on is highlighted, or a pixel
@@ -1125,6 +1187,51 @@ bool AllowWideKeepDropLanes(bool allowed) {
 }
 
 template <class D>
+template <class In>
+In TKeepAndDropPresentOpOf<D>::LocalRun(const In& in, int32_t run) {
+  In lanesIn = in;
+  int32_t* keepLocal = in.keepLocal;
+  int32_t* dropLocal = in.dropLocal;
+  if (!keepLocal && !dropLocal) return lanesIn;
+  // The local slots' colours of the run's pixels, as Colours makes
+  // them at each pixel, then their pairs in lanes.
+  auto colours = [&](int32_t* lanes, const TKeepDropColourSourceOf<D>& side) {
+    const TKeepDropColourValue& at = side.Colours()[0];
+    for (int32_t c = 0; c < 4; ++c) {
+      int32_t* row = lanes + size_t(c) * kLaneRun;
+      if (side.HasLocalMap() && c < KeepDropChannelCount)
+        for (int32_t j = 0; j < run; ++j) row[j] = side.LocalColourAt(j)[c];
+      else
+        std::fill(row, row + run, int32_t(at[size_t(c)]));
+    }
+  };
+  if (keepLocal) colours(keepLocal, keep);
+  if (dropLocal) colours(dropLocal, drop);
+  // Often a run's local colours are all its first pixel's: then its
+  // pairs are made once, and the lists' kernel takes the run.
+  auto uniform = [&](const int32_t* lanes) {
+    if (!lanes) return true;
+    for (size_t c = 0; c < 4; ++c) {
+      const int32_t* row = lanes + c * kLaneRun;
+      if (std::find_if(row + 1, row + run, [&](int32_t x) { return x != row[0]; }) != row + run)
+        return false;
+    }
+    return true;
+  };
+  if (uniform(keepLocal) && uniform(dropLocal)) {
+    RefreshLocalPairs();
+    for (size_t c = 0; c < 4; ++c) {
+      if (keepLocal) fKeepColours[c] = keepLocal[c * kLaneRun];
+      if (dropLocal) fDropColours[c] = dropLocal[c * kLaneRun];
+    }
+    lanesIn.keepLocal = lanesIn.dropLocal = nullptr;
+  } else {
+    LocalPairsRow<D::kDeep>(in, run);
+  }
+  return lanesIn;
+}
+
+template <class D>
 void TKeepAndDropPresentOpOf<D>::Apply(Sample* output, const Sample* current, const Sample* source) {
   WithChannels([&](auto c) { this->template ApplyAt<decltype(c)::value>(output, current, source, GetEraseRestoreMode()); });
 }
@@ -1147,44 +1254,7 @@ void TKeepAndDropPresentOpOf<D>::ApplyRow(Sample* output, int32_t outputStep, co
         int32_t values[kLaneRun];
         while (count > 0) {
           const int32_t run = std::min(count, kLaneRun);
-          TPairLanesInput lanesIn = in;
-          if (keepLocal || dropLocal) {
-            // The local slots' colours of the run's pixels, as Colours makes
-            // them at each pixel, then their pairs in lanes.
-            auto colours = [&](int32_t* lanes, const TKeepDropColourSourceOf<D>& side) {
-              const TKeepDropColourValue& at = side.Colours()[0];
-              for (int32_t c = 0; c < 4; ++c) {
-                int32_t* row = lanes + size_t(c) * kLaneRun;
-                if (side.HasLocalMap() && c < KeepDropChannelCount)
-                  for (int32_t j = 0; j < run; ++j) row[j] = side.LocalColourAt(j)[c];
-                else
-                  std::fill(row, row + run, int32_t(at[size_t(c)]));
-              }
-            };
-            if (keepLocal) colours(keepLocal, keep);
-            if (dropLocal) colours(dropLocal, drop);
-            // Often a run's local colours are all its first pixel's: then its
-            // pairs are made once, and the lists' kernel takes the run.
-            auto uniform = [&](const int32_t* lanes) {
-              if (!lanes) return true;
-              for (size_t c = 0; c < 4; ++c) {
-                const int32_t* row = lanes + c * kLaneRun;
-                if (std::find_if(row + 1, row + run, [&](int32_t x) { return x != row[0]; }) != row + run)
-                  return false;
-              }
-              return true;
-            };
-            if (uniform(keepLocal) && uniform(dropLocal)) {
-              RefreshLocalPairs();
-              for (size_t c = 0; c < 4; ++c) {
-                if (keepLocal) fKeepColours[c] = keepLocal[c * kLaneRun];
-                if (dropLocal) fDropColours[c] = dropLocal[c * kLaneRun];
-              }
-              lanesIn.keepLocal = lanesIn.dropLocal = nullptr;
-            } else {
-              LocalPairsRow<D::kDeep>(in, run);
-            }
-          }
+          const TPairLanesInput lanesIn = LocalRun(in, run);
           const int32_t done = PairLanesRow<kC>(lanesIn, source, sourceStep, run, values);
           if (done == 0) break;
           // The cursors in locals, moved on once for the run: the stores of
@@ -1270,20 +1340,25 @@ void TKeepAndDropPresentDecontaminateOpOf<D>::ApplyRow(Sample* output, int32_t o
                                                        int32_t sourceStep, int32_t count) {
   WithChannels([&](auto c) {
     constexpr int32_t kC = decltype(c)::value;
-    // 8 bits, the lists' colours alone, few enough for 32-bit sums.
-    if constexpr (!D::kDeep && kC != 0) {
+    // Few enough colours for 32-bit sums.
+    if constexpr (kC != 0) {
       const size_t nk = this->keepProjections.size(), nd = this->dropProjections.size();
-      if (this->RowLanes() && !this->keep.HasLocalSlot() && !this->drop.HasLocalSlot() &&
-          nk <= kDecontaminateLanesMost && nd <= kDecontaminateLanesMost) {
+      constexpr size_t most = DecontaminateLanesMost<D::kDeep>();
+      if (this->RowLanes() && nk <= most && nd <= most) {
+        std::vector<int32_t>& localLanes = this->fLocalLanes;
+        int32_t* keepLocal = this->keep.HasLocalSlot() ? localLanes.data() : nullptr;
+        int32_t* dropLocal = this->drop.HasLocalSlot() ? localLanes.data() + localLanes.size() / 2 : nullptr;
         const TPairLanesInput in{this->fKeepColours.data(), this->fDropColours.data(), this->fPairA.data(),
                                  this->fPairN.data(), this->fPairInverse.data(), nk, nd, this->lo, this->hi,
-                                 this->scale, this->fLaneScratch.data(), nullptr, nullptr, this->fPairD.data()};
+                                 this->scale, this->fLaneScratch.data(), keepLocal, dropLocal,
+                                 this->fPairD.data()};
         const int32_t mode = GetEraseRestoreMode();
         int32_t values[kLaneRun];
         int32_t colours[kC * kLaneRun];
         while (count > 0) {
           const int32_t run = std::min(count, kLaneRun);
-          const int32_t done = DecontaminateRow<kC>(in, source, sourceStep, run, values, colours);
+          const TPairLanesInput lanesIn = this->LocalRun(in, run);
+          const int32_t done = DecontaminateRow<kC>(lanesIn, source, sourceStep, run, values, colours);
           if (done == 0) break;
           VBitCursor keepBit = this->keep.BitCursor(), dropBit = this->drop.BitCursor();
           for (int32_t i = 0; i < done; ++i) {
@@ -1302,8 +1377,10 @@ void TKeepAndDropPresentDecontaminateOpOf<D>::ApplyRow(Sample* output, int32_t o
             current = StepPointer(current, currentStep);
             source = StepPointer(source, sourceStep);
           }
+          // The local slots end on the run's last pixel, as at each pixel.
           for (TKeepDropColourSourceOf<D>* side : {&this->keep, &this->drop}) {
             side->Advance({0, done - 1});
+            side->Colours();
             side->Next();
           }
           count -= done;
