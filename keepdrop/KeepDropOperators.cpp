@@ -1414,24 +1414,33 @@ void TKeepAndDropPresentDecontaminateOpOf<D>::ApplyRow(Sample* output, int32_t o
           const TPairLanesInput lanesIn = this->LocalRun(in, run);
           const int32_t done = DecontaminateRow<kC>(lanesIn, source, sourceStep, run, values, colours);
           if (done == 0) break;
+          // Cursors, pointers and steps in locals: the stores of the samples
+          // could alias whatever the row's lambda reaches by reference.
           VBitCursor keepBit = this->keep.BitCursor(), dropBit = this->drop.BitCursor();
           const bool highlights = AnyBitOfRun(keepBit, done) || AnyBitOfRun(dropBit, done);
+          Sample* out = output;
+          const Sample* cur = current;
+          const Sample* src = source;
+          const int32_t outStep = outputStep, curStep = currentStep, srcStep = sourceStep;
           for (int32_t i = 0; i < done; ++i) {
             const bool keepHere = highlights && keepBit.Get();
             if (keepHere || (highlights && dropBit.Get())) {
               // Highlighted pixels are written as they are, without the combination.
-              for (int32_t ch = 0; ch < kC; ++ch) output[ch] = source[ch];
-              output[kC] = keepHere ? Sample(D::kFull) : Sample(0);
+              for (int32_t ch = 0; ch < kC; ++ch) out[ch] = src[ch];
+              out[kC] = keepHere ? Sample(D::kFull) : Sample(0);
             } else {
-              for (int32_t ch = 0; ch < kC; ++ch) output[ch] = Sample(colours[ch * kLaneRun + i]);
-              output[kC] = Combined<D>(Sample(values[i]), current[kC], mode);
+              for (int32_t ch = 0; ch < kC; ++ch) out[ch] = Sample(colours[ch * kLaneRun + i]);
+              out[kC] = Combined<D>(Sample(values[i]), cur[kC], mode);
             }
             keepBit.Right();
             dropBit.Right();
-            output = StepPointer(output, outputStep);
-            current = StepPointer(current, currentStep);
-            source = StepPointer(source, sourceStep);
+            out = StepPointer(out, outStep);
+            cur = StepPointer(cur, curStep);
+            src = StepPointer(src, srcStep);
           }
+          output = out;
+          current = cur;
+          source = src;
           // The local slots end on the run's last pixel, as at each pixel.
           for (TKeepDropColourSourceOf<D>* side : {&this->keep, &this->drop}) {
             side->Advance({0, done - 1});
