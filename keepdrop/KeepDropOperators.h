@@ -208,16 +208,16 @@ class TKeepAndDropPresentOpOf : public TKeepDropImpOf<D> {
   // colours as 32-bit values, four slots each (a local slot's is made again
   // for each pixel, with its pairs), and the lanes' working space.
   bool RowLanes() const;
+  std::vector<int32_t> fKeepColours, fDropColours;
+  std::vector<int32_t> fLaneScratch;
+  std::vector<int32_t> fLocalLanes;
+  std::vector<int32_t> fPairD;  // 16 bits: each pair's d, four slots a pair
   // The lanes' input for a run of `run` pixels from the cursors on: the
   // local slots' colours and pairs in their lanes; or, when every local
   // colour of the run is its first pixel's, its pairs made once into the
   // lists' arrays, and no local lanes.
   template <class In>
   In LocalRun(const In& in, int32_t run);
-  std::vector<int32_t> fKeepColours, fDropColours;
-  std::vector<int32_t> fLaneScratch;
-  std::vector<int32_t> fLocalLanes;
-  std::vector<int32_t> fPairD;  // 16 bits: each pair's d, four slots a pair
 };
 
 // Both sides, with the pixel's colour moved away from the drop colours by as
