@@ -3,11 +3,12 @@
 // keep colours, 4 keep x 4 drop colours, and the decontaminating form, each
 // beside OpenCV's inRange over the same image in the same run (a per-pixel
 // colour-box test: the floor for any colour operator), in nanoseconds per
-// pixel and as a ratio; 4 x 4 colours over the same image at 16 bits; and
-// 4 x 4 colours with painted keep and drop areas (at 8 and 16 bits)
-// over an RGB document of the same pixels, where every cell takes local
-// colours from both areas' seeds, and its decontaminating form. Before timing, each form's row drive is
-// checked against its pixel-by-pixel form.
+// pixel and as a ratio; 4 x 4 colours (plain and decontaminating) over the
+// same image at 16 bits; and 4 x 4 colours with painted keep and drop areas
+// (at 8 and 16 bits, plain and decontaminating) over an RGB document of the
+// same pixels, where every cell takes local colours from both areas' seeds.
+// Before timing, each form's row drive is checked against its pixel-by-pixel
+// form.
 #include "base/RunTime.h"
 #include "core/framework/SettingsParameters.h"
 #include "core/framework/ToolboxState.h"
@@ -209,11 +210,18 @@ void BM_Painted4x4Deep(benchmark::State& s) {
 void BM_PaintedCellsOnly4x4(benchmark::State& s) {
   RunOp(s, "BM_PaintedCellsOnly4x4", EKeepDropOpKind::kKeepAndDropPresent, 4, 4, false, true);
 }
+void BM_Decontaminate4x4(benchmark::State& s) {
+  RunOp(s, "BM_Decontaminate4x4", EKeepDropOpKind::kKeepAndDropPresentDecontaminate, 4, 4);
+}
+void BM_Decontaminate4x4Deep(benchmark::State& s) {
+  RunOp<TKeepDropDepth16>(s, "BM_Decontaminate4x4Deep", EKeepDropOpKind::kKeepAndDropPresentDecontaminate, 4, 4);
+}
 void BM_PaintedDecontaminate4x4(benchmark::State& s) {
   RunOp(s, "BM_PaintedDecontaminate4x4", EKeepDropOpKind::kKeepAndDropPresentDecontaminate, 4, 4, true, true);
 }
-void BM_Decontaminate4x4(benchmark::State& s) {
-  RunOp(s, "BM_Decontaminate4x4", EKeepDropOpKind::kKeepAndDropPresentDecontaminate, 4, 4);
+void BM_PaintedDecontaminate4x4Deep(benchmark::State& s) {
+  RunOp<TKeepDropDepth16>(s, "BM_PaintedDecontaminate4x4Deep", EKeepDropOpKind::kKeepAndDropPresentDecontaminate, 4,
+                          4, true, true);
 }
 
 #ifdef TESSARY_HAVE_OPENCV
@@ -235,11 +243,15 @@ BENCHMARK(BM_Keep4)->Name("KeepDropOp/Keep4")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keep4Drop4)->Name("KeepDropOp/Keep4Drop4")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keep4Drop4Deep)->Name("KeepDropOp/Keep4Drop4Deep")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decontaminate4x4)->Name("KeepDropOp/Decontaminate4x4")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decontaminate4x4Deep)->Name("KeepDropOp/Decontaminate4x4Deep")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellsOnly4x4)->Name("KeepDropOp/CellsOnly4x4")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Painted4x4)->Name("KeepDropOp/Painted4x4")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintedCellsOnly4x4)->Name("KeepDropOp/PaintedCellsOnly4x4")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Painted4x4Deep)->Name("KeepDropOp/Painted4x4Deep")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintedDecontaminate4x4)->Name("KeepDropOp/PaintedDecontaminate4x4")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintedDecontaminate4x4Deep)
+    ->Name("KeepDropOp/PaintedDecontaminate4x4Deep")
+    ->Unit(benchmark::kMillisecond);
 
 // Prints every pass in ns per pixel beside inRange, with its target.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -256,12 +268,16 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const std::map<std::string, double> targets = {{"BM_NoList", 3}, {"BM_Keep4Drop4", 15}, {"BM_Painted4x4", 15}};
+    const std::map<std::string, double> targets = {{"BM_NoList", 3},
+                                                   {"BM_Keep4Drop4", 15},
+                                                   {"BM_Painted4x4", 15},
+                                                   {"BM_Decontaminate4x4", 12},
+                                                   {"BM_PaintedDecontaminate4x4", 12}};
     const double base = fNs.count("BM_InRange") ? fNs["BM_InRange"] : 0;
-    std::printf("\n%-34s %12s %14s %8s  %s\n", "pass", "ns/pixel", "x inRange", "target", "rows vs pixels");
-    for (const char* name : {"BM_InRange", "BM_NoList", "BM_Keep4", "BM_Keep4Drop4", "BM_Keep4Drop4Deep", "BM_Decontaminate4x4", "BM_CellsOnly4x4",
-                             "BM_Painted4x4", "BM_PaintedCellsOnly4x4", "BM_Painted4x4Deep",
-                             "BM_PaintedDecontaminate4x4"}) {
+    std::printf("\n%-28s %12s %14s %8s  %s\n", "pass", "ns/pixel", "x inRange", "target", "rows vs pixels");
+    for (const char* name : {"BM_InRange", "BM_NoList", "BM_Keep4", "BM_Keep4Drop4", "BM_Keep4Drop4Deep", "BM_Decontaminate4x4",
+                             "BM_Decontaminate4x4Deep", "BM_CellsOnly4x4", "BM_Painted4x4", "BM_PaintedCellsOnly4x4",
+                             "BM_Painted4x4Deep", "BM_PaintedDecontaminate4x4", "BM_PaintedDecontaminate4x4Deep"}) {
       if (!fNs.count(name)) continue;
       const auto target = targets.find(name);
       const std::string shown = std::string("KeepDropOp/") + (name + 3);  // its run's name

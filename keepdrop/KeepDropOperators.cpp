@@ -401,6 +401,8 @@ typedef int32_t TLanes8 __attribute__((vector_size(32)));
 typedef uint32_t TULanes8 __attribute__((vector_size(32)));
 typedef double TDoubles4 __attribute__((vector_size(32)));
 typedef double TDoubles8 __attribute__((vector_size(64)));
+typedef float TFloats4 __attribute__((vector_size(16)));
+typedef float TFloats8 __attribute__((vector_size(32)));
 constexpr size_t kMostLanes = 8;
 // Pixels a row drive takes the lanes' values of at one time.
 constexpr int32_t kLaneRun = 64;
@@ -451,7 +453,9 @@ TKeepAndDropPresentOpOf<D>::TKeepAndDropPresentOpOf() : keep(true), drop(false) 
   if (RowLanes()) {
     for (const TKeepDropColourValue& k : keep.Colours()) fKeepColours.insert(fKeepColours.end(), k.begin(), k.end());
     for (const TKeepDropColourValue& d : drop.Colours()) fDropColours.insert(fDropColours.end(), d.begin(), d.end());
-    fLaneScratch.resize(TableSize(2 * keepProjections.size(), kMostLanes));
+    // Two lanes records per keep colour; the decontaminating form also keeps
+    // every colour's own, one per channel.
+    fLaneScratch.resize(TableSize(6 * keepProjections.size() + 4 * dropProjections.size(), kMostLanes));
     // Per pixel of a run: each local slot's colour, and A, n and the inverse
     // of its pairs with every colour of the other side (16 bits: and d).
     const size_t perSide =
@@ -999,24 +1003,92 @@ void LocalPairsRow(const TPairLanesInput& in, int32_t count) {
   LocalPairsNarrow<kDeep>(in, count);
 }
 
-// The decontaminating form's values for as many pixels as there are lanes,
-// from the lists' colours: the opacity as PairLanes gives it, and each colour
-// sample moved along the drop-to-keep directions as Project gathers them.
-// With at most kDecontaminateLanesMost colours a side every sum fits 32 bits,
-// and each quotient, a weighted mean of values within +-255, is taken
-// through doubles: the rounding error stays far below 1 / divisor, so the
-// truncation is the integer division's.
-constexpr size_t kDecontaminateLanesMost = 128;
-
-template <class I, class F>
-__attribute__((always_inline)) inline I TruncatedQuotient(I a, I b) {
-  return __builtin_convertvector(__builtin_convertvector(a, F) / __builtin_convertvector(b, F), I);
+// The decontaminating form's values for as many pixels as there are lanes:
+// the opacity as PairLanes (16 bits: PairLanesDeep) gives it, and each colour
+// sample moved along the drop-to-keep directions as Project gathers them,
+// the local slots' pairs (d included) from their lanes. With at most
+// DecontaminateLanesMost colours a side, the local slot included, every sum
+// fits 32 bits.
+template <bool kDeep>
+constexpr size_t DecontaminateLanesMost() {
+  return kDeep ? 127 : 128;
 }
 
-template <class I, class U, class F, int32_t kC>
-__attribute__((always_inline)) inline void DecontaminateLanes(const TPairLanesInput& in, const uint8_t* source,
-                                                              int32_t sourceStep, int32_t* value,
+// x[c] / b for every c, divided toward zero, where 0 < b < 2^24 and every
+// |x[c]| / b is at most 256 (each a weighted mean of directions): through one
+// reciprocal in floats, whose truncation of |x| lies within one of the
+// quotient (the product is off by less than 2^-13), which the remainder
+// puts right. The remainder is taken modulo 2^32: it is small either way.
+template <class I, class U, class F, int32_t kN>
+__attribute__((always_inline)) inline void TruncatedQuotients(I (&x)[kN], I b) {
+  const I zero = I{};
+  const F r = 1.0f / __builtin_convertvector(b, F);
+  for (int32_t c = 0; c < kN; ++c) {
+    const I negative = x[c] < zero;  // every bit set where x < 0
+    const I m = (x[c] ^ negative) - negative;
+    I q = __builtin_convertvector(__builtin_convertvector(m, F) * r, I);
+    const I rest = (I)((U)m - (U)q * (U)b);
+    // A true comparison is -1.
+    q += rest < zero;
+    q -= rest >= b;
+    x[c] = (q ^ negative) - negative;
+  }
+}
+
+// A local slot's pair, from its lanes rows (the keep slot's row holds the
+// pair of both slots); null for the lists' own pairs.
+template <bool kLocal, bool kDeep>
+__attribute__((always_inline)) inline const int32_t* LocalPair(const TPairLanesInput& in, size_t k, size_t d,
+                                                               int32_t at) {
+  if (kLocal && k == 0 && in.keepLocal) return in.keepLocal + (4 + kLocalPairRows<kDeep> * d) * kLaneRun + size_t(at);
+  if (kLocal && d == 0 && in.dropLocal) return in.dropLocal + (4 + kLocalPairRows<kDeep> * k) * kLaneRun + size_t(at);
+  return nullptr;
+}
+
+// The decontaminating lanes' working space: per keep colour its dot product
+// with the pixels (8 bits), its least position, and its samples; per drop
+// colour its samples. The samples are in the units of the pairs' d (16 bits:
+// >> 7, as MakePair reduces them).
+template <size_t kW, int32_t kC>
+struct TDecontaminateScratch {
+  int32_t *keepDots, *keepLeast, *keepLanes, *dropLanes;
+  explicit TDecontaminateScratch(const TPairLanesInput& in)
+      : keepDots(in.scratch),
+        keepLeast(keepDots + in.keepCount * kW),
+        keepLanes(keepLeast + in.keepCount * kW),
+        dropLanes(keepLanes + in.keepCount * kC * kW) {}
+  int32_t* Keep(size_t k, int32_t c) const { return keepLanes + (k * kC + size_t(c)) * kW; }
+  int32_t* Drop(size_t d, int32_t c) const { return dropLanes + (d * kC + size_t(c)) * kW; }
+};
+
+// The lists' colours in lanes, once for a row: the samples are the same in
+// every lane (a local slot's are made again for each record).
+template <class I, int32_t kC, bool kDeep>
+void ColourLanesOfRow(const TPairLanesInput& in) {
+  constexpr int32_t kShift = kDeep ? 7 : 0;
+  const TDecontaminateScratch<sizeof(I) / sizeof(int32_t), kC> scratch(in);
+  for (size_t k = 0; k < in.keepCount; ++k)
+    for (int32_t c = 0; c < kC; ++c) StoreLanes(scratch.Keep(k, c), I{} + (in.keeps[k * 4 + size_t(c)] >> kShift));
+  for (size_t d = 0; d < in.dropCount; ++d)
+    for (int32_t c = 0; c < kC; ++c) StoreLanes(scratch.Drop(d, c), I{} + (in.drops[d * 4 + size_t(c)] >> kShift));
+}
+
+// A local slot's samples at this record's pixels, in the same units.
+template <class I, int32_t kC, bool kDeep>
+__attribute__((always_inline)) inline void LocalColourLanes(const int32_t* local, int32_t at, I (&lanes)[kC]) {
+  constexpr int32_t kShift = kDeep ? 7 : 0;
+  for (int32_t c = 0; c < kC; ++c) lanes[c] = LoadLanes<I>(local + size_t(c) * kLaneRun + size_t(at)) >> kShift;
+}
+
+// Each pair's d is K - D, so each drop colour's sum of d (t + 1) over the
+// keep colours is the sum of K (t + 1) less D times the weight: the keep
+// colours' lanes are made once a record, not once a pair. The positions are
+// Project's, the same integers in every lane.
+template <class I, class U, class F, int32_t kC, bool kLocal, class S>
+__attribute__((always_inline)) inline void DecontaminateLanes(const TPairLanesInput& in, const S* source,
+                                                              int32_t sourceStep, int32_t at, int32_t* value,
                                                               int32_t* colour) {
+  constexpr bool kDeep = sizeof(S) == 2;
   constexpr size_t kW = sizeof(I) / sizeof(int32_t);
   const I zero = I{};
   I s[kC];
@@ -1025,81 +1097,125 @@ __attribute__((always_inline)) inline void DecontaminateLanes(const TPairLanesIn
     for (size_t j = 0; j < kW; ++j) lane[j] = source[intptr_t(j) * sourceStep + c];
     s[c] = LoadLanes<I>(lane);
   }
-  int32_t* keepDots = in.scratch;
-  int32_t* keepLeast = in.scratch + in.keepCount * kW;
-  for (size_t k = 0; k < in.keepCount; ++k) {
-    I dot = zero;
-    for (int32_t c = 0; c < kC; ++c) dot += s[c] * in.keeps[k * 4 + size_t(c)];
-    StoreLanes(keepDots + k * kW, dot);
+  const size_t nk = in.keepCount, nd = in.dropCount;
+  const TDecontaminateScratch<kW, kC> scratch(in);
+  int32_t* keepDots = scratch.keepDots;
+  int32_t* keepLeast = scratch.keepLeast;
+  for (size_t k = 0; k < nk; ++k) {
+    I kc[kC];
+    if (kLocal && k == 0 && in.keepLocal) {
+      LocalColourLanes<I, kC, kDeep>(in.keepLocal, at, kc);
+      for (int32_t c = 0; c < kC; ++c) StoreLanes(scratch.Keep(0, c), kc[c]);
+    } else {
+      for (int32_t c = 0; c < kC; ++c) kc[c] = LoadLanes<I>(scratch.Keep(k, c));
+    }
+    if constexpr (!kDeep) {
+      I dot = zero;
+      for (int32_t c = 0; c < kC; ++c) dot += s[c] * kc[c];
+      StoreLanes(keepDots + k * kW, dot);
+    }
     StoreLanes(keepLeast + k * kW, zero + 65536);
   }
   I least = zero + 65536, weight = zero, total[kC];
   for (int32_t c = 0; c < kC; ++c) total[c] = zero;
-  for (size_t d = 0, i0 = 0; d < in.dropCount; ++d, i0 += in.keepCount) {
+  for (size_t d = 0, i = 0; d < nd; ++d) {
+    I dc[kC];
+    if (kLocal && d == 0 && in.dropLocal)
+      LocalColourLanes<I, kC, kDeep>(in.dropLocal, at, dc);
+    else
+      for (int32_t c = 0; c < kC; ++c) dc[c] = LoadLanes<I>(scratch.Drop(d, c));
     I dot = zero;
-    for (int32_t c = 0; c < kC; ++c) dot += s[c] * in.drops[d * 4 + size_t(c)];
+    if constexpr (!kDeep)
+      for (int32_t c = 0; c < kC; ++c) dot += s[c] * dc[c];
     I most = zero, w = zero, acc[kC];
     for (int32_t c = 0; c < kC; ++c) acc[c] = zero;
-    for (size_t k = 0, i = i0; k < in.keepCount; ++k, ++i) {
-      const I t = PairPositionOf<I, U>(LoadLanes<I>(keepDots + k * kW) - dot, zero + in.a[i], zero + in.n[i],
-                                       (U)zero + in.inverse[i]);
+    for (size_t k = 0; k < nk; ++k, ++i) {
+      I kc[kC];
+      for (int32_t c = 0; c < kC; ++c) kc[c] = LoadLanes<I>(scratch.Keep(k, c));
+      I p = zero;
+      if constexpr (kDeep) {
+        for (int32_t c = 0; c < kC; ++c) {
+          const I term = s[c] * (kc[c] - dc[c]);
+          p += (term + ((term >> 31) & 127)) >> 7;
+        }
+      } else {
+        p = LoadLanes<I>(keepDots + k * kW) - dot;
+      }
+      const int32_t* local = LocalPair<kLocal, kDeep>(in, k, d, at);
+      const I t = local ? PairPositionOf<I, U>(p, LoadLanes<I>(local), LoadLanes<I>(local + kLaneRun),
+                                               (U)LoadLanes<I>(local + 2 * kLaneRun))
+                        : PairPositionOf<I, U>(p, zero + in.a[i], zero + in.n[i], (U)zero + in.inverse[i]);
       most = t > most ? t : most;
       const I kept = LoadLanes<I>(keepLeast + k * kW);
       StoreLanes(keepLeast + k * kW, t < kept ? t : kept);
-      for (int32_t c = 0; c < kC; ++c) acc[c] += (t + 1) * in.pairD[i * 4 + size_t(c)];
-      w += t + 1;
+      const I t1 = t + 1;
+      for (int32_t c = 0; c < kC; ++c) acc[c] += t1 * kc[c];
+      w += t1;
     }
+    for (int32_t c = 0; c < kC; ++c) acc[c] -= dc[c] * w;
+    TruncatedQuotients<I, U, F>(acc, w);
     least = most < least ? most : least;
     const I weightD = 65537 - most;
-    for (int32_t c = 0; c < kC; ++c) total[c] += TruncatedQuotient<I, F>(acc[c], w) * weightD;
+    for (int32_t c = 0; c < kC; ++c) total[c] += acc[c] * weightD;
     weight += weightD;
   }
   I best = zero;
-  for (size_t k = 0; k < in.keepCount; ++k) {
+  for (size_t k = 0; k < nk; ++k) {
     const I kept = LoadLanes<I>(keepLeast + k * kW);
     best = kept > best ? kept : best;
   }
   const I v = least < zero + 32768 ? best : least;
-  const I a = Ramp8Of<I, U>(v, in.lo, in.hi, in.scale);
-  StoreLanes(value, a);
+  const I ramp = Ramp8Of<I, U>(v, in.lo, in.hi, in.scale);
+  const I a = kDeep ? (v >= zero + in.hi ? zero + 32768 : ramp * 128) : ramp;
+  StoreLanes(value + at, a);
+  TruncatedQuotients<I, U, F>(total, weight);
+  constexpr int32_t kFull = kDeep ? 32768 : 255;
   for (int32_t c = 0; c < kC; ++c) {
     // The shift rounds toward minus infinity.
-    const I moved = s[c] + ((TruncatedQuotient<I, F>(total[c], weight) * (65536 - v)) >> 16);
-    const I clamped = moved < zero ? zero : moved > zero + 255 ? zero + 255 : moved;
-    StoreLanes(colour + size_t(c) * kLaneRun, a == zero ? s[c] : clamped);
+    const I correction = (total[c] * (65536 - v)) >> 16;
+    const I moved = kDeep ? correction * 128 + s[c] : s[c] + correction;
+    const I clamped = moved < zero ? zero : moved > zero + kFull ? zero + kFull : moved;
+    StoreLanes(colour + size_t(c) * kLaneRun + size_t(at), a == zero ? s[c] : clamped);
   }
 }
 
 // The values of whole lanes records of `count` pixels (colours a row of
 // kLaneRun per channel); gives the pixels done.
-template <int32_t kC>
-int32_t DecontaminateNarrow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
+template <int32_t kC, bool kLocal, class S>
+int32_t DecontaminateNarrow(const TPairLanesInput& in, const S* source, int32_t sourceStep, int32_t count,
                             int32_t* value, int32_t* colour) {
+  ColourLanesOfRow<TLanes4, kC, sizeof(S) == 2>(in);
   int32_t i = 0;
   for (; i + 4 <= count; i += 4)
-    DecontaminateLanes<TLanes4, TULanes4, TDoubles4, kC>(in, source + intptr_t(i) * sourceStep, sourceStep,
-                                                          value + i, colour + i);
+    DecontaminateLanes<TLanes4, TULanes4, TFloats4, kC, kLocal>(in, source + intptr_t(i) * sourceStep, sourceStep,
+                                                                  i, value, colour);
   return i;
 }
 #ifdef TESSARY_PAIR_LANES_WIDE
-template <int32_t kC>
-__attribute__((target("avx2"))) int32_t DecontaminateWide(const TPairLanesInput& in, const uint8_t* source,
+template <int32_t kC, bool kLocal, class S>
+__attribute__((target("avx2"))) int32_t DecontaminateWide(const TPairLanesInput& in, const S* source,
                                                           int32_t sourceStep, int32_t count, int32_t* value,
                                                           int32_t* colour) {
+  ColourLanesOfRow<TLanes8, kC, sizeof(S) == 2>(in);
   int32_t i = 0;
   for (; i + 8 <= count; i += 8)
-    DecontaminateLanes<TLanes8, TULanes8, TDoubles8, kC>(in, source + intptr_t(i) * sourceStep, sourceStep,
-                                                          value + i, colour + i);
+    DecontaminateLanes<TLanes8, TULanes8, TFloats8, kC, kLocal>(in, source + intptr_t(i) * sourceStep, sourceStep,
+                                                                  i, value, colour);
   return i;
 }
 #endif
-template <int32_t kC>
-int32_t DecontaminateRow(const TPairLanesInput& in, const uint8_t* source, int32_t sourceStep, int32_t count,
+// Lists alone make the common kernel, without the local slots' tests.
+template <int32_t kC, class S>
+int32_t DecontaminateRow(const TPairLanesInput& in, const S* source, int32_t sourceStep, int32_t count,
                          int32_t* value, int32_t* colour) {
+  const bool local = in.keepLocal || in.dropLocal;
 #ifdef TESSARY_PAIR_LANES_WIDE
-  if (WidePairLanes()) return DecontaminateWide<kC>(in, source, sourceStep, count, value, colour);
+  if (WidePairLanes())
+    return local ? DecontaminateWide<kC, true>(in, source, sourceStep, count, value, colour)
+                 : DecontaminateWide<kC, false>(in, source, sourceStep, count, value, colour);
 #endif
-  return DecontaminateNarrow<kC>(in, source, sourceStep, count, value, colour);
+  return local ? DecontaminateNarrow<kC, true>(in, source, sourceStep, count, value, colour)
+               : DecontaminateNarrow<kC, false>(in, source, sourceStep, count, value, colour);
 }
 
 // Some pixel of the `count` from the cursor on is highlighted, or a pixel
@@ -1125,6 +1241,51 @@ bool AllowWideKeepDropLanes(bool allowed) {
 }
 
 template <class D>
+template <class In>
+In TKeepAndDropPresentOpOf<D>::LocalRun(const In& in, int32_t run) {
+  In lanesIn = in;
+  int32_t* keepLocal = in.keepLocal;
+  int32_t* dropLocal = in.dropLocal;
+  if (!keepLocal && !dropLocal) return lanesIn;
+  // The local slots' colours of the run's pixels, as Colours makes
+  // them at each pixel, then their pairs in lanes.
+  auto colours = [&](int32_t* lanes, const TKeepDropColourSourceOf<D>& side) {
+    const TKeepDropColourValue& at = side.Colours()[0];
+    for (int32_t c = 0; c < 4; ++c) {
+      int32_t* row = lanes + size_t(c) * kLaneRun;
+      if (side.HasLocalMap() && c < KeepDropChannelCount)
+        for (int32_t j = 0; j < run; ++j) row[j] = side.LocalColourAt(j)[c];
+      else
+        std::fill(row, row + run, int32_t(at[size_t(c)]));
+    }
+  };
+  if (keepLocal) colours(keepLocal, keep);
+  if (dropLocal) colours(dropLocal, drop);
+  // Often a run's local colours are all its first pixel's: then its
+  // pairs are made once, and the lists' kernel takes the run.
+  auto uniform = [&](const int32_t* lanes) {
+    if (!lanes) return true;
+    for (size_t c = 0; c < 4; ++c) {
+      const int32_t* row = lanes + c * kLaneRun;
+      if (std::find_if(row + 1, row + run, [&](int32_t x) { return x != row[0]; }) != row + run)
+        return false;
+    }
+    return true;
+  };
+  if (uniform(keepLocal) && uniform(dropLocal)) {
+    RefreshLocalPairs();
+    for (size_t c = 0; c < 4; ++c) {
+      if (keepLocal) fKeepColours[c] = keepLocal[c * kLaneRun];
+      if (dropLocal) fDropColours[c] = dropLocal[c * kLaneRun];
+    }
+    lanesIn.keepLocal = lanesIn.dropLocal = nullptr;
+  } else {
+    LocalPairsRow<D::kDeep>(in, run);
+  }
+  return lanesIn;
+}
+
+template <class D>
 void TKeepAndDropPresentOpOf<D>::Apply(Sample* output, const Sample* current, const Sample* source) {
   WithChannels([&](auto c) { this->template ApplyAt<decltype(c)::value>(output, current, source, GetEraseRestoreMode()); });
 }
@@ -1147,44 +1308,7 @@ void TKeepAndDropPresentOpOf<D>::ApplyRow(Sample* output, int32_t outputStep, co
         int32_t values[kLaneRun];
         while (count > 0) {
           const int32_t run = std::min(count, kLaneRun);
-          TPairLanesInput lanesIn = in;
-          if (keepLocal || dropLocal) {
-            // The local slots' colours of the run's pixels, as Colours makes
-            // them at each pixel, then their pairs in lanes.
-            auto colours = [&](int32_t* lanes, const TKeepDropColourSourceOf<D>& side) {
-              const TKeepDropColourValue& at = side.Colours()[0];
-              for (int32_t c = 0; c < 4; ++c) {
-                int32_t* row = lanes + size_t(c) * kLaneRun;
-                if (side.HasLocalMap() && c < KeepDropChannelCount)
-                  for (int32_t j = 0; j < run; ++j) row[j] = side.LocalColourAt(j)[c];
-                else
-                  std::fill(row, row + run, int32_t(at[size_t(c)]));
-              }
-            };
-            if (keepLocal) colours(keepLocal, keep);
-            if (dropLocal) colours(dropLocal, drop);
-            // Often a run's local colours are all its first pixel's: then its
-            // pairs are made once, and the lists' kernel takes the run.
-            auto uniform = [&](const int32_t* lanes) {
-              if (!lanes) return true;
-              for (size_t c = 0; c < 4; ++c) {
-                const int32_t* row = lanes + c * kLaneRun;
-                if (std::find_if(row + 1, row + run, [&](int32_t x) { return x != row[0]; }) != row + run)
-                  return false;
-              }
-              return true;
-            };
-            if (uniform(keepLocal) && uniform(dropLocal)) {
-              RefreshLocalPairs();
-              for (size_t c = 0; c < 4; ++c) {
-                if (keepLocal) fKeepColours[c] = keepLocal[c * kLaneRun];
-                if (dropLocal) fDropColours[c] = dropLocal[c * kLaneRun];
-              }
-              lanesIn.keepLocal = lanesIn.dropLocal = nullptr;
-            } else {
-              LocalPairsRow<D::kDeep>(in, run);
-            }
-          }
+          const TPairLanesInput lanesIn = LocalRun(in, run);
           const int32_t done = PairLanesRow<kC>(lanesIn, source, sourceStep, run, values);
           if (done == 0) break;
           // The cursors in locals, moved on once for the run: the stores of
@@ -1270,40 +1394,57 @@ void TKeepAndDropPresentDecontaminateOpOf<D>::ApplyRow(Sample* output, int32_t o
                                                        int32_t sourceStep, int32_t count) {
   WithChannels([&](auto c) {
     constexpr int32_t kC = decltype(c)::value;
-    // 8 bits, the lists' colours alone, few enough for 32-bit sums.
-    if constexpr (!D::kDeep && kC != 0) {
+    // Few enough colours for 32-bit sums.
+    if constexpr (kC != 0) {
       const size_t nk = this->keepProjections.size(), nd = this->dropProjections.size();
-      if (this->RowLanes() && !this->keep.HasLocalSlot() && !this->drop.HasLocalSlot() &&
-          nk <= kDecontaminateLanesMost && nd <= kDecontaminateLanesMost) {
+      constexpr size_t most = DecontaminateLanesMost<D::kDeep>();
+      if (this->RowLanes() && nk <= most && nd <= most) {
+        std::vector<int32_t>& localLanes = this->fLocalLanes;
+        int32_t* keepLocal = this->keep.HasLocalSlot() ? localLanes.data() : nullptr;
+        int32_t* dropLocal = this->drop.HasLocalSlot() ? localLanes.data() + localLanes.size() / 2 : nullptr;
         const TPairLanesInput in{this->fKeepColours.data(), this->fDropColours.data(), this->fPairA.data(),
                                  this->fPairN.data(), this->fPairInverse.data(), nk, nd, this->lo, this->hi,
-                                 this->scale, this->fLaneScratch.data(), nullptr, nullptr, this->fPairD.data()};
+                                 this->scale, this->fLaneScratch.data(), keepLocal, dropLocal,
+                                 this->fPairD.data()};
         const int32_t mode = GetEraseRestoreMode();
         int32_t values[kLaneRun];
         int32_t colours[kC * kLaneRun];
         while (count > 0) {
           const int32_t run = std::min(count, kLaneRun);
-          const int32_t done = DecontaminateRow<kC>(in, source, sourceStep, run, values, colours);
+          const TPairLanesInput lanesIn = this->LocalRun(in, run);
+          const int32_t done = DecontaminateRow<kC>(lanesIn, source, sourceStep, run, values, colours);
           if (done == 0) break;
+          // Cursors, pointers and steps in locals: the stores of the samples
+          // could alias whatever the row's lambda reaches by reference.
           VBitCursor keepBit = this->keep.BitCursor(), dropBit = this->drop.BitCursor();
+          const bool highlights = AnyBitOfRun(keepBit, done) || AnyBitOfRun(dropBit, done);
+          Sample* out = output;
+          const Sample* cur = current;
+          const Sample* src = source;
+          const int32_t outStep = outputStep, curStep = currentStep, srcStep = sourceStep;
           for (int32_t i = 0; i < done; ++i) {
-            const bool keepHere = keepBit.Get();
-            if (keepHere || dropBit.Get()) {
+            const bool keepHere = highlights && keepBit.Get();
+            if (keepHere || (highlights && dropBit.Get())) {
               // Highlighted pixels are written as they are, without the combination.
-              for (int32_t ch = 0; ch < kC; ++ch) output[ch] = source[ch];
-              output[kC] = keepHere ? Sample(D::kFull) : Sample(0);
+              for (int32_t ch = 0; ch < kC; ++ch) out[ch] = src[ch];
+              out[kC] = keepHere ? Sample(D::kFull) : Sample(0);
             } else {
-              for (int32_t ch = 0; ch < kC; ++ch) output[ch] = Sample(colours[ch * kLaneRun + i]);
-              output[kC] = Combined<D>(Sample(values[i]), current[kC], mode);
+              for (int32_t ch = 0; ch < kC; ++ch) out[ch] = Sample(colours[ch * kLaneRun + i]);
+              out[kC] = Combined<D>(Sample(values[i]), cur[kC], mode);
             }
             keepBit.Right();
             dropBit.Right();
-            output = StepPointer(output, outputStep);
-            current = StepPointer(current, currentStep);
-            source = StepPointer(source, sourceStep);
+            out = StepPointer(out, outStep);
+            cur = StepPointer(cur, curStep);
+            src = StepPointer(src, srcStep);
           }
+          output = out;
+          current = cur;
+          source = src;
+          // The local slots end on the run's last pixel, as at each pixel.
           for (TKeepDropColourSourceOf<D>* side : {&this->keep, &this->drop}) {
             side->Advance({0, done - 1});
+            side->Colours();
             side->Next();
           }
           count -= done;

@@ -212,6 +212,12 @@ class TKeepAndDropPresentOpOf : public TKeepDropImpOf<D> {
   std::vector<int32_t> fLaneScratch;
   std::vector<int32_t> fLocalLanes;
   std::vector<int32_t> fPairD;  // 16 bits: each pair's d, four slots a pair
+  // The lanes' input for a run of `run` pixels from the cursors on: the
+  // local slots' colours and pairs in their lanes; or, when every local
+  // colour of the run is its first pixel's, its pairs made once into the
+  // lists' arrays, and no local lanes.
+  template <class In>
+  In LocalRun(const In& in, int32_t run);
 };
 
 // Both sides, with the pixel's colour moved away from the drop colours by as

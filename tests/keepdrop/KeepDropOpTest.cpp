@@ -539,8 +539,7 @@ TEST(KeepDropOp, SixteenBitBothListsRowLanesGiveTheValuesOfApply) {
   }
 }
 
-// The decontaminating form's 8-bit row drive takes several pixels at a time
-// from the lists' colours (areas with seeds keep the pixel-by-pixel form):
+// The decontaminating form's 8-bit row drive takes several pixels at a time:
 // random lists, thresholds, modes, channel counts, steps, row lengths and
 // areas, in lanes of both widths, colour and mask against one Apply at a time.
 TEST(KeepDropOp, DecontaminatingRowLanesGiveTheValuesOfApply) {
