@@ -36,6 +36,22 @@ std::optional<TPalettePlacement> DecodePalettePlacement(uint32_t length, const u
   return p;
 }
 
+std::array<uint8_t, kPaletteCornerSize> EncodePaletteCorner(const TPaletteCorner& c) {
+  std::array<uint8_t, kPaletteCornerSize> out{};
+  out[0] = c.visible ? 1 : 0;
+  PutI16(&out[2], c.topLeft.v);
+  PutI16(&out[4], c.topLeft.h);
+  return out;
+}
+
+std::optional<TPaletteCorner> DecodePaletteCorner(uint32_t length, const uint8_t* payload) {
+  if (length != kPaletteCornerSize || !payload) return std::nullopt;
+  TPaletteCorner c;
+  c.visible = payload[0] != 0;
+  c.topLeft = VShortPoint{GetI16(payload + 2), GetI16(payload + 4)};
+  return c;
+}
+
 VShortPoint KeepOnScreenShift(const VShortRect& w, const VShortRect& work) {
   int32_t dh = 0, dv = 0;
   if (w.left < work.left) dh = work.left - w.left;

@@ -24,6 +24,19 @@ std::array<uint8_t, kPalettePlacementSize> EncodePalettePlacement(const TPalette
 // None for a payload of any other length: such a record is not ours.
 std::optional<TPalettePlacement> DecodePalettePlacement(uint32_t length, const uint8_t* payload);
 
+// The small palette record's payload, for palettes that keep their size:
+// u8 visible, u8 reserved (written 0, never read), then the client area's
+// top-left corner as i16 top and i16 left, little-endian.
+struct TPaletteCorner {
+  bool visible = false;
+  VShortPoint topLeft{0, 0};  // {v, h}: screen y, screen x
+  friend bool operator==(const TPaletteCorner&, const TPaletteCorner&) = default;
+};
+constexpr uint32_t kPaletteCornerSize = 6;
+std::array<uint8_t, kPaletteCornerSize> EncodePaletteCorner(const TPaletteCorner& c);
+// None for a payload of any other length: such a record is not ours.
+std::optional<TPaletteCorner> DecodePaletteCorner(uint32_t length, const uint8_t* payload);
+
 // The move {v, h} that KeepWindowOnScreen gives a window. Horizontally a left
 // edge strictly left of the work area comes to its left, else a right edge
 // strictly right of it comes to its right. Vertically the top is favoured

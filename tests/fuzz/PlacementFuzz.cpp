@@ -21,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (DecodePalettePlacement(uint32_t(bytes.size()), bytes.data()) != placement)
       fuzzsupport::Fail("placement", "an encoded placement does not decode to itself");
   }
+  if (const auto corner = DecodePaletteCorner(uint32_t(size), data)) {
+    const auto bytes = EncodePaletteCorner(*corner);
+    if (DecodePaletteCorner(uint32_t(bytes.size()), bytes.data()) != corner)
+      fuzzsupport::Fail("placement", "an encoded corner record does not decode to itself");
+  }
   const VRect workArea{Int32At(data, size, 0), Int32At(data, size, 4), Int32At(data, size, 8), Int32At(data, size, 12)};
   const VRect taskbar{Int32At(data, size, 16), Int32At(data, size, 20), Int32At(data, size, 24), Int32At(data, size, 28)};
   const VShortRect area = TrimWorkAreaByTaskbar(workArea, taskbar);
