@@ -3,7 +3,9 @@
 #include "base/RunTime.h"
 #include "tools/Toolbox.h"
 #include "ui/KeepDropPalette.h"
+#include "ui/ToolTipsPalette.h"
 #include "ui/ToolboxPalette.h"
+#include "ui/WebPalette.h"
 
 #include <iterator>
 #include <stdexcept>
@@ -35,6 +37,9 @@ class TPaletteNotifier final : public IToolboxNotifier {
   void UpdateEraseRestoreButton() override {
     if (TToolboxPalette* toolbox = Toolbox()) toolbox->UpdateEraseRestoreButton();
   }
+  void FollowCurrentTool() override {
+    if (auto* tips = dynamic_cast<TTTPalette*>(ToolTipsPalette)) tips->FollowCurrentTool();
+  }
 
  private:
   static TToolboxPalette* Toolbox() { return dynamic_cast<TToolboxPalette*>(ToolboxPalette); }
@@ -49,9 +54,10 @@ const TPaletteRegistry::TRow kPalettes[] = {
     {kDropColoursPalette, [] { return MakePalette<TKeepDropPalette>(kDropColoursPalette); },
      [](FPaletteWindow* p) { DropColoursPalette = p; }},
     {kOptionsPalette, nullptr, [](FPaletteWindow* p) { OptionsPalette = p; }},
-    {kToolTipsPalette, nullptr, [](FPaletteWindow* p) { ToolTipsPalette = p; }},
+    {kToolTipsPalette, [] { return MakePalette<TTTPalette>(kToolTipsPalette); },
+     [](FPaletteWindow* p) { ToolTipsPalette = p; }},
     {kKeepDropDetailPalette, nullptr, [](FPaletteWindow* p) { KeepDropDetailPalette = p; }},
-    {kWebPalette, nullptr, [](FPaletteWindow* p) { WebPalette = p; }},
+    {kWebPalette, [] { return MakePalette<TWebPalette>(kWebPalette); }, [](FPaletteWindow* p) { WebPalette = p; }},
 };
 
 }  // namespace

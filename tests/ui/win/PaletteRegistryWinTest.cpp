@@ -62,7 +62,7 @@ TEST_F(PaletteRegistryWin, AFailingFactoryLeavesThePaletteAbsentAndTheRunGoesOn)
 
 TEST_F(PaletteRegistryWin, PalettesNotBuiltYetAreAbsent) {
   CreatePalettes();
-  for (int32_t id : {1940, 1964, 32956, 1967})
+  for (int32_t id : {1940, 32956})
     EXPECT_EQ(FindPalette(id), nullptr) << id;
   // The toolbox and the keep and drop palettes are built.
   ASSERT_NE(FindPalette(kToolboxPalette), nullptr);
@@ -70,7 +70,11 @@ TEST_F(PaletteRegistryWin, PalettesNotBuiltYetAreAbsent) {
   ASSERT_NE(FindPalette(kKeepColoursPalette), nullptr);
   EXPECT_EQ(FindPalette(kKeepColoursPalette), KeepColoursPalette);
   EXPECT_EQ(FindPalette(kDropColoursPalette), DropColoursPalette);
-  EXPECT_EQ(PaletteList(), (std::vector<FPaletteWindow*>{ToolboxPalette, KeepColoursPalette, DropColoursPalette}));
+  EXPECT_EQ(FindPalette(kToolTipsPalette), ToolTipsPalette);
+  ASSERT_NE(FindPalette(kWebPalette), nullptr);
+  EXPECT_EQ(FindPalette(kWebPalette), WebPalette);
+  EXPECT_EQ(PaletteList(), (std::vector<FPaletteWindow*>{ToolboxPalette, KeepColoursPalette, DropColoursPalette,
+                                                         ToolTipsPalette, WebPalette}));
 }
 
 }  // namespace
