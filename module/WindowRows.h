@@ -13,6 +13,9 @@ void MeasureKeepDropPalettesRow();
 void ConstructNavigatorListRow();
 void ConstructNavigatorManagerRow();
 void ConstructNavigatorToolRow();
+// The tool tips palette's 32 help panes and the web palette's page template.
+void ConstructHelpPanesRow();
+void ConstructWebPaletteTemplateRow();
 // Not a row: the windows' interaction state, reset before the first row is
 // built and again once the last row is destroyed.
 void StartWindowInteractionState();

@@ -4,7 +4,9 @@
 #include "tools/Toolbox.h"
 #include "ui/KeepDropPalette.h"
 #include "ui/OptionsPalette.h"
+#include "ui/ToolTipsPalette.h"
 #include "ui/ToolboxPalette.h"
+#include "ui/WebPalette.h"
 
 #include <iterator>
 #include <stdexcept>
@@ -39,6 +41,9 @@ class TPaletteNotifier final : public IToolboxNotifier {
   void ShowOptionsPaneFor(uint32_t toolId) override {
     if (auto* options = dynamic_cast<TOptionsPalette*>(OptionsPalette)) options->ShowPaneFor(int32_t(toolId));
   }
+  void FollowCurrentTool() override {
+    if (auto* tips = dynamic_cast<TTTPalette*>(ToolTipsPalette)) tips->FollowCurrentTool();
+  }
 
  private:
   static TToolboxPalette* Toolbox() { return dynamic_cast<TToolboxPalette*>(ToolboxPalette); }
@@ -54,9 +59,10 @@ const TPaletteRegistry::TRow kPalettes[] = {
      [](FPaletteWindow* p) { DropColoursPalette = p; }},
     {kOptionsPalette, [] { return MakePalette<TOptionsPalette>(kOptionsPalette); },
      [](FPaletteWindow* p) { OptionsPalette = p; }},
-    {kToolTipsPalette, nullptr, [](FPaletteWindow* p) { ToolTipsPalette = p; }},
+    {kToolTipsPalette, [] { return MakePalette<TTTPalette>(kToolTipsPalette); },
+     [](FPaletteWindow* p) { ToolTipsPalette = p; }},
     {kKeepDropDetailPalette, nullptr, [](FPaletteWindow* p) { KeepDropDetailPalette = p; }},
-    {kWebPalette, nullptr, [](FPaletteWindow* p) { WebPalette = p; }},
+    {kWebPalette, [] { return MakePalette<TWebPalette>(kWebPalette); }, [](FPaletteWindow* p) { WebPalette = p; }},
 };
 
 }  // namespace

@@ -383,6 +383,15 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
       fDriver.Do(name, [this, s] {
         HWND work = s.window ? ShownRunWindow(s.window) : FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr);
         if (!work) throw std::runtime_error("there is no work window");
+        if (s.window) {
+          // The picture is of the window itself: the X server under Wine
+          // without a window manager may keep a palette below the work
+          // window it floats over, so the order is set anew, with the
+          // palette on top.
+          constexpr UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+          SetWindowPos(work, HWND_BOTTOM, 0, 0, 0, 0, kOrderOnly);
+          SetWindowPos(work, HWND_TOP, 0, 0, 0, 0, kOrderOnly);
+        }
         RedrawWindow(work, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         std::string path = fFolder.empty() ? s.text : fFolder + "/" + s.text;
         std::string error;

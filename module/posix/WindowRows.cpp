@@ -8,3 +8,5 @@ void StartWindowInteractionState() {}
 void MeasureKeepDropListsRow() {}
 void ConstructDropTargetsRow() {}
 void MeasureKeepDropPalettesRow() {}
+void ConstructHelpPanesRow() {}
+void ConstructWebPaletteTemplateRow() {}

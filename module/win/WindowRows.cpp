@@ -2,12 +2,14 @@
 
 #include "base/RunTime.h"
 #include "ui/DragDrop.h"
+#include "ui/HelpPane.h"
 #include "ui/KeepDropListBox.h"
 #include "ui/KeepDropPalette.h"
 #include "ui/MapTool.h"
 #include "ui/MapWindow.h"
 #include "ui/MapWindowManager.h"
 #include "ui/PaletteRegistry.h"
+#include "ui/WebPalette.h"
 #include "ui/WindowInteractionState.h"
 
 void ConstructPaletteRegistryRow() { ConstructPaletteRegistry(); }
@@ -23,6 +25,8 @@ void ConstructDropTargetsRow() {
 }
 
 void MeasureKeepDropPalettesRow() { TKeepDropPalette::Measure(); }
+void ConstructHelpPanesRow() { ConstructHelpPanes(); }
+void ConstructWebPaletteTemplateRow() { ConstructWebPaletteTemplate(); }
 
 void StartWindowInteractionState() {
   ResetWindowInteractionState();

@@ -62,9 +62,10 @@ TEST_F(PaletteRegistryWin, AFailingFactoryLeavesThePaletteAbsentAndTheRunGoesOn)
 
 TEST_F(PaletteRegistryWin, PalettesNotBuiltYetAreAbsent) {
   CreatePalettes();
-  for (int32_t id : {1964, 32956, 1967})
+  for (int32_t id : {32956})
     EXPECT_EQ(FindPalette(id), nullptr) << id;
-  // The toolbox, the keep and drop palettes and the options palette are built.
+  // The toolbox, the keep and drop palettes, the options, tool tips and web
+  // palettes are built.
   ASSERT_NE(FindPalette(kToolboxPalette), nullptr);
   EXPECT_EQ(FindPalette(kToolboxPalette), ToolboxPalette);
   ASSERT_NE(FindPalette(kKeepColoursPalette), nullptr);
@@ -72,8 +73,11 @@ TEST_F(PaletteRegistryWin, PalettesNotBuiltYetAreAbsent) {
   EXPECT_EQ(FindPalette(kDropColoursPalette), DropColoursPalette);
   ASSERT_NE(FindPalette(kOptionsPalette), nullptr);
   EXPECT_EQ(FindPalette(kOptionsPalette), OptionsPalette);
-  EXPECT_EQ(PaletteList(),
-            (std::vector<FPaletteWindow*>{ToolboxPalette, KeepColoursPalette, DropColoursPalette, OptionsPalette}));
+  EXPECT_EQ(FindPalette(kToolTipsPalette), ToolTipsPalette);
+  ASSERT_NE(FindPalette(kWebPalette), nullptr);
+  EXPECT_EQ(FindPalette(kWebPalette), WebPalette);
+  EXPECT_EQ(PaletteList(), (std::vector<FPaletteWindow*>{ToolboxPalette, KeepColoursPalette, DropColoursPalette,
+                                                         OptionsPalette, ToolTipsPalette, WebPalette}));
 }
 
 }  // namespace

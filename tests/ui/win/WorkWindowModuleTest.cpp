@@ -671,17 +671,22 @@ TEST_F(WorkWindowModule, TheSavedPreferencesListThePalettesAndTheWorkWindowThenT
   ASSERT_GE(keys.size(), 6u);
   EXPECT_EQ(keys[0], uint32_t('PSig'));
   // The palettes were made after the work window, so they come first, the
-  // last made at the head.
-  EXPECT_EQ(keys[1], 1940u) << "the options palette's record";
-  EXPECT_EQ(keys[2], 1962u) << "the drop colours palette's record";
-  EXPECT_EQ(keys[3], 1960u) << "the keep colours palette's record";
-  EXPECT_EQ(keys[4], 1963u) << "the toolbox's record";
-  EXPECT_EQ(keys[5], 1900u) << "the work window's record, in front of the static objects";
+  // last made at the head (web, detail, tool tips, options, drop, keep,
+  // toolbox); those not built yet are absent.
+  const auto work = std::find(keys.begin(), keys.end(), 1900u);
+  ASSERT_NE(work, keys.end()) << "the work window's record, in front of the static objects";
+  const std::vector<uint32_t> palettes(keys.begin() + 1, work);
+  std::vector<uint32_t> built;
+  for (uint32_t key : {1967u, 32956u, 1964u, 1940u, 1962u, 1960u, 1963u})
+    if (std::find(palettes.begin(), palettes.end(), key) != palettes.end()) built.push_back(key);
+  EXPECT_EQ(palettes, built);
+  for (uint32_t key : {1964u, 1940u, 1962u, 1960u, 1963u})
+    EXPECT_NE(std::find(palettes.begin(), palettes.end(), key), palettes.end()) << key;
   // The static objects' records head first; those not built yet are absent.
   const std::vector<uint32_t> order = {
       'PthE', 'MPAr', 'MPAt', 'MFAr', 'MBSi', 'ChAm', 'ChSi', 'BrSi', 'BlAm', 'BlSi', 'AirI', 'AirS',
       'TBox', 1021,   'KDIn', 'Deco', 'MapW', 32790,  226,    'DrpC', 'KepC', 'QuiC', 'SolC', 'Tuto'};
-  const std::vector<uint32_t> rest(keys.begin() + 6, keys.end());
+  const std::vector<uint32_t> rest(work + 1, keys.end());
   std::vector<uint32_t> expected;
   for (uint32_t key : order)
     if (std::find(rest.begin(), rest.end(), key) != rest.end()) expected.push_back(key);
