@@ -2,6 +2,7 @@
 
 #include "base/RunTime.h"
 #include "tools/Toolbox.h"
+#include "ui/KeepDropDetailPalette.h"
 #include "ui/KeepDropPalette.h"
 #include "ui/ToolboxPalette.h"
 
@@ -50,7 +51,8 @@ const TPaletteRegistry::TRow kPalettes[] = {
      [](FPaletteWindow* p) { DropColoursPalette = p; }},
     {kOptionsPalette, nullptr, [](FPaletteWindow* p) { OptionsPalette = p; }},
     {kToolTipsPalette, nullptr, [](FPaletteWindow* p) { ToolTipsPalette = p; }},
-    {kKeepDropDetailPalette, nullptr, [](FPaletteWindow* p) { KeepDropDetailPalette = p; }},
+    {kKeepDropDetailPalette, [] { return MakePalette<CKeepDropDlg>(kKeepDropDetailPalette); },
+     [](FPaletteWindow* p) { KeepDropDetailPalette = p; }},
     {kWebPalette, nullptr, [](FPaletteWindow* p) { WebPalette = p; }},
 };
 

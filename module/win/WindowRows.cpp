@@ -2,6 +2,7 @@
 
 #include "base/RunTime.h"
 #include "ui/DragDrop.h"
+#include "ui/KeepDropDetailPalette.h"
 #include "ui/KeepDropListBox.h"
 #include "ui/KeepDropPalette.h"
 #include "ui/MapTool.h"
@@ -11,6 +12,7 @@
 #include "ui/WindowInteractionState.h"
 
 void ConstructPaletteRegistryRow() { ConstructPaletteRegistry(); }
+void ConstructKeepDropDetailTemplateRow() { ConstructKeepDropDetailTemplate(); }
 void ConstructNavigatorListRow() { ConstructMapWindowList(); }
 void ConstructNavigatorManagerRow() { ConstructMapWindowManager(); }
 void ConstructNavigatorToolRow() { ConstructMapTool(); }

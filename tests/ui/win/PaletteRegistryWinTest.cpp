@@ -62,15 +62,19 @@ TEST_F(PaletteRegistryWin, AFailingFactoryLeavesThePaletteAbsentAndTheRunGoesOn)
 
 TEST_F(PaletteRegistryWin, PalettesNotBuiltYetAreAbsent) {
   CreatePalettes();
-  for (int32_t id : {1940, 1964, 32956, 1967})
+  for (int32_t id : {1940, 1964, 1967})
     EXPECT_EQ(FindPalette(id), nullptr) << id;
-  // The toolbox and the keep and drop palettes are built.
+  // The toolbox, the keep and drop palettes and the detail palette are built.
   ASSERT_NE(FindPalette(kToolboxPalette), nullptr);
   EXPECT_EQ(FindPalette(kToolboxPalette), ToolboxPalette);
   ASSERT_NE(FindPalette(kKeepColoursPalette), nullptr);
   EXPECT_EQ(FindPalette(kKeepColoursPalette), KeepColoursPalette);
   EXPECT_EQ(FindPalette(kDropColoursPalette), DropColoursPalette);
-  EXPECT_EQ(PaletteList(), (std::vector<FPaletteWindow*>{ToolboxPalette, KeepColoursPalette, DropColoursPalette}));
+  EXPECT_EQ(FindPalette(kKeepDropDetailPalette), KeepDropDetailPalette);
+  ASSERT_NE(KeepDropDetailPalette, nullptr);
+  EXPECT_FALSE(KeepDropDetailPalette->shown) << "hidden until asked for";
+  EXPECT_EQ(PaletteList(), (std::vector<FPaletteWindow*>{ToolboxPalette, KeepColoursPalette, DropColoursPalette,
+                                                         KeepDropDetailPalette}));
 }
 
 }  // namespace
