@@ -85,6 +85,8 @@ TMessageBoxCapture* TMessageBoxCapture::Current() { return gCurrent; }
 void TMessageBoxCapture::OnActivate(void* window) {
   HWND w = static_cast<HWND>(window);
   if (ClassOf(w) != "#32770") return;
+  // A dialog inside a window (a pane, a palette's grid) is no box.
+  if (GetWindowLongW(w, GWL_STYLE) & WS_CHILD) return;
   // A window is activated more than once; handle each dialog once.
   if (GetPropA(w, "TessaryCaptured")) return;
   SetPropA(w, "TessaryCaptured", reinterpret_cast<HANDLE>(1));

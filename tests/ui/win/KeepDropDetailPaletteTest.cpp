@@ -326,4 +326,42 @@ TEST_F(KeepDropDetailWin, ABandSelectsTheCellsItOverlapsAndAPressBelowTheCellsDo
   Run(driver);
 }
 
+TEST_F(KeepDropDetailWin, TheScrollBarReachesTheLastRowWhoseCellsTakePresses) {
+  CPixelGridView& keep = *detail->KeepGrid();
+  EXPECT_FALSE(IsWindowEnabled(keep.ScrollBar())) << "three cells fit";
+  RECT client{};
+  GetClientRect(keep.Handle(), &client);
+  const int32_t rows = client.bottom / kGridCell + 5;
+  auto set = std::prev(KeepHighlightColours->SetsEnd());
+  for (int32_t k = 0; k < rows * keep.Columns(); ++k)
+    KeepHighlightColours->InsertColour(set, set->colours.end(), Pixel(uint16_t(k)));
+  const int32_t last = keep.CellCount() - 1;
+  ASSERT_GT(keep.CellRect(last).bottom, client.bottom);
+  EXPECT_TRUE(IsWindowEnabled(keep.ScrollBar()));
+  EXPECT_GT(keep.ScrollMaximum(), 0);
+  TLoopDriver driver;
+  driver.Do("to the bottom", [&] {
+          SendMessageW(keep.Handle(), WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), reinterpret_cast<LPARAM>(keep.ScrollBar()));
+        })
+      .Do("the last row is inside", [&] {
+        EXPECT_EQ(keep.ScrollPosition(), keep.ScrollMaximum());
+        EXPECT_LE(keep.CellRect(last).bottom, client.bottom);
+        EXPECT_GT(keep.CellRect(last).bottom, client.bottom - kGridCell);
+        EXPECT_EQ(GetScrollPos(keep.ScrollBar(), SB_CTL), keep.ScrollMaximum());
+      })
+      .Do("press the last cell", [&] { const POINT p = CellCentre(keep, last); minihost::ClickAt(p.x, p.y); })
+      .WaitFor("it is selected", [&] { return keep.Selection().Selected(last) && keep.Selection().Count(last + 1) == 1; })
+      .Do("a line down past the maximum stays", [&] {
+        SendMessageW(keep.Handle(), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), reinterpret_cast<LPARAM>(keep.ScrollBar()));
+        EXPECT_EQ(keep.ScrollPosition(), keep.ScrollMaximum());
+      })
+      .Do("fewer cells pull the position back", [&] {
+        KeepHighlightColours->Clear();
+        EXPECT_EQ(keep.CellCount(), 0);
+        EXPECT_EQ(keep.ScrollPosition(), 0);
+        EXPECT_FALSE(IsWindowEnabled(keep.ScrollBar()));
+      });
+  Run(driver);
+}
+
 }  // namespace
