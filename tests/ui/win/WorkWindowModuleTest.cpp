@@ -662,24 +662,28 @@ TEST_F(WorkWindowModule, TheSavedPreferencesListThePalettesAndTheWorkWindowThenT
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   // One name per object: the keep/drop sets and entries follow their 'KDIn'.
   std::vector<uint32_t> keys;
+  uint32_t detailLength = 0;
   for (size_t at = 0; at + 12 <= bytes.size(); at += 12 + GetRecordU32(&bytes[at + 8])) {
     uint32_t key = GetRecordU32(&bytes[at + 4]);
+    if (key == 32956) detailLength = GetRecordU32(&bytes[at + 8]);
     if (key == 'KDSe' || key == 'KDCo') key = 'KDIn';
     if (keys.empty() || keys.back() != key) keys.push_back(key);
   }
-  ASSERT_GE(keys.size(), 5u);
+  ASSERT_GE(keys.size(), 6u);
   EXPECT_EQ(keys[0], uint32_t('PSig'));
   // The palettes were made after the work window, so they come first, the
   // last made at the head.
-  EXPECT_EQ(keys[1], 1962u) << "the drop colours palette's record";
-  EXPECT_EQ(keys[2], 1960u) << "the keep colours palette's record";
-  EXPECT_EQ(keys[3], 1963u) << "the toolbox's record";
-  EXPECT_EQ(keys[4], 1900u) << "the work window's record, in front of the static objects";
+  EXPECT_EQ(keys[1], 32956u) << "the keep/drop detail palette's record";
+  EXPECT_EQ(detailLength, 6u) << "the small corner record";
+  EXPECT_EQ(keys[2], 1962u) << "the drop colours palette's record";
+  EXPECT_EQ(keys[3], 1960u) << "the keep colours palette's record";
+  EXPECT_EQ(keys[4], 1963u) << "the toolbox's record";
+  EXPECT_EQ(keys[5], 1900u) << "the work window's record, in front of the static objects";
   // The static objects' records head first; those not built yet are absent.
   const std::vector<uint32_t> order = {
       'PthE', 'MPAr', 'MPAt', 'MFAr', 'MBSi', 'ChAm', 'ChSi', 'BrSi', 'BlAm', 'BlSi', 'AirI', 'AirS',
       'TBox', 1021,   'KDIn', 'Deco', 'MapW', 32790,  226,    'DrpC', 'KepC', 'QuiC', 'SolC', 'Tuto'};
-  const std::vector<uint32_t> rest(keys.begin() + 5, keys.end());
+  const std::vector<uint32_t> rest(keys.begin() + 6, keys.end());
   std::vector<uint32_t> expected;
   for (uint32_t key : order)
     if (std::find(rest.begin(), rest.end(), key) != rest.end()) expected.push_back(key);
