@@ -47,6 +47,47 @@ int32_t GridScrollMaximum(int32_t cellCount, int32_t columns, int32_t clientHeig
   return std::max(rows - visible, 0) * kGridCell;
 }
 
+int32_t GridColumns(int32_t clientWidth) {
+  return std::max((clientWidth - kGridScrollBarWidth) / kGridCell, 1);
+}
+
+bool GridNeedsScrolling(int32_t cellCount, int32_t columns, int32_t clientHeight) {
+  if (cellCount <= 0 || columns <= 0) return false;
+  return int64_t(std::max(clientHeight, 0) / kGridCell) * columns < cellCount;
+}
+
+int32_t GridScrollAfter(int32_t code, int32_t position, int32_t thumb, int32_t page, int32_t maximum) {
+  maximum = std::max(maximum, 0);
+  int64_t to = position;
+  switch (EGridScroll(code)) {
+    case EGridScroll::kLineUp:
+      if (position > 0) to = int64_t(position) - kGridCell;
+      break;
+    case EGridScroll::kLineDown:
+      if (position < maximum) to = int64_t(position) + kGridCell;
+      break;
+    case EGridScroll::kPageUp:
+      to = int64_t(position) - std::max(page, 0);
+      break;
+    case EGridScroll::kPageDown:
+      to = int64_t(position) + std::max(page, 0);
+      break;
+    case EGridScroll::kThumbPosition:
+    case EGridScroll::kThumbTrack:
+      to = int64_t(std::max(thumb, 0)) / kGridCell * kGridCell;
+      break;
+    case EGridScroll::kTop:
+      to = 0;
+      break;
+    case EGridScroll::kBottom:
+      to = maximum;
+      break;
+    default:
+      break;
+  }
+  return int32_t(std::clamp<int64_t>(to, 0, maximum));
+}
+
 int32_t GridCellCount(const TKeepDropList& list) {
   int32_t n = 0;
   for (const TKeepDropSet& set : list.Sets())

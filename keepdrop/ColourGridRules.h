@@ -52,6 +52,30 @@ void SelectBand(TGridSelection& selection, int32_t columns, int32_t cellCount, T
 // in whole cells; 0 when everything fits.
 int32_t GridScrollMaximum(int32_t cellCount, int32_t columns, int32_t clientHeight);
 
+// The width a grid keeps at its right for its scroll bar, and the columns
+// of a client width: whole cells left of the scroll bar, so that no cell
+// lies under it; at least one.
+constexpr int32_t kGridScrollBarWidth = 15;
+int32_t GridColumns(int32_t clientWidth);
+// Whether the grid needs its scroll bar: fewer whole rows fit than it has.
+bool GridNeedsScrolling(int32_t cellCount, int32_t columns, int32_t clientHeight);
+
+// A scroll bar request, by the system's codes.
+enum class EGridScroll : int32_t {
+  kLineUp = 0,
+  kLineDown = 1,
+  kPageUp = 2,
+  kPageDown = 3,
+  kThumbPosition = 4,
+  kThumbTrack = 5,
+  kTop = 6,
+  kBottom = 7,
+};
+// The scroll position after a request: lines move by a cell, pages by the
+// page, the thumb sets its own (down to a whole cell); the result always
+// lies within 0 and the maximum. Other codes keep the position.
+int32_t GridScrollAfter(int32_t code, int32_t position, int32_t thumb, int32_t page, int32_t maximum);
+
 // The cells of a list: its entries with pixels, in list order (every set,
 // switched on or off).
 int32_t GridCellCount(const TKeepDropList& list);

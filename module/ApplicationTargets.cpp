@@ -92,6 +92,7 @@ class TModuleTargets final : public IApplicationTargets {
     sets = {SampledSets(KeepColours), SampledSets(DropColours), SampledSets(KeepHighlightColours),
             SampledSets(DropHighlightColours)};
   }
+  void SelectDetailPage(int32_t page) override { ModuleSelectDetailPage(page); }
 
  private:
   IApplicationTargets* fPrevious = nullptr;

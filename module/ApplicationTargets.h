@@ -37,3 +37,5 @@ bool ModuleNavigatorExists(const std::string& title);
 void ModuleOpenNavigator(int32_t viewMode, const std::string& title);
 bool ModuleAnyNavigatorHiddenByTab();
 void ModuleShowNavigators(bool show);
+// The keep/drop detail palette's page, when the palette is there.
+void ModuleSelectDetailPage(int32_t page);

@@ -48,7 +48,7 @@ const TStartUpStep kStartUp[] = {
     {"4 quick-mask colour 'QuiC'", ConstructQuickMaskColour},
     {"5 keep highlighter colour 'KepC'", ConstructKeepHighlightColour},
     {"6 drop highlighter colour 'DrpC'", ConstructDropHighlightColour},
-    {"7 keep/drop detail page template", nullptr},
+    {"7 keep/drop detail page template", ConstructKeepDropDetailTemplateRow},
     {"8 Make Work Path settings 226", ConstructPathPreference},
     {"9 choke command setting 32790", ConstructChokePrefs},
     {"10 application object", ConstructApplication},

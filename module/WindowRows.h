@@ -3,6 +3,8 @@
 #pragma once
 
 void ConstructPaletteRegistryRow();
+// The detail palette's layout template, one a run.
+void ConstructKeepDropDetailTemplateRow();
 // The keep/drop list boxes' row height and set column, measured once a run.
 void MeasureKeepDropListsRow();
 // Empty registries of colour and set drop targets for the run.

@@ -2,6 +2,7 @@
 
 #include "base/RunTime.h"
 #include "tools/Toolbox.h"
+#include "ui/KeepDropDetailPalette.h"
 #include "ui/KeepDropPalette.h"
 #include "ui/OptionsPalette.h"
 #include "ui/ToolTipsPalette.h"
@@ -61,7 +62,8 @@ const TPaletteRegistry::TRow kPalettes[] = {
      [](FPaletteWindow* p) { OptionsPalette = p; }},
     {kToolTipsPalette, [] { return MakePalette<TTTPalette>(kToolTipsPalette); },
      [](FPaletteWindow* p) { ToolTipsPalette = p; }},
-    {kKeepDropDetailPalette, nullptr, [](FPaletteWindow* p) { KeepDropDetailPalette = p; }},
+    {kKeepDropDetailPalette, [] { return MakePalette<CKeepDropDlg>(kKeepDropDetailPalette); },
+     [](FPaletteWindow* p) { KeepDropDetailPalette = p; }},
     {kWebPalette, [] { return MakePalette<TWebPalette>(kWebPalette); }, [](FPaletteWindow* p) { WebPalette = p; }},
 };
 

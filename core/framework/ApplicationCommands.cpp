@@ -131,7 +131,6 @@ void OpenNavigator(uint32_t id) {
 
 void DetailPalette() {
   IApplicationTargets& t = ApplicationTargets();
-  if (!t.DetailPageAvailable()) return;
   std::array<std::vector<bool>, 4> sets;
   t.DetailListSets(sets);
   if (std::optional<int32_t> page = DetailPageOf(sets)) t.SelectDetailPage(*page);
@@ -349,7 +348,6 @@ TCommandFacts GatherCommandFacts(const TCommandApplication& app) {
   f.navigatorCount = t.NavigatorCount();
   for (int32_t n = 0; n < 6; ++n)
     f.navigatorWithTitle[size_t(n)] = t.NavigatorExists(LoadResString(kNavigatorTitles, n));
-  f.detailBuilt = t.DetailPageAvailable();
   return f;
 }
 

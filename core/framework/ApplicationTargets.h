@@ -93,7 +93,6 @@ class IApplicationTargets {
   // eyedropper colours), chosen from the sets of the keep, drop, keep
   // highlight and drop highlight lists, each set given as whether it holds
   // a sampled colour.
-  virtual bool DetailPageAvailable() { return false; }
   virtual void DetailListSets(std::array<std::vector<bool>, 4>& sets) {}
   virtual void SelectDetailPage(int32_t page) {}
   // The welcome screen on the show-at-start flag, which takes the dialog's

@@ -91,6 +91,7 @@ std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& f
     case kCmdUserGuide:
     case kCmdWelcomeScreen:
     case kCmdChoke:
+    case kCmdDetailPalette:
       return Unchanged();
     case kCmdRevert:
       return Enabled(f.modified);
@@ -120,8 +121,6 @@ std::optional<TItemChange> CommandItemChange(uint32_t id, const TCommandFacts& f
       return Enabled(f.channelCount > 1);
     case kCmdOriginal:
       return Checked(f.viewMode == 0);
-    case kCmdDetailPalette:
-      return Enabled(f.detailBuilt);
     case kCmdHighlighters:
       return Text(f.opacity > 0 ? 1072 : 1071);
     case kCmdShowAllPalettes: {

@@ -126,8 +126,6 @@ struct TCommandFacts {
   std::array<TPaletteFacts, 5> palettes{};  // in kToolPaletteIds order
   int32_t navigatorCount = 0;
   std::array<bool, 6> navigatorWithTitle{};  // titles 12401 to 12406
-  // The seams: whether what the command needs has been built.
-  bool detailBuilt = false;
 };
 
 // What UpdateCommand changes of one item; fields not named stay as they are.

@@ -1,6 +1,7 @@
 #include "module/WindowRows.h"
 
 void ConstructPaletteRegistryRow() {}
+void ConstructKeepDropDetailTemplateRow() {}
 void ConstructNavigatorListRow() {}
 void ConstructNavigatorManagerRow() {}
 void ConstructNavigatorToolRow() {}

@@ -15,3 +15,4 @@ bool ModuleNavigatorExists(const std::string&) { return false; }
 void ModuleOpenNavigator(int32_t, const std::string&) {}
 bool ModuleAnyNavigatorHiddenByTab() { return false; }
 void ModuleShowNavigators(bool) {}
+void ModuleSelectDetailPage(int32_t) {}

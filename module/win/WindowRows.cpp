@@ -3,6 +3,7 @@
 #include "base/RunTime.h"
 #include "ui/DragDrop.h"
 #include "ui/HelpPane.h"
+#include "ui/KeepDropDetailPalette.h"
 #include "ui/KeepDropListBox.h"
 #include "ui/KeepDropPalette.h"
 #include "ui/MapTool.h"
@@ -13,6 +14,7 @@
 #include "ui/WindowInteractionState.h"
 
 void ConstructPaletteRegistryRow() { ConstructPaletteRegistry(); }
+void ConstructKeepDropDetailTemplateRow() { ConstructKeepDropDetailTemplate(); }
 void ConstructNavigatorListRow() { ConstructMapWindowList(); }
 void ConstructNavigatorManagerRow() { ConstructMapWindowManager(); }
 void ConstructNavigatorToolRow() { ConstructMapTool(); }

@@ -3,6 +3,7 @@
 #include "core/framework/ApplicationTargets.h"
 #include "ui/ChokeDialog.h"
 #include "ui/HostView.h"
+#include "ui/KeepDropDetailPalette.h"
 #include "ui/MapWindow.h"
 #include "ui/PaletteRegistry.h"
 #include "ui/WelcomeScreen.h"
@@ -59,3 +60,7 @@ bool ModuleNavigatorExists(const std::string& title) { return MapWindowExists(ti
 void ModuleOpenNavigator(int32_t viewMode, const std::string& title) { OpenMapWindow(viewMode, title); }
 bool ModuleAnyNavigatorHiddenByTab() { return AnyMapWindowHiddenByTab(); }
 void ModuleShowNavigators(bool show) { ShowMapWindows(show); }
+
+void ModuleSelectDetailPage(int32_t page) {
+  if (CKeepDropDlg* detail = CKeepDropDlg::Live()) detail->SelectPage(page);
+}

@@ -108,7 +108,10 @@ class TFakeTargets final : public IApplicationTargets {
   void Revert() override { log += "revert "; }
   void InvertMask() override { log += "invert "; }
   void Choke() override { log += "choke "; }
+  void DetailListSets(std::array<std::vector<bool>, 4>& sets) override { sets = detailSets; }
+  void SelectDetailPage(int32_t page) override { log += "page(" + std::to_string(page) + ") "; }
 
+  std::array<std::vector<bool>, 4> detailSets{};
   IWorkViewTarget* workView = nullptr;
   int32_t toolboxTool = 0;
   bool canDecontaminate = false;
@@ -515,7 +518,7 @@ TEST_F(ApplicationCommands, PaletteTogglesShowAllAndTab) {
 
 TEST_F(ApplicationCommands, SeamedCommandsAreDisabledAndDoNothing) {
   // 235 without a background layer as well.
-  for (uint32_t id : {235u, 32956u, 32852u}) {
+  for (uint32_t id : {235u, 32852u}) {
     std::optional<TItemChange> s = CurrentCommandState(id, app);
     ASSERT_TRUE(s.has_value()) << id;
     EXPECT_TRUE(s->setEnabled && !s->enabled) << id;
@@ -526,6 +529,35 @@ TEST_F(ApplicationCommands, SeamedCommandsAreDisabledAndDoNothing) {
   // Ctrl+N with no navigators is enabled and carries nothing out.
   EXPECT_TRUE(CurrentCommandState(32803, app)->enabled);
   EXPECT_FALSE(Do(32803));
+}
+
+TEST_F(ApplicationCommands, TheDetailCommandPicksThePageThenTogglesThePalette) {
+  // Always enabled: without the palette it picks nothing and shows nothing.
+  std::optional<TItemChange> s = CurrentCommandState(32956, app);
+  EXPECT_FALSE(s && s->setEnabled && !s->enabled);
+  EXPECT_TRUE(Do(32956));
+  EXPECT_EQ(targets.log, "");
+
+  targets.palettes[32956];
+  struct Case {
+    const char* name;
+    std::array<std::vector<bool>, 4> sets;  // keep, drop, keep highlight, drop highlight
+    const char* log;
+    bool shownAfter;
+  } cases[] = {
+      {"nothing sampled: the page stays", {}, "", true},
+      {"a drop colour", {{{false}, {true}, {true}, {}}}, "page(1) ", false},
+      {"a highlighter colour in the first sets", {{{false, true}, {false}, {true}, {}}}, "page(0) ", true},
+      {"a drop highlighter set before the keep list's second", {{{false, true}, {}, {false}, {true}}},
+       "page(0) ", false},
+  };
+  for (const Case& c : cases) {
+    targets.log.clear();
+    targets.detailSets = c.sets;
+    EXPECT_TRUE(Do(32956)) << c.name;
+    EXPECT_EQ(targets.log, c.log) << c.name;
+    EXPECT_EQ(targets.palettes[32956].shown, c.shownAfter) << c.name;
+  }
 }
 
 TEST_F(ApplicationCommands, ANavigatorCommandOpensItsModeOnceByItsTitle) {

@@ -156,7 +156,7 @@ TEST(CommandRules, MenuStateOfTheCommandTable) {
       {"fit without a work window", 32852, [](TCommandFacts& f) {}, Enable(false)},
       {"choke, always there", 32790, [](TCommandFacts& f) {}, TItemChange()},
       {"welcome screen", 32788, [](TCommandFacts& f) {}, TItemChange()},
-      {"detail palette not built", 32956, [](TCommandFacts& f) {}, Enable(false)},
+      {"detail palette, always there", 32956, [](TCommandFacts& f) {}, TItemChange()},
       {"tutorials", 33021, [](TCommandFacts& f) {}, TItemChange()},
       {"first help movie", 33022, [](TCommandFacts& f) {}, TItemChange()},
       {"second help movie", 33023, [](TCommandFacts& f) {}, TItemChange()},

@@ -60,12 +60,10 @@ TEST_F(PaletteRegistryWin, AFailingFactoryLeavesThePaletteAbsentAndTheRunGoesOn)
   EXPECT_FALSE(AnyPaletteHiddenByTab(true));
 }
 
-TEST_F(PaletteRegistryWin, PalettesNotBuiltYetAreAbsent) {
+TEST_F(PaletteRegistryWin, EveryPaletteIsMadeInTheRegistrysOrder) {
   CreatePalettes();
-  for (int32_t id : {32956})
-    EXPECT_EQ(FindPalette(id), nullptr) << id;
-  // The toolbox, the keep and drop palettes, the options, tool tips and web
-  // palettes are built.
+  // Every palette is built: the toolbox, the keep and drop palettes, the
+  // options, tool tips, detail and web palettes.
   ASSERT_NE(FindPalette(kToolboxPalette), nullptr);
   EXPECT_EQ(FindPalette(kToolboxPalette), ToolboxPalette);
   ASSERT_NE(FindPalette(kKeepColoursPalette), nullptr);
@@ -74,10 +72,14 @@ TEST_F(PaletteRegistryWin, PalettesNotBuiltYetAreAbsent) {
   ASSERT_NE(FindPalette(kOptionsPalette), nullptr);
   EXPECT_EQ(FindPalette(kOptionsPalette), OptionsPalette);
   EXPECT_EQ(FindPalette(kToolTipsPalette), ToolTipsPalette);
+  EXPECT_EQ(FindPalette(kKeepDropDetailPalette), KeepDropDetailPalette);
+  ASSERT_NE(KeepDropDetailPalette, nullptr);
+  EXPECT_FALSE(KeepDropDetailPalette->shown) << "hidden until asked for";
   ASSERT_NE(FindPalette(kWebPalette), nullptr);
   EXPECT_EQ(FindPalette(kWebPalette), WebPalette);
   EXPECT_EQ(PaletteList(), (std::vector<FPaletteWindow*>{ToolboxPalette, KeepColoursPalette, DropColoursPalette,
-                                                         OptionsPalette, ToolTipsPalette, WebPalette}));
+                                                         OptionsPalette, ToolTipsPalette, KeepDropDetailPalette,
+                                                         WebPalette}));
 }
 
 }  // namespace

@@ -663,8 +663,10 @@ TEST_F(WorkWindowModule, TheSavedPreferencesListThePalettesAndTheWorkWindowThenT
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   // One name per object: the keep/drop sets and entries follow their 'KDIn'.
   std::vector<uint32_t> keys;
+  uint32_t detailLength = 0;
   for (size_t at = 0; at + 12 <= bytes.size(); at += 12 + GetRecordU32(&bytes[at + 8])) {
     uint32_t key = GetRecordU32(&bytes[at + 4]);
+    if (key == 32956) detailLength = GetRecordU32(&bytes[at + 8]);
     if (key == 'KDSe' || key == 'KDCo') key = 'KDIn';
     if (keys.empty() || keys.back() != key) keys.push_back(key);
   }
@@ -680,8 +682,9 @@ TEST_F(WorkWindowModule, TheSavedPreferencesListThePalettesAndTheWorkWindowThenT
   for (uint32_t key : {1967u, 32956u, 1964u, 1940u, 1962u, 1960u, 1963u})
     if (std::find(palettes.begin(), palettes.end(), key) != palettes.end()) built.push_back(key);
   EXPECT_EQ(palettes, built);
-  for (uint32_t key : {1964u, 1940u, 1962u, 1960u, 1963u})
+  for (uint32_t key : {32956u, 1964u, 1940u, 1962u, 1960u, 1963u})
     EXPECT_NE(std::find(palettes.begin(), palettes.end(), key), palettes.end()) << key;
+  EXPECT_EQ(detailLength, 6u) << "the small corner record";
   // The static objects' records head first; those not built yet are absent.
   const std::vector<uint32_t> order = {
       'PthE', 'MPAr', 'MPAt', 'MFAr', 'MBSi', 'ChAm', 'ChSi', 'BrSi', 'BlAm', 'BlSi', 'AirI', 'AirS',

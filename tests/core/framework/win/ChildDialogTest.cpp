@@ -6,6 +6,7 @@
 #include "core/framework/win/LiveResources.h"
 #include "tests/support/Boxes.h"
 #include "tests/support/PreferenceFiles.h"
+#include "minihost/win/MessageBoxCapture.h"
 #include "tests/support/win/LoopFixture.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,11 @@ class ChildDialogs : public LoopFixture {};
 
 TEST_F(ChildDialogs, ATemplateBecomesAHiddenChildWithItsControlsAtTheirPlaces) {
   const int32_t windowsBefore = TLiveResources::Count(ELiveResource::kWindows);
+  // A dialog inside a window is no message box to the host's capture.
+  minihost::TMessageBoxCapture capture;
   TRecordingDialog dialog;
   ASSERT_TRUE(dialog.Create(269, main.Handle()));
+  EXPECT_TRUE(capture.Boxes().empty());
   EXPECT_FALSE(dialog.Create(269, main.Handle())) << "one window per object";
   EXPECT_EQ(dialog.inits, 1);
   EXPECT_EQ(CChildDialog::FromHandle(dialog.Handle()), &dialog);
