@@ -144,20 +144,6 @@ void OpenMapWindow(int32_t viewMode, const std::string& title) {
   window->Show();
 }
 
-std::string GetWindowTextString(HWND window) {
-  if (!window) return std::string();
-  const int length = GetWindowTextLengthA(window);
-  if (length <= 0) return std::string();
-  std::string text(size_t(length) + 1, '\0');
-  const int got = GetWindowTextA(window, text.data(), length + 1);
-  text.resize(size_t(got > 0 ? got : 0));
-  return text;
-}
-
-void SetWindowTextString(HWND window, const std::string& text) {
-  if (window) SetWindowTextA(window, text.c_str());
-}
-
 void ConstructMapWindowList() {
   DestroyMapWindows();
   TRunTime::AtStop([] {

@@ -58,8 +58,6 @@ void ShowMapWindows(bool show);
 // title is open: shown with the whole image.
 void OpenMapWindow(int32_t viewMode, const std::string& title);
 
-std::string GetWindowTextString(HWND window);
-void SetWindowTextString(HWND window, const std::string& text);
 
 // The start-up row of the navigator list: empty at every start; any
 // navigator still open when the run time stops is destroyed then.

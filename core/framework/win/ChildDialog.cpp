@@ -62,14 +62,7 @@ RECT CChildDialog::ItemRect(int32_t id) const {
   return r;
 }
 
-std::string CChildDialog::ItemText(int32_t id) const {
-  HWND item = Item(id);
-  const int length = item ? GetWindowTextLengthA(item) : 0;
-  if (length <= 0) return {};
-  std::vector<char> text(size_t(length) + 1);
-  GetWindowTextA(item, text.data(), length + 1);
-  return text.data();
-}
+std::string CChildDialog::ItemText(int32_t id) const { return GetWindowTextString(Item(id)); }
 
 void CChildDialog::SetItemText(int32_t id, const std::string& text) const {
   if (fHandle) SetDlgItemTextA(fHandle, id, text.c_str());

@@ -16,14 +16,7 @@ INT_PTR CModalDialog::DoModal(HWND owner) {
   return fEnded ? fResult : IDCANCEL;
 }
 
-std::string CModalDialog::ItemText(int32_t id) const {
-  HWND item = Item(id);
-  const int length = item ? GetWindowTextLengthA(item) : 0;
-  if (length <= 0) return {};
-  std::vector<char> text(size_t(length) + 1);
-  GetWindowTextA(item, text.data(), length + 1);
-  return text.data();
-}
+std::string CModalDialog::ItemText(int32_t id) const { return GetWindowTextString(Item(id)); }
 
 void CModalDialog::SetItemText(int32_t id, const std::string& text) const {
   SetDlgItemTextA(fHandle, id, text.c_str());

@@ -237,3 +237,17 @@ ATOM RegisterWindowClass(const wchar_t* name, UINT style, HCURSOR cursor, HBRUSH
   }
   return atom;
 }
+
+std::string GetWindowTextString(HWND window) {
+  if (!window) return std::string();
+  const int length = GetWindowTextLengthA(window);
+  if (length <= 0) return std::string();
+  std::string text(size_t(length) + 1, '\0');
+  const int got = GetWindowTextA(window, text.data(), length + 1);
+  text.resize(size_t(got > 0 ? got : 0));
+  return text;
+}
+
+void SetWindowTextString(HWND window, const std::string& text) {
+  if (window) SetWindowTextA(window, text.c_str());
+}

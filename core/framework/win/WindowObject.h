@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 
 class TWindowObject {
  public:
@@ -72,6 +73,10 @@ class TWindowObject {
 bool PreTranslateThroughWindows(MSG& message, HWND stop);
 // The parent of a child window, the owner of a top-level one.
 HWND ParentOrOwner(HWND window);
+
+// A window's text as a string (empty for no window), and setting it.
+std::string GetWindowTextString(HWND window);
+void SetWindowTextString(HWND window, const std::string& text);
 
 // The window procedure of every class of the framework. It also forgets the
 // application's main window when that window is destroyed (posting nothing).
