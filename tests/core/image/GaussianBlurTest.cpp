@@ -141,6 +141,34 @@ TEST_F(Blur, MatchesTheFormulasOverTilesEdgesAndASubRectangle) {
   }
 }
 
+// The same formulas with the pass across done once for every row, so that
+// large radii over many images stay quick.
+std::vector<uint8_t> TwoPassReference(const std::vector<uint8_t>& pixels, const XRect& bounds,
+                                      const XRect& rect, double sigma) {
+  const int32_t r = BlurRadius(sigma);
+  const std::vector<uint32_t> w = BuildKernel(sigma, r);
+  const int32_t width = bounds.Width();
+  std::vector<uint8_t> across(pixels.size());
+  for (int32_t v = 0; v < bounds.Height(); ++v)
+    for (int32_t h = 0; h < width; ++h) {
+      uint32_t sum = 0;
+      for (int32_t i = 0; i <= 2 * r; ++i)
+        sum += w[size_t(i)] * pixels[size_t(v) * size_t(width) + size_t(std::clamp(h - r + i, 0, width - 1))];
+      across[size_t(v) * size_t(width) + size_t(h)] = uint8_t(sum >> 24);
+    }
+  std::vector<uint8_t> out = pixels;
+  for (int32_t y = rect.top; y < rect.bottom; ++y)
+    for (int32_t x = rect.left; x < rect.right; ++x) {
+      uint32_t sum = 0;
+      for (int32_t i = 0; i <= 2 * r; ++i) {
+        const int32_t v = std::clamp(y - r + i, bounds.top, bounds.bottom - 1) - bounds.top;
+        sum += w[size_t(i)] * across[size_t(v) * size_t(width) + size_t(x - bounds.left)];
+      }
+      out[size_t(y - bounds.top) * size_t(width) + size_t(x - bounds.left)] = uint8_t(sum >> 24);
+    }
+  return out;
+}
+
 // Random images, tile sizes, bands of rows and lane widths against the
 // formulas: images narrower or shorter than the kernel, bands of one row up
 // to the whole image, and the smallest and a large radius.
@@ -172,7 +200,7 @@ TEST_F(Blur, EveryLaneWidthAndBandMatchesTheFormulasOnRandomImages) {
     GaussianBlur8(buffer, rect, sigma);
     SetBlurBandRows(bandBefore);
     LimitBlurLanes(lanesBefore);
-    ASSERT_EQ(Read(buffer), ReferenceBlur(pixels, image, rect, sigma));
+    ASSERT_EQ(Read(buffer), TwoPassReference(pixels, image, rect, sigma));
   }
 }
 
