@@ -79,6 +79,56 @@ struct TPairKernel {
       high.push_back(a[0] | (a[1] << 16));
       low.push_back(b[0] | (b[1] << 16));
     }
+    Fold();
+  }
+
+  // Down the columns the mirrored rows are added first (at most 510, so the
+  // sum fits a signed 16-bit lane) and weigh the smaller of their two
+  // weights; the units by which the larger exceeds it come as sums of two
+  // rows that have the same units. Every folded tap adds exactly two rows,
+  // -1 standing for a row of zeros; pairs of folded taps share one
+  // multiply-add.
+  std::vector<int32_t> foldRows;  // tap k adds rows foldRows[2k] and foldRows[2k + 1]
+  std::vector<uint32_t> foldHigh, foldLow;
+  int32_t foldPairs = 0;
+
+  void Fold() {
+    const int32_t n = int32_t(weights.size()), r = n / 2;
+    std::vector<uint32_t> foldWeights;
+    std::vector<uint32_t> units(size_t(n), 0);
+    auto add = [&](int32_t first, int32_t second, uint32_t weight) {
+      foldRows.push_back(first);
+      foldRows.push_back(second);
+      foldWeights.push_back(weight);
+    };
+    for (int32_t k = 0; k < r; ++k) {
+      const uint32_t shared = std::min(weights[size_t(k)], weights[size_t(n - 1 - k)]);
+      add(k, n - 1 - k, shared);
+      units[size_t(k)] = weights[size_t(k)] - shared;
+      units[size_t(n - 1 - k)] = weights[size_t(n - 1 - k)] - shared;
+    }
+    add(r, -1, weights[size_t(r)]);
+    for (int32_t i = 0; i < n; ++i) {
+      if (!units[size_t(i)]) continue;
+      int32_t partner = -1;
+      for (int32_t k = i + 1; k < n && partner < 0; ++k)
+        if (units[size_t(k)] == units[size_t(i)]) partner = k;
+      add(i, partner, units[size_t(i)]);
+      units[size_t(i)] = 0;
+      if (partner >= 0) units[size_t(partner)] = 0;
+    }
+    if (foldWeights.size() % 2) add(-1, -1, 0);
+    foldPairs = int32_t(foldWeights.size() / 2);
+    for (int32_t p = 0; p < foldPairs; ++p) {
+      uint32_t a[2], b[2];
+      for (int32_t k = 0; k < 2; ++k) {
+        const uint32_t weight = foldWeights[size_t(2 * p + k)];
+        a[k] = (weight + 32768) >> 16;
+        b[k] = (weight - (a[k] << 16)) & 0xFFFF;
+      }
+      foldHigh.push_back(a[0] | (a[1] << 16));
+      foldLow.push_back(b[0] | (b[1] << 16));
+    }
   }
 };
 
@@ -145,6 +195,7 @@ struct TLanes512 {
   static constexpr int32_t kWords = 32;
   TESSARY_LANES("avx512f,avx512bw") V Zero() { return _mm512_setzero_si512(); }
   TESSARY_LANES("avx512f,avx512bw") V Set32(uint32_t v) { return _mm512_set1_epi32(int32_t(v)); }
+  TESSARY_LANES("avx512f,avx512bw") V Add16(V a, V b) { return _mm512_add_epi16(a, b); }
   TESSARY_LANES("avx512f,avx512bw") V Add32(V a, V b) { return _mm512_add_epi32(a, b); }
   TESSARY_LANES("avx512f,avx512bw") V Madd(V a, V b) { return _mm512_madd_epi16(a, b); }
   TESSARY_LANES("avx512f,avx512bw") V Shift24(V a) { return _mm512_srli_epi32(a, 24); }
@@ -188,17 +239,19 @@ struct TLanes512 {
   } \
   return j;
 
-// Down the columns: out[j] = sum w_i rows[i][j]; rows[2 pairs - 1] may be any
-// row (weight 0). The unpacks pair row 2p with row 2p + 1 and the pack undoes
-// their order.
+// Down the columns: out[j] = sum w_i rows[i][j], over the folded taps, whose
+// rows `folded` lists as pointers (foldRows with rows and a zero row). The
+// unpacks pair folded tap 2p with 2p + 1 and the pack undoes their order.
 #define TESSARY_COLUMN_BLOCKS(L) \
   using V = typename L::V; \
   int32_t j = 0; \
   for (; j + L::kWords <= width; j += L::kWords) { \
     V loHigh = L::Zero(), loLow = L::Zero(), hiHigh = L::Zero(), hiLow = L::Zero(); \
-    for (int32_t p = 0; p < kernel.pairs; ++p) { \
-      const V a = L::Set32(kernel.high[size_t(p)]), b = L::Set32(kernel.low[size_t(p)]); \
-      const V first = L::LoadWords(rows[2 * p] + j), second = L::LoadWords(rows[2 * p + 1] + j); \
+    for (int32_t p = 0; p < kernel.foldPairs; ++p) { \
+      const V a = L::Set32(kernel.foldHigh[size_t(p)]), b = L::Set32(kernel.foldLow[size_t(p)]); \
+      const uint16_t* const* pair = folded + 4 * p; \
+      const V first = L::Add16(L::LoadWords(pair[0] + j), L::LoadWords(pair[1] + j)); \
+      const V second = L::Add16(L::LoadWords(pair[2] + j), L::LoadWords(pair[3] + j)); \
       const V lo = L::Lo16(first, second), hi = L::Hi16(first, second); \
       loHigh = L::Add32(loHigh, L::Madd(lo, a)); \
       loLow = L::Add32(loLow, L::Madd(lo, b)); \
@@ -218,10 +271,10 @@ __attribute__((target("avx2"))) int32_t RowBlocksWide(const TPairKernel& kernel,
                                                       int32_t width) {
   TESSARY_ROW_BLOCKS(TLanes256)
 }
-int32_t ColumnBlocksNarrow(const TPairKernel& kernel, const uint16_t* const* rows, uint8_t* out, int32_t width) {
+int32_t ColumnBlocksNarrow(const TPairKernel& kernel, const uint16_t* const* folded, uint8_t* out, int32_t width) {
   TESSARY_COLUMN_BLOCKS(TLanes128)
 }
-__attribute__((target("avx2"))) int32_t ColumnBlocksWide(const TPairKernel& kernel, const uint16_t* const* rows,
+__attribute__((target("avx2"))) int32_t ColumnBlocksWide(const TPairKernel& kernel, const uint16_t* const* folded,
                                                          uint8_t* out, int32_t width) {
   TESSARY_COLUMN_BLOCKS(TLanes256)
 }
@@ -232,7 +285,7 @@ __attribute__((target("avx512f,avx512bw"))) int32_t RowBlocks512(const TPairKern
   TESSARY_ROW_BLOCKS(TLanes512)
 }
 __attribute__((target("avx512f,avx512bw"))) int32_t ColumnBlocks512(const TPairKernel& kernel,
-                                                                    const uint16_t* const* rows, uint8_t* out,
+                                                                    const uint16_t* const* folded, uint8_t* out,
                                                                     int32_t width) {
   TESSARY_COLUMN_BLOCKS(TLanes512)
 }
@@ -266,16 +319,23 @@ void ConvolveRow(const TPairKernel& kernel, const uint8_t* in, uint16_t* out, in
   for (; j < width; ++j) out[j] = uint16_t(ConvolveOne(kernel.weights, in + j, 1));
 }
 
-// out[j] = (sum over i of weight[i] x rows[i][j]) >> 24 for j < width.
-void ConvolveColumns(const TPairKernel& kernel, const uint16_t* const* rows, uint8_t* out, int32_t width) {
+// out[j] = (sum over i of weight[i] x rows[i][j]) >> 24 for j < width;
+// `folded` has room for the folded taps' pointers, `zeros` is a zero row.
+void ConvolveColumns(const TPairKernel& kernel, const uint16_t* const* rows, const uint16_t* zeros,
+                     const uint16_t** folded, uint8_t* out, int32_t width) {
   int32_t j = 0;
 #ifdef TESSARY_BLUR_SIMD
+  for (size_t i = 0; i < kernel.foldRows.size(); ++i)
+    folded[i] = kernel.foldRows[i] < 0 ? zeros : rows[kernel.foldRows[i]];
   const int32_t bits = LaneBits();
 #ifdef TESSARY_BLUR_512
-  if (bits >= 512) j = ColumnBlocks512(kernel, rows, out, width);
+  if (bits >= 512) j = ColumnBlocks512(kernel, folded, out, width);
 #endif
-  if (bits == 256) j = ColumnBlocksWide(kernel, rows, out, width);
-  if (bits == 128) j = ColumnBlocksNarrow(kernel, rows, out, width);
+  if (bits == 256) j = ColumnBlocksWide(kernel, folded, out, width);
+  if (bits == 128) j = ColumnBlocksNarrow(kernel, folded, out, width);
+#else
+  (void)zeros;
+  (void)folded;
 #endif
   for (; j < width; ++j) {
     uint32_t sum = 0;
@@ -307,7 +367,9 @@ void GaussianBlur8(IOfflineImage& image, const VRect& rect, double sigma) {
   std::vector<uint8_t> input(size_t(band) * size_t(padded));
   std::vector<uint16_t> ring(size_t(ringRows) * size_t(width) + 32);
   std::vector<uint8_t> output(size_t(band) * size_t(width));
-  std::vector<const uint16_t*> rows(size_t(taps) + 1);
+  std::vector<const uint16_t*> rows(static_cast<size_t>(taps));
+  std::vector<const uint16_t*> folded(kernel.foldRows.size());
+  const std::vector<uint16_t> zeros(size_t(width) + 32, 0);
   auto slot = [&](int32_t imageRow) {
     return ring.data() + intptr_t((imageRow - (area.top - r)) % ringRows) * width;
   };
@@ -328,8 +390,8 @@ void GaussianBlur8(IOfflineImage& image, const VRect& rect, double sigma) {
     readRows(top + r, bottom + r);
     for (int32_t y = top; y < bottom; ++y) {
       for (int32_t i = 0; i < taps; ++i) rows[size_t(i)] = slot(y - r + i);
-      rows[size_t(taps)] = rows[0];
-      ConvolveColumns(kernel, rows.data(), output.data() + intptr_t(y - top) * width, width);
+      ConvolveColumns(kernel, rows.data(), zeros.data(), folded.data(), output.data() + intptr_t(y - top) * width,
+                      width);
     }
     WriteImageArea8(image, VRect{top, area.left, bottom, area.right}, VPixelLock{output.data(), 1, width});
   }
