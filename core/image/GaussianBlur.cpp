@@ -362,7 +362,7 @@ void GaussianBlur8(IOfflineImage& image, const VRect& rect, double sigma) {
   // written back. A band's rows are read only after the rows above it are
   // written, so the image changes in place: the last 2r rows blurred across
   // stay in the ring for the next band, which rereads nothing.
-  const int32_t band = std::max(1, gBandRows > 0 ? gBandRows : std::clamp((1 << 18) / width, 16, 256));
+  const int32_t band = std::max(1, gBandRows > 0 ? gBandRows : std::clamp((1 << 17) / width, 16, 256));
   const int32_t ringRows = band + 2 * r;
   std::vector<uint8_t> input(size_t(band) * size_t(padded));
   std::vector<uint16_t> ring(size_t(ringRows) * size_t(width) + 32);
