@@ -1,6 +1,6 @@
 // The core's one filter: a separable 8-bit Gaussian blur in place, in integers,
 // with a kernel that sums to exactly 2^24 so that a uniform area keeps its
-// value; both passes truncate.
+// value; both passes (across, then down) truncate.
 #pragma once
 
 #include "core/image/OfflineImage.h"
@@ -23,6 +23,15 @@ std::vector<uint32_t> BuildKernel(double sigma, int32_t radius);
 // count, before anything is read.
 void GaussianBlur8(IOfflineImage& image, const VRect& rect, double sigma);
 
-// The blur uses 256-bit lanes where the processor has them; tests switch them
-// off to check the 128-bit lanes give the same bytes. Returns the old setting.
+// The blur uses 256-bit (and in 64-bit builds 512-bit) lanes where the
+// processor has them; tests switch them off to check the 128-bit lanes give
+// the same bytes. Returns the old setting.
 bool AllowWideBlurLanes(bool allowed);
+// The same with a limit in bits (128, 256 or 512): the widest lanes used.
+// Returns the old limit.
+int32_t LimitBlurLanes(int32_t bits);
+
+// The rows the blur reads, blurs and writes at a time; 0 (the default) picks
+// them by the width. Tests set small bands to cross band edges. Returns the
+// old setting.
+int32_t SetBlurBandRows(int32_t rows);

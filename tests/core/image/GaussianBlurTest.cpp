@@ -141,6 +141,69 @@ TEST_F(Blur, MatchesTheFormulasOverTilesEdgesAndASubRectangle) {
   }
 }
 
+// The same formulas with the pass across done once for every row, so that
+// large radii over many images stay quick.
+std::vector<uint8_t> TwoPassReference(const std::vector<uint8_t>& pixels, const XRect& bounds,
+                                      const XRect& rect, double sigma) {
+  const int32_t r = BlurRadius(sigma);
+  const std::vector<uint32_t> w = BuildKernel(sigma, r);
+  const int32_t width = bounds.Width();
+  std::vector<uint8_t> across(pixels.size());
+  for (int32_t v = 0; v < bounds.Height(); ++v)
+    for (int32_t h = 0; h < width; ++h) {
+      uint32_t sum = 0;
+      for (int32_t i = 0; i <= 2 * r; ++i)
+        sum += w[size_t(i)] * pixels[size_t(v) * size_t(width) + size_t(std::clamp(h - r + i, 0, width - 1))];
+      across[size_t(v) * size_t(width) + size_t(h)] = uint8_t(sum >> 24);
+    }
+  std::vector<uint8_t> out = pixels;
+  for (int32_t y = rect.top; y < rect.bottom; ++y)
+    for (int32_t x = rect.left; x < rect.right; ++x) {
+      uint32_t sum = 0;
+      for (int32_t i = 0; i <= 2 * r; ++i) {
+        const int32_t v = std::clamp(y - r + i, bounds.top, bounds.bottom - 1) - bounds.top;
+        sum += w[size_t(i)] * across[size_t(v) * size_t(width) + size_t(x - bounds.left)];
+      }
+      out[size_t(y - bounds.top) * size_t(width) + size_t(x - bounds.left)] = uint8_t(sum >> 24);
+    }
+  return out;
+}
+
+// Random images, tile sizes, bands of rows and lane widths against the
+// formulas: images narrower or shorter than the kernel, bands of one row up
+// to the whole image, and the smallest and a large radius.
+TEST_F(Blur, EveryLaneWidthAndBandMatchesTheFormulasOnRandomImages) {
+  std::mt19937 random(29);
+  const double sigmas[] = {0.5, 0.8, 1.7, 3.75, 10.0};
+  for (int32_t trial = 0; trial < 60; ++trial) {
+    const double sigma = sigmas[trial % 5];
+    const int32_t height = 1 + int32_t(random() % 70), width = 1 + int32_t(random() % 90);
+    const int32_t tile = int32_t(8 << (random() % 4));
+    const int32_t band = int32_t(random() % 4 == 0 ? 0 : 1 + random() % 40);
+    const int32_t lanes = 128 << (random() % 3);
+    const int32_t top = int32_t(random() % 9), left = int32_t(random() % 9);
+    const XRect image(top, left, top + height, left + width);
+    const int32_t t = image.top + int32_t(random() % uint32_t(height));
+    const int32_t l = image.left + int32_t(random() % uint32_t(width));
+    const XRect rect = random() % 2 ? image
+                                    : XRect(t, l, t + 1 + int32_t(random() % uint32_t(image.bottom - t)),
+                                            l + 1 + int32_t(random() % uint32_t(image.right - l)));
+    SCOPED_TRACE(testing::Message() << "trial " << trial << " sigma " << sigma << " size " << height << "x"
+                                    << width << " tile " << tile << " band " << band
+                                    << " lanes " << lanes);
+    TBufferImage buffer(1, 1, image, tile, tile);
+    std::vector<uint8_t> pixels(size_t(height) * size_t(width));
+    for (uint8_t& p : pixels) p = uint8_t(random());
+    Write(buffer, pixels);
+    const int32_t lanesBefore = LimitBlurLanes(lanes);
+    const int32_t bandBefore = SetBlurBandRows(band);
+    GaussianBlur8(buffer, rect, sigma);
+    SetBlurBandRows(bandBefore);
+    LimitBlurLanes(lanesBefore);
+    ASSERT_EQ(Read(buffer), TwoPassReference(pixels, image, rect, sigma));
+  }
+}
+
 TEST_F(Blur, MirroredImageBlursToTheMirroredResultWithASymmetricKernel) {
   std::mt19937 random(3);
   const XRect bounds(0, 0, 30, 41);
