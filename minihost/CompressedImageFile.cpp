@@ -5,11 +5,19 @@
 #include "minihost/CompressedImageFile.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 
 #define STBI_MAX_DIMENSIONS 30000
+// Zeroed allocations: a damaged JPEG can use a Huffman table it never
+// defined, which the decoder then reads from its fresh allocation; zeroed,
+// that is a plain refusal or a plain picture instead of whatever the heap
+// held before (a wild read under the fuzzer).
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
+#define STBI_FREE(pointer) std::free(pointer)
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
