@@ -197,6 +197,14 @@ HWND TRunScriptPlayer::FindRunWindow(int32_t id) {
   return f.found;
 }
 
+// Wine without a window manager may keep a palette below the work window
+// it floats over; the order is set anew, with the window on top.
+static void RaiseRunWindow(HWND window) {
+  constexpr UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, kOrderOnly);
+  SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, kOrderOnly);
+}
+
 HWND TRunScriptPlayer::ShownRunWindow(int32_t id) {
   HWND window = FindRunWindow(id);
   if (!window) throw std::runtime_error("the run has no window " + std::to_string(id));
@@ -207,7 +215,10 @@ HWND TRunScriptPlayer::ShownRunWindow(int32_t id) {
 POINT TRunScriptPlayer::ScreenPoint(int32_t window, double x, double y) {
   if (window) {
     POINT p{LONG(std::floor(x)), LONG(std::floor(y))};
-    ClientToScreen(ShownRunWindow(window), &p);
+    HWND shown = ShownRunWindow(window);
+    // A step on a window is meant for that window, not for one over it.
+    RaiseRunWindow(shown);
+    ClientToScreen(shown, &p);
     return p;
   }
   if (!fMapped) Remap();
@@ -383,15 +394,8 @@ void TRunScriptPlayer::Add(const TScriptStep& s) {
       fDriver.Do(name, [this, s] {
         HWND work = s.window ? ShownRunWindow(s.window) : FindWorkWindow(fHostWindow ? fHostWindow->Handle() : nullptr);
         if (!work) throw std::runtime_error("there is no work window");
-        if (s.window) {
-          // The picture is of the window itself: the X server under Wine
-          // without a window manager may keep a palette below the work
-          // window it floats over, so the order is set anew, with the
-          // palette on top.
-          constexpr UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-          SetWindowPos(work, HWND_BOTTOM, 0, 0, 0, 0, kOrderOnly);
-          SetWindowPos(work, HWND_TOP, 0, 0, 0, 0, kOrderOnly);
-        }
+        // The picture is of the window itself, so it goes on top first.
+        if (s.window) RaiseRunWindow(work);
         RedrawWindow(work, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         std::string path = fFolder.empty() ? s.text : fFolder + "/" + s.text;
         std::string error;

@@ -97,7 +97,7 @@ TEST_F(KeepDropPaletteModule, EyedropperColoursShowInTheirPalettes) {
   auto player = Player(h,
                        "key I\nwait 100\nclick 40 60\nwait 200\n"
                        "screenshot keepdrop-palette-shots/keep.png on 1960\n"
-                       "key O\nwait 100\nclick 170 60\nwait 200\n"
+                       "key O\nwait 100\nclick 130 60\nwait 200\n"
                        "screenshot keepdrop-palette-shots/drop.png on 1962\n"
                        "key Ctrl+Q\n");
   RunFilter(h, *player);
